@@ -1,0 +1,23 @@
+# Compile settings shared by every target of our own: strict warnings, and the
+# sanitizers when KORVANEL_SANITIZE is on.
+if(KORVANEL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(korvanel_strict_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+        -Wno-sign-conversion -Werror)
+endfunction()
+
+# korvanel_library(name [QT] SOURCES ... [DEPENDS ...])
+# One static library of a subsystem; src/ is the include root. QT turns on Qt's code
+# generators (moc, rcc) for libraries with widgets or resources.
+function(korvanel_library name)
+    cmake_parse_arguments(L "QT" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ${L_QT} AUTORCC ${L_QT} AUTOUIC OFF)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_DEPENDS})
+    korvanel_strict_warnings(${name})
+endfunction()

@@ -1,0 +1,25 @@
+# korvanel_add_test(name GTEST|QTEST SOURCES ... [LIBS ...] [LABELS ...])
+# Registers one test executable with CTest. GTEST tests are plain unit tests;
+# QTEST tests drive real widgets on the offscreen platform.
+function(korvanel_add_test name kind)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    korvanel_strict_warnings(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    set(env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "LC_ALL=C.UTF-8")
+    if(kind STREQUAL "GTEST")
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
+    elseif(kind STREQUAL "QTEST")
+        target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+        # Leaks inside fontconfig and the platform plugins are not ours to chase.
+        list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0"
+            "QT_LOGGING_RULES=qt.qpa.*=false")
+    else()
+        message(FATAL_ERROR "korvanel_add_test: kind must be GTEST or QTEST, not ${kind}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${kind};${T_LABELS}"
+        TIMEOUT 300)
+endfunction()

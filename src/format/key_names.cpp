@@ -1,0 +1,43 @@
+#include "format/key_names.h"
+
+namespace korvanel {
+
+std::string characterOf(int code) {
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (code <= 0 || code > 0x10FFFF || surrogate) return {};
+    const auto c = static_cast<unsigned>(code);
+    std::string text;
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+std::string keyName(int code) {
+    switch (code) {
+        case keycode::kReturn: return "ENTER";
+        case keycode::kTab: return "TAB";
+        case keycode::kSpace: return "SPACE";
+        case keycode::kBackspace:
+        case keycode::kDelete: return "DELETE";
+        case keycode::kRight: return "RIGHT";
+        case keycode::kLeft: return "LEFT";
+        case keycode::kUp: return "UP";
+        case keycode::kDown: return "DOWN";
+        default: return characterOf(code);
+    }
+}
+
+}  // namespace korvanel

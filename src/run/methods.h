@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace korvanel {
+
+// The four estimation methods, numbered 1..4 as their radio buttons; 0 means no method is
+// selected (a preferences file may select none).
+inline constexpr int kNoMethod = 0;
+inline constexpr int kMethodCount = 4;
+
+// The relative spread of the psychometric model, the same in every method.
+inline constexpr double kRunSpread = 7;
+
+struct SeedRange {
+    double lower = 0;
+    double upper = 0;
+};
+
+// "Threshold estimation without a priori information", ... as the radio buttons show them.
+std::string methodCaption(int method);
+
+// The seed range of methods 1 and 2; methods 3 and 4 ask for a motor threshold instead.
+std::optional<SeedRange> fixedSeedRange(int method);
+bool asksForMotorThreshold(int method);
+
+// Seeds from a typed motor threshold v: method 3 v-15..v+15 (not rounded), method 4
+// 0.8v..1.2v each rounded to a whole number.
+SeedRange seedsFromMotorThreshold(int method, double v);
+// The seeds when the motor-threshold dialog is cancelled.
+SeedRange cancelledSeedRange();
+
+// Steps past which the three progress stages are reached (stage s at step > threshold).
+std::array<int, 3> stageThresholds(int method);
+
+}  // namespace korvanel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/guide_tables.h"
+#include "engine/pest_engine.h"
+#include "run/progress_cue.h"
+
+namespace korvanel {
+
+// What one accepted response changed, with the texts the readouts show for it.
+struct StepResult {
+    int step = 0;                // stepnum after the response
+    int response = 0;            // 1 success (MEP), 0 failure
+    double shownOutput = 0;      // the output that was on display (lastsetting, unrounded)
+    double recordedOutput = 0;   // the output as the trial log stores it (whole number)
+    double estimate = 0;         // the new estimate, also the next output to try
+    Interval interval;           // from the run's method tables at this step
+    ProgressCue cue;             // bells first reached now and the highest stage
+    std::string nextOutput;      // the large display, "##0"
+    std::string historyLine;     // ends with a lone carriage return
+    // From step 4 on: "MT Estimate: ..." and "CI: ... - ..."; before that the labels keep
+    // whatever they showed.
+    std::optional<std::string> mtEstimate;
+    std::optional<std::string> confidence;
+};
+
+// The procedure of a run: the run state, the trial log with its engine and the guide tables,
+// and what START and each response do to them. It knows no widgets; the main window calls it
+// and shows what it returns, and the replay tool and the tests drive it directly.
+class PestRun {
+public:
+    static constexpr int kMaxSteps = 51;  // the per-step arrays hold steps 1..51
+    static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
+
+    PestEngine engine;
+    const GuideTables tables;
+
+    int stepnum = 0;
+    double presentstim = 0;  // the next output to try
+    double mysetting = 50;   // the current estimate
+    double lastsetting = 0;  // the output of the latest recorded trial, unrounded
+    double teststim = 0;     // the first output of the run
+    std::array<double, kMaxSteps + 1> estimate{};
+    std::array<double, kMaxSteps + 1> uciarray{};
+    std::array<double, kMaxSteps + 1> lciarray{};
+    std::array<bool, 3> mybeep{};  // mybeep1..mybeep3: the stage bells rung this run
+
+    // The run part of clearing the display (START and Reset): the step count.
+    void resetvariables();
+    // Reset also forgets which bells have rung.
+    void resetBells();
+
+    // START's engine part: empty the log, seed it, estimate. Returns the first output to try.
+    double start(double lower, double upper, double spread);
+
+    // Whether the per-step arrays have room for one more response.
+    bool hasRoomForStep() const;
+
+    // Records one response at the output on display and re-estimates. `method` is the method
+    // selected now (0 for none: the interval is 0..0 and no cue). Without room for another
+    // step nothing changes and nothing is returned.
+    std::optional<StepResult> record(int response, int method);
+};
+
+}  // namespace korvanel

@@ -1,0 +1,38 @@
+#include "run/response_keys.h"
+
+#include "format/key_names.h"
+
+namespace korvanel {
+namespace {
+
+// Lower case for the letters of ASCII and Latin-1; other codes stand as they are.
+int foldCase(int code) {
+    const bool asciiUpper = code >= 'A' && code <= 'Z';
+    const bool latinUpper = code >= 0xC0 && code <= 0xDE && code != 0xD7;
+    return asciiUpper || latinUpper ? code + 32 : code;
+}
+
+bool sameKey(int a, int b) { return foldCase(a) == foldCase(b); }
+
+}  // namespace
+
+KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys) {
+    if (keyCode <= 0) return KeyMeaning::ignored;
+    if (keys.successall && keys.failall) return KeyMeaning::ignored;
+    const bool isSuccessKey = sameKey(keyCode, keys.successkey);
+    const bool isFailKey = sameKey(keyCode, keys.failkey);
+
+    KeyMeaning meaning = KeyMeaning::ignored;
+    if (isSuccessKey || (keys.successall && !isFailKey)) meaning = KeyMeaning::success;
+    if (isFailKey || (keys.failall && !isSuccessKey)) meaning = KeyMeaning::failure;
+    if (isSuccessKey && isFailKey && keys.failall) meaning = KeyMeaning::success;
+    return meaning;
+}
+
+std::string keyLine(const ResponseKeys& keys) {
+    const std::string success = keys.successall ? "ANY" : keyName(keys.successkey);
+    const std::string failure = keys.failall ? "ANY" : keyName(keys.failkey);
+    return "Success = " + success + "     Failure = " + failure;
+}
+
+}  // namespace korvanel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace korvanel {
+
+// Which keys answer a pulse. Codes are character codes (121 for y, 13 for Return).
+struct ResponseKeys {
+    int successkey = 49;  // "1"
+    int failkey = 48;     // "0"
+    bool successall = false;  // every key but the failure key means success
+    bool failall = false;     // every key but the success key means failure
+};
+
+enum class KeyMeaning { ignored, success, failure };
+
+// What a released key means. `keyCode` is the character code of the key's text, 0 when the key
+// produces no character (a modifier alone), which never means anything. Letters compare
+// without regard to case, so Caps Lock does not swallow the answers. When both all-keys flags
+// are set nothing counts; when the two keys are the same, the failure test, made last, wins
+// unless only failall is set.
+KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys);
+
+// "Success = " + name + "     Failure = " + name, with "ANY" for a side whose all-keys flag is
+// set.
+std::string keyLine(const ResponseKeys& keys);
+
+}  // namespace korvanel

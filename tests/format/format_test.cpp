@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "format/key_names.h"
+#include "format/number_pattern.h"
+#include "format/number_text.h"
+#include "format/rounding.h"
+
+namespace korvanel {
+namespace {
+
+struct PatternCase {
+    double value;
+    const char* pattern;
+    const char* expected;
+};
+
+class NumberPattern : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(NumberPattern, FormatsAsTheOperatorReadsIt) {
+    const PatternCase& c = GetParam();
+    EXPECT_EQ(formatNumber(c.value, c.pattern), c.expected)
+        << c.value << " with \"" << c.pattern << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, NumberPattern,
+    testing::Values(PatternCase{7, "##0", "7"}, PatternCase{0, "##0", "0"},
+                    PatternCase{101, "##0", "101"}, PatternCase{4, "00", "04"},
+                    PatternCase{12, "00", "12"}, PatternCase{123, "00", "123"},
+                    PatternCase{1, "0.0", "1.0"}, PatternCase{0, "0.0", "0.0"},
+                    PatternCase{45.5, "000.00", "045.50"}, PatternCase{38.2, "000.00", "038.20"},
+                    PatternCase{4.5, "00.00", "04.50"}, PatternCase{4.5, "#00.00", "04.50"},
+                    PatternCase{105, "#00.00", "105.00"}, PatternCase{0, "#00.00", "00.00"},
+                    PatternCase{47.5, "##0", "48"}, PatternCase{46.5, "##0", "47"},
+                    PatternCase{0.125, "0.00", "0.13"}, PatternCase{1.005, "0.00", "1.00"},
+                    PatternCase{99.996, "00.00", "100.00"}, PatternCase{-5, "##0", "-5"},
+                    PatternCase{-4.5, "00.00", "-04.50"}, PatternCase{-0.001, "00.00", "00.00"},
+                    PatternCase{-2.5, "##0", "-3"}, PatternCase{1e6, "##0", "1000000"}));
+
+TEST(Rounding, HalvesGoAwayFromZero) {
+    EXPECT_EQ(roundHalfAwayFromZero(47.5), 48);
+    EXPECT_EQ(roundHalfAwayFromZero(44.5), 45);
+    EXPECT_EQ(roundHalfAwayFromZero(44.4999), 44);
+    EXPECT_EQ(roundHalfAwayFromZero(-2.5), -3);
+}
+
+struct TextCase {
+    double value;
+    const char* expected;
+};
+
+class NumberText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(NumberText, ShortestPlainForm) {
+    EXPECT_EQ(numberText(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, NumberText,
+                         testing::Values(TextCase{54.64, "54.64"}, TextCase{37, "37"},
+                                         TextCase{49.75, "49.75"}, TextCase{101, "101"},
+                                         TextCase{-5, "-5"}, TextCase{0, "0"}, TextCase{-0.0, "0"},
+                                         TextCase{1e-7, "0.0000001"}, TextCase{37.6, "37.6"}));
+
+TEST(NumberText, ReadsBackAsTheSameNumber) {
+    for (double v : {0.1 + 0.2, 82.0 + 0.01 * 109, 1.0 / 3, 12345.678, -0.75}) {
+        const auto back = parseNumber(numberText(v));
+        ASSERT_TRUE(back.has_value()) << numberText(v);
+        EXPECT_EQ(*back, v);
+    }
+}
+
+struct ParseCase {
+    const char* text;
+    bool valid;
+    double value;
+};
+
+class ParseNumber : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumber, AcceptsOnlyFiniteNumbers) {
+    const ParseCase& c = GetParam();
+    const auto parsed = parseNumber(c.text);
+    ASSERT_EQ(parsed.has_value(), c.valid) << '"' << c.text << '"';
+    if (c.valid) {
+        EXPECT_EQ(*parsed, c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseNumber,
+    testing::Values(ParseCase{"47", true, 47}, ParseCase{"47.5", true, 47.5},
+                    ParseCase{"47,5", true, 47.5}, ParseCase{"  47 ", true, 47},
+                    ParseCase{"-5", true, -5}, ParseCase{"+12", true, 12},
+                    ParseCase{".5", true, 0.5}, ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
+                    ParseCase{"abc", false, 0}, ParseCase{"47abc", false, 0},
+                    ParseCase{"4 7", false, 0}, ParseCase{"inf", false, 0},
+                    ParseCase{"nan", false, 0}, ParseCase{"1e400", false, 0},
+                    ParseCase{"--5", false, 0}));
+
+TEST(ParseNumber, LenientReadingGivesZeroForNoNumber) {
+    EXPECT_EQ(numberOrZero(""), 0);
+    EXPECT_EQ(numberOrZero("x"), 0);
+    EXPECT_EQ(numberOrZero("7"), 7);
+}
+
+struct KeyCase {
+    int code;
+    const char* name;
+};
+
+class KeyName : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyName, NamesTheKey) { EXPECT_EQ(keyName(GetParam().code), GetParam().name); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KeyName,
+    testing::Values(KeyCase{13, "ENTER"}, KeyCase{9, "TAB"}, KeyCase{32, "SPACE"},
+                    KeyCase{8, "DELETE"}, KeyCase{127, "DELETE"}, KeyCase{28, "LEFT"},
+                    KeyCase{29, "RIGHT"}, KeyCase{30, "UP"}, KeyCase{31, "DOWN"},
+                    KeyCase{121, "y"}, KeyCase{89, "Y"}, KeyCase{49, "1"}, KeyCase{27, "\x1b"},
+                    KeyCase{233, "\xc3\xa9"}, KeyCase{0x20AC, "\xe2\x82\xac"}, KeyCase{0, ""},
+                    KeyCase{-1, ""}, KeyCase{0xD800, ""}, KeyCase{0x110000, ""}));
+
+}  // namespace
+}  // namespace korvanel

@@ -1,0 +1,192 @@
+#include "run/pest_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/methods.h"
+#include "run/readouts.h"
+#include "support/case_name.h"
+
+namespace korvanel {
+namespace {
+
+PestRun startedRun(double lower, double upper) {
+    PestRun run;
+    run.resetvariables();
+    run.start(lower, upper, kRunSpread);
+    return run;
+}
+
+std::vector<StepResult> answer(PestRun& run, int method, const std::string& answers) {
+    std::vector<StepResult> results;
+    for (char a : answers) {
+        auto result = run.record(a == 'y' ? 1 : 0, method);
+        EXPECT_TRUE(result.has_value());
+        if (result) results.push_back(*result);
+    }
+    return results;
+}
+
+TEST(PestRun, StartGivesTheFirstOutputOfEachMethod) {
+    struct Case {
+        double lower, upper, first;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 100, 37, "37"}, Case{20, 80, 45, "45"},
+                          Case{35, 65, 49.75, "50"}, Case{38, 56, 46.77, "47"},
+                          Case{-5, 25, 9.5, "10"}}) {
+        PestRun run;
+        const double first = run.start(c.lower, c.upper, kRunSpread);
+        EXPECT_NEAR(first, c.first, 1e-9);
+        EXPECT_EQ(run.teststim, first);
+        EXPECT_EQ(run.presentstim, first);
+        EXPECT_EQ(run.mysetting, 50) << "START leaves the current estimate alone";
+        EXPECT_EQ(run.engine.myspread, kRunSpread);
+        EXPECT_EQ(nextOutputText(first), c.shown);
+    }
+}
+
+TEST(PestRun, MethodTwoRunShowsTheEstimateFromStepFour) {
+    PestRun run = startedRun(20, 80);
+    const auto steps = answer(run, 2, "nyny");
+    ASSERT_EQ(steps.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(steps[i].mtEstimate.has_value()) << "step " << i + 1;
+        EXPECT_FALSE(steps[i].confidence.has_value()) << "step " << i + 1;
+    }
+    const StepResult& fourth = steps[3];
+    EXPECT_EQ(fourth.step, 4);
+    EXPECT_EQ(fourth.nextOutput, "55");
+    EXPECT_EQ(fourth.mtEstimate, "MT Estimate: 54.64");
+    EXPECT_EQ(fourth.confidence, "CI: 47.43 - 60.52");
+    EXPECT_EQ(run.estimate[4], run.mysetting);
+    EXPECT_EQ(run.lciarray[4], fourth.interval.lower);
+    EXPECT_EQ(run.uciarray[4], fourth.interval.upper);
+}
+
+TEST(PestRun, ResponseIsRecordedAtTheOutputOnDisplay) {
+    PestRun run = startedRun(35, 65);
+    const auto steps = answer(run, 3, "y");
+    EXPECT_EQ(steps[0].shownOutput, 49.75);
+    EXPECT_EQ(steps[0].recordedOutput, 50);
+    EXPECT_EQ(run.engine.thevariable2[3], 50);
+    EXPECT_EQ(run.lastsetting, 49.75);
+    EXPECT_EQ(steps[0].historyLine.substr(0, 12), "01  049.75  ");
+}
+
+TEST(PestRun, FirstMethodOneLineHasTheLowerBoundAboveTheEstimate) {
+    PestRun run = startedRun(0, 100);
+    const auto steps = answer(run, 1, "n");
+    EXPECT_GT(steps[0].interval.lower, steps[0].estimate);
+    EXPECT_EQ(steps[0].historyLine, "01  037.00  0.0   086.13  089.81\r");
+}
+
+TEST(PestRun, NoMethodGivesAZeroIntervalAndNoCue) {
+    PestRun run = startedRun(20, 80);
+    const auto steps = answer(run, kNoMethod, "nynynynynynynyn");
+    EXPECT_EQ(steps.back().interval.lower, 0);
+    EXPECT_EQ(steps.back().interval.upper, 0);
+    EXPECT_EQ(steps.back().cue.stage, 0);
+}
+
+TEST(PestRun, FullRunRefusesTheFiftySecondResponse) {
+    PestRun run = startedRun(20, 80);
+    const std::string answers(51, 'y');
+    const auto steps = answer(run, 2, answers);
+    ASSERT_EQ(steps.size(), 51u);
+    EXPECT_EQ(steps.back().interval.lower, steps.back().estimate) << "step 51 has no table entry";
+    const int trials = run.engine.nrstimulus;
+    EXPECT_FALSE(run.hasRoomForStep());
+    EXPECT_FALSE(run.record(1, 2).has_value());
+    EXPECT_EQ(run.stepnum, 51);
+    EXPECT_EQ(run.engine.nrstimulus, trials);
+}
+
+TEST(PestRun, ResponsesAfterResetExtendTheOldLogFromStepOne) {
+    PestRun run = startedRun(20, 80);
+    answer(run, 2, "nyn");
+    const double shown = run.presentstim;
+    run.resetvariables();
+    run.resetBells();
+    const auto steps = answer(run, 2, "y");
+    EXPECT_EQ(steps[0].step, 1);
+    EXPECT_EQ(steps[0].shownOutput, shown);
+    EXPECT_EQ(run.engine.nrstimulus, 6);
+}
+
+struct CueCase {
+    const char* name;
+    int method;
+    std::vector<int> bellSteps;
+};
+
+class BellSteps : public testing::TestWithParam<CueCase> {};
+
+TEST_P(BellSteps, RingOncePerStageAndColourByHighestStage) {
+    const CueCase& c = GetParam();
+    PestRun run = startedRun(20, 80);
+    std::vector<int> rung;
+    int lastStage = 0;
+    for (int step = 1; step <= 40; ++step) {
+        const auto result = run.record(step % 2, c.method);
+        ASSERT_TRUE(result);
+        for (bool bell : result->cue.bellsToRing) {
+            if (bell) rung.push_back(step);
+        }
+        EXPECT_GE(result->cue.stage, lastStage);
+        lastStage = result->cue.stage;
+        if (step < c.bellSteps[0]) {
+            EXPECT_EQ(result->cue.stage, 0);
+        }
+    }
+    EXPECT_EQ(rung, c.bellSteps);
+    EXPECT_EQ(lastStage, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BellSteps,
+                         testing::Values(CueCase{"Method1", 1, {12, 17, 31}},
+                                         CueCase{"Method2", 2, {12, 16, 30}},
+                                         CueCase{"Method3", 3, {10, 15, 29}},
+                                         CueCase{"Method4", 4, {9, 14, 28}}), testing_support::CaseName());
+
+TEST(ProgressCue, ResetLetsTheBellsRingAgain) {
+    PestRun run = startedRun(20, 80);
+    for (int i = 0; i < 30; ++i) run.record(1, 4);
+    run.resetvariables();
+    run.resetBells();
+    run.start(20, 80, kRunSpread);
+    int bells = 0;
+    for (int i = 0; i < 30; ++i) {
+        const auto result = run.record(1, 4);
+        for (bool bell : result->cue.bellsToRing) bells += bell;
+    }
+    EXPECT_EQ(bells, 3);
+}
+
+TEST(ProgressCue, StageColours) {
+    EXPECT_EQ(stageColour(0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(stageColour(1), (Rgb{255, 0, 0}));
+    EXPECT_EQ(stageColour(2), (Rgb{255, 220, 56}));
+    EXPECT_EQ(stageColour(3), (Rgb{0, 255, 0}));
+}
+
+TEST(Readouts, HistoryLineLayout) {
+    EXPECT_EQ(historyLine(5, 45, 1, {38.2, 51.07}), "05  045.00  1.0   038.20  051.07\r");
+    EXPECT_EQ(historyLine(12, 101, 0, {90.5, 110.25}), "12  101.00  0.0   090.50  110.25\r");
+}
+
+TEST(Readouts, GuideRowsUseTheMethodTwoTables) {
+    const GuideTables tables;
+    const GuideRowText row = guideRowText(80, 50, 10, tables);
+    EXPECT_EQ(row.value, "40.00");
+    EXPECT_EQ(row.interval, "CI: 37.28 - 42.61");
+    const GuideRowText zero = guideRowText(0, 50, 10, tables);
+    EXPECT_EQ(zero.value, "00.00");
+    EXPECT_EQ(zero.interval, "CI: 00.00 - 00.00");
+    EXPECT_EQ(guideRowText(200, 60, 60, tables).interval, "CI: 120.00 - 120.00");
+}
+
+}  // namespace
+}  // namespace korvanel

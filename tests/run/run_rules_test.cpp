@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "run/methods.h"
+#include "run/response_keys.h"
+#include "support/case_name.h"
+
+namespace korvanel {
+namespace {
+
+struct KeyCase {
+    const char* name;
+    bool successall, failall;
+    int successkey, failkey;
+    int pressed;
+    KeyMeaning expected;
+};
+
+class ClassifyKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ClassifyKey, FollowsTheKeysAndFlags) {
+    const KeyCase& c = GetParam();
+    const ResponseKeys keys{c.successkey, c.failkey, c.successall, c.failall};
+    EXPECT_EQ(classifyKey(c.pressed, keys), c.expected);
+}
+
+constexpr auto S = KeyMeaning::success;
+constexpr auto F = KeyMeaning::failure;
+constexpr auto I = KeyMeaning::ignored;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassifyKey,
+    testing::Values(KeyCase{"DefaultSuccess", false, false, '1', '0', '1', S},
+                    KeyCase{"DefaultFailure", false, false, '1', '0', '0', F},
+                    KeyCase{"DefaultOther", false, false, '1', '0', '2', I},
+                    KeyCase{"NoCharacter", true, false, '1', '0', 0, I},
+                    KeyCase{"SuccessAllFailureKey", true, false, '1', '0', '0', F},
+                    KeyCase{"SuccessAllOther", true, false, '1', '0', 'x', S},
+                    KeyCase{"SuccessAllSuccessKey", true, false, '1', '0', '1', S},
+                    KeyCase{"FailAllSuccessKey", false, true, '1', '0', '1', S},
+                    KeyCase{"FailAllOther", false, true, '1', '0', 'q', F},
+                    KeyCase{"FailAllFailureKey", false, true, '1', '0', '0', F},
+                    KeyCase{"BothFlagsSuccessKey", true, true, '1', '0', '1', I},
+                    KeyCase{"BothFlagsFailureKey", true, true, '1', '0', '0', I},
+                    KeyCase{"BothFlagsOther", true, true, '1', '0', 'x', I},
+                    KeyCase{"SameKeysNoFlags", false, false, 'y', 'y', 'y', F},
+                    KeyCase{"SameKeysSuccessAll", true, false, 'y', 'y', 'y', F},
+                    KeyCase{"SameKeysFailAll", false, true, 'y', 'y', 'y', S},
+                    KeyCase{"CapsLockStillAnswers", false, false, 'y', 'n', 'Y', S},
+                    KeyCase{"UpperCaseKeyTakesLowerCase", false, false, 'Y', 'N', 'n', F},
+                    KeyCase{"Return", false, false, 13, 32, 13, S},
+                    KeyCase{"Space", false, false, 13, 32, 32, F},
+                    KeyCase{"ArrowCode", false, false, 28, 29, 29, F}), testing_support::CaseName());
+
+TEST(KeyLine, NamesTheKeysOrAny) {
+    EXPECT_EQ(keyLine({49, 48, false, false}), "Success = 1     Failure = 0");
+    EXPECT_EQ(keyLine({32, 13, false, false}), "Success = SPACE     Failure = ENTER");
+    EXPECT_EQ(keyLine({121, 110, true, false}), "Success = ANY     Failure = n");
+    EXPECT_EQ(keyLine({121, 110, false, true}), "Success = y     Failure = ANY");
+}
+
+TEST(Methods, SeedRanges) {
+    EXPECT_EQ(fixedSeedRange(1)->lower, 0);
+    EXPECT_EQ(fixedSeedRange(1)->upper, 100);
+    EXPECT_EQ(fixedSeedRange(2)->lower, 20);
+    EXPECT_EQ(fixedSeedRange(2)->upper, 80);
+    EXPECT_FALSE(fixedSeedRange(3));
+    EXPECT_TRUE(asksForMotorThreshold(4));
+    EXPECT_FALSE(asksForMotorThreshold(2));
+    EXPECT_FALSE(asksForMotorThreshold(kNoMethod));
+
+    const SeedRange three = seedsFromMotorThreshold(3, 10);
+    EXPECT_EQ(three.lower, -5);
+    EXPECT_EQ(three.upper, 25);
+    const SeedRange threeHalf = seedsFromMotorThreshold(3, 47.5);
+    EXPECT_EQ(threeHalf.lower, 32.5) << "method 3 does not round";
+    const SeedRange four = seedsFromMotorThreshold(4, 47);
+    EXPECT_EQ(four.lower, 38);
+    EXPECT_EQ(four.upper, 56);
+    EXPECT_EQ(cancelledSeedRange().lower, 20);
+    EXPECT_EQ(cancelledSeedRange().upper, 80);
+    EXPECT_EQ(methodCaption(2), "Threshold estimation in the range from 20% to 80% stimulator output");
+}
+
+}  // namespace
+}  // namespace korvanel
