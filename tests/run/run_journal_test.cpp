@@ -81,21 +81,22 @@ JournalFile readJournal(const fs::path& path) {
     return file;
 }
 
-// A number as C reads it, whatever the locale; a field that is not wholly a number fails.
-double numberField(const std::string& text) {
-    double value = 0;
+// A field read as a number of type T the way C reads it, whatever the locale; a field that
+// is not wholly such a number fails the test.
+template <class T>
+T fieldAs(const std::string& text) {
+    T value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     EXPECT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size())
-        << "not a number: \"" << text << "\"";
+        << "not a number of the column's kind: \"" << text << "\"";
     return value;
 }
 
+double numberField(const std::string& text) {
+    return fieldAs<double>(text);
+}
 int integerField(const std::string& text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size())
-        << "not an integer: \"" << text << "\"";
-    return value;
+    return fieldAs<int>(text);
 }
 
 // The row of `step` must hold its numbers exactly, and give its history line back.
@@ -125,6 +126,17 @@ StepResult answer(PestRun& run, int method, char yn) {
     const auto step = run.record(yn == 'y' ? 1 : 0, method);
     EXPECT_TRUE(step.has_value());
     return step.value_or(StepResult{});
+}
+
+// Gives the answers ('y' MEP, 'n' none) one by one, each journalled as the window does.
+std::vector<StepResult> answerAll(PestRun& run, RunJournal& journal, int method,
+                                  const std::string& answers) {
+    std::vector<StepResult> steps;
+    for (char yn : answers) {
+        steps.push_back(answer(run, method, yn));
+        journal.append(steps.back());
+    }
+    return steps;
 }
 
 // --- A run's journal mirrors its history, answer by answer ---
@@ -192,11 +204,7 @@ TEST_F(JournalTest, RowsHoldTheUnroundedOutputAndTheStageReached) {
     PestRun run = startedRun({35, 65});
     RunJournal journal;
     journal.begin(root, journalHeader(3, {35, 65}, kStart));
-    std::vector<StepResult> steps;
-    for (char yn : std::string("ynynynynynynynynyny")) {
-        steps.push_back(answer(run, 3, yn));
-        journal.append(steps.back());
-    }
+    const std::vector<StepResult> steps = answerAll(run, journal, 3, "ynynynynynynynynyny");
     const JournalFile file = readJournal(journal.path());
     ASSERT_EQ(file.rows.size(), steps.size());
     EXPECT_EQ(file.rows[0][1], "49.75");
@@ -212,19 +220,13 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
-    std::vector<StepResult> steps;
-    for (char yn : std::string("nyny")) {
-        steps.push_back(answer(run, 2, yn));
-        journal.append(steps.back());
-    }
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
     const fs::path file = journal.path();
     // Reset: the display is cleared, the trial log goes on, steps count from 1 again.
     run.resetvariables();
     run.resetBells();
-    for (char yn : std::string("yn")) {
-        steps.push_back(answer(run, 2, yn));
-        journal.append(steps.back());
-    }
+    for (const StepResult& step : answerAll(run, journal, 2, "yn"))
+        steps.push_back(step);
     EXPECT_EQ(journal.path(), file);
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
     const JournalFile read = readJournal(file);
@@ -407,11 +409,7 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
-    std::vector<StepResult> steps;
-    for (char yn : std::string("ny")) {
-        steps.push_back(answer(run, 2, yn));
-        journal.append(steps.back());
-    }
+    const std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
     const fs::path file = journal.path();
     const std::string before = fileText(file);
     {
@@ -449,8 +447,7 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
         PestRun run = startedRun({20, 80});
         RunJournal journal;
         journal.begin(root, journalHeader(2, {20, 80}, kStart));
-        for (char yn : answers)
-            journal.append(answer(run, 2, yn));
+        answerAll(run, journal, 2, answers);
         const char done = journal.isWriting() ? 'y' : 'n';
         if (::write(ready[1], &done, 1) != 1)
             ::_exit(1);
@@ -483,8 +480,7 @@ std::string journalTextWithDecimals(const fs::path& folder) {
     PestRun run = startedRun({34.75, 64.75});
     RunJournal journal;
     journal.begin(folder, journalHeader(3, {34.75, 64.75}, kStart));
-    for (char yn : std::string("ynnyny"))
-        journal.append(answer(run, 3, yn));
+    answerAll(run, journal, 3, "ynnyny");
     return fileText(journal.path());
 }
 
