@@ -1,0 +1,136 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/methods.h"
+#include "run/pest_run.h"
+
+namespace korvanel {
+
+// The run journal: every accepted answer of a run is appended to a CSV file of that run the
+// moment it is made, and is on the disk (written, flushed, fsync'ed) before the call returns.
+// A crash, a power cut or a slip onto Quit a moment later loses nothing already on screen.
+//
+// One file per run, named by the run's start time, "2026-12-13_143005.csv", or
+// "2026-12-13_143005_2.csv", "_3", ... when that name is taken (files are created exclusively,
+// so two runs never share one). The file is plain CSV, decimal point "." in every locale:
+//
+//   # program,Korvanel,1.0.0
+//   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
+//   # seed outputs,20,80
+//   # started,2026-12-13 14:30:05
+//   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage
+//   1,45,45,0,52.5,...
+//
+// one row per answer in the order they were made. Numbers are written exactly (the shortest
+// text that reads back as the same double), so the rows carry the very values behind the
+// history lines. Answers after Reset go on into the same file with steps counted from 1 again,
+// as the trial log goes on, until the next START begins a new file.
+//
+// The journal never stops a run: when its folder or file cannot be created or written, it
+// stops writing for that run, keeps the path and the reason, and offers a message for the
+// operator once. It throws nothing on a file error and never waits for anyone.
+//
+// Wiring in the main window (one RunJournal member, `journal`):
+//   START, once the seed outputs are known (after the motor-threshold dialog, if any):
+//       journal.begin(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+//                         .toStdString() + "/runs",
+//                     journalHeader(method, {lower, upper}, localNow()));
+//       then tell the operator if journal.takeFailureMessage() gives a text;
+//   Event_KeyUp, after PestRun::record gave a StepResult `step`:
+//       journal.append(step);
+//       then tell the operator if journal.takeFailureMessage() gives a text;
+//   Reset: nothing.
+// takeFailureMessage() gives the text once per run and nothing afterwards, so it can be asked
+// after every call. Show it without holding up the key handler (a window-modal box opened
+// with open(), not exec()).
+
+// A moment in local time, as the wall clock shows it.
+struct LocalDateTime {
+    int year = 1970;
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..60
+};
+
+// The current local time.
+LocalDateTime localNow();
+
+// "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
+std::string journalFileStem(const LocalDateTime& time);
+
+// What the comment lines at the top of a journal say about its run.
+struct JournalHeader {
+    int method = kNoMethod;
+    std::string caption;  // the method's wording as its radio button shows it
+    SeedRange seeds;      // the failure and success seed outputs of the trial log
+    LocalDateTime startedAt;
+};
+
+// The header of a run of `method` (its caption from the methods table).
+JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt);
+
+// One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at an
+// end; a double quote inside is doubled.
+std::string csvField(std::string_view text);
+
+// The column names of a journal, in order.
+inline constexpr const char* kJournalColumns =
+    "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage";
+
+// Where and why writing a journal failed.
+struct JournalFailure {
+    std::filesystem::path path;  // the folder or file that could not be written
+    std::string reason;          // the system's words for the error
+};
+
+// The text the operator is shown for a failure.
+std::string journalFailureMessage(const JournalFailure& failure);
+
+class RunJournal {
+  public:
+    RunJournal() = default;
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // START: closes the previous run's file and begins a new one in `folder` (created with
+    // its parents when missing), named by the start time, holding the comment lines and the
+    // column names.
+    void begin(const std::filesystem::path& folder, const JournalHeader& header);
+
+    // One accepted answer: appends its row and returns once it is on the disk. Does nothing
+    // before the first begin and after a failure in this run.
+    void append(const StepResult& step);
+
+    // The message for the operator when this run's journal failed: the first call after the
+    // failure gives it, every later call of the same run nothing.
+    std::optional<std::string> takeFailureMessage();
+
+    // Whether this run's rows are being written.
+    bool isWriting() const { return fd_ >= 0; }
+    // This run's file (empty before the first begin, and when no file could be created).
+    const std::filesystem::path& path() const { return path_; }
+    // This run's failure, if any.
+    const std::optional<JournalFailure>& failure() const { return failure_; }
+
+  private:
+    void close();
+    void fail(const std::filesystem::path& where, int error);
+    // Writes all of `text` after the rows already written and syncs it; on failure drops any
+    // part of it that reached the file.
+    bool writeDurably(std::string_view text);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    long long written_ = 0;  // bytes of complete lines in the file
+    std::optional<JournalFailure> failure_;
+    bool messageTaken_ = false;
+};
+
+}  // namespace korvanel

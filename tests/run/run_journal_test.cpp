@@ -1,0 +1,582 @@
+#include "run/run_journal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "run/methods.h"
+#include "run/pest_run.h"
+#include "run/readouts.h"
+#include "support/case_name.h"
+#include "support/csv_records.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CsvRecord;
+using testing_support::parseCsv;
+
+constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
+constexpr std::size_t kCommentLines = 4;
+
+// A fresh folder for each test, removed afterwards.
+class JournalTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "korvanel-journal-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path root;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A journal read back: its comment records, the column names and the rows.
+struct JournalFile {
+    std::vector<CsvRecord> comments;
+    CsvRecord columns;
+    std::vector<CsvRecord> rows;
+};
+
+JournalFile readJournal(const fs::path& path) {
+    JournalFile file;
+    const auto records = parseCsv(fileText(path));
+    EXPECT_TRUE(records.has_value()) << "not complete CSV: " << path;
+    if (!records)
+        return file;
+    std::size_t i = 0;
+    while (i < records->size() && (*records)[i].front().starts_with("#")) {
+        file.comments.push_back((*records)[i++]);
+    }
+    if (i < records->size())
+        file.columns = (*records)[i++];
+    file.rows.assign(records->begin() + static_cast<std::ptrdiff_t>(i), records->end());
+    return file;
+}
+
+// A field read as a number of type T the way C reads it, whatever the locale; a field that
+// is not wholly such a number fails the test.
+template <class T>
+T fieldAs(const std::string& text) {
+    T value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size())
+        << "not a number of the column's kind: \"" << text << "\"";
+    return value;
+}
+
+double numberField(const std::string& text) {
+    return fieldAs<double>(text);
+}
+int integerField(const std::string& text) {
+    return fieldAs<int>(text);
+}
+
+// The row of `step` must hold its numbers exactly, and give its history line back.
+void expectRowOf(const CsvRecord& row, const StepResult& step) {
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(integerField(row[0]), step.step);
+    EXPECT_EQ(numberField(row[1]), step.shownOutput);
+    EXPECT_EQ(numberField(row[2]), step.recordedOutput);
+    EXPECT_EQ(integerField(row[3]), step.response);
+    EXPECT_EQ(numberField(row[4]), step.estimate);
+    EXPECT_EQ(numberField(row[5]), step.interval.lower);
+    EXPECT_EQ(numberField(row[6]), step.interval.upper);
+    EXPECT_EQ(integerField(row[7]), step.cue.stage);
+    EXPECT_EQ(historyLine(integerField(row[0]), numberField(row[1]), integerField(row[3]),
+                          {numberField(row[5]), numberField(row[6])}),
+              step.historyLine);
+}
+
+PestRun startedRun(SeedRange seeds) {
+    PestRun run;
+    run.resetvariables();
+    run.start(seeds.lower, seeds.upper, kRunSpread);
+    return run;
+}
+
+StepResult answer(PestRun& run, int method, char yn) {
+    const auto step = run.record(yn == 'y' ? 1 : 0, method);
+    EXPECT_TRUE(step.has_value());
+    return step.value_or(StepResult{});
+}
+
+// Gives the answers ('y' MEP, 'n' none) one by one, each journalled as the window does.
+std::vector<StepResult> answerAll(PestRun& run, RunJournal& journal, int method,
+                                  const std::string& answers) {
+    std::vector<StepResult> steps;
+    for (char yn : answers) {
+        steps.push_back(answer(run, method, yn));
+        journal.append(steps.back());
+    }
+    return steps;
+}
+
+// --- A run's journal mirrors its history, answer by answer ---
+
+struct RunCase {
+    std::string name;
+    int method;
+    SeedRange seeds;
+    std::string answers;
+};
+
+class JournalOfRun : public JournalTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(JournalOfRun, HoldsEveryAnswerOfTheHistoryAfterEachOne) {
+    const RunCase& c = GetParam();
+    PestRun run = startedRun(c.seeds);
+    RunJournal journal;
+    journal.begin(root / "runs", journalHeader(c.method, c.seeds, kStart));
+    ASSERT_TRUE(journal.isWriting());
+    ASSERT_FALSE(journal.takeFailureMessage().has_value());
+
+    std::vector<StepResult> steps;
+    std::string historyText;  // what the history shows: newest line first
+    for (char yn : c.answers) {
+        steps.push_back(answer(run, c.method, yn));
+        journal.append(steps.back());
+        historyText = steps.back().historyLine + historyText;
+
+        // Read back at once: every answer so far, in order, and nothing half written.
+        const std::string text = fileText(journal.path());
+        ASSERT_TRUE(text.ends_with("\n"));
+        const JournalFile file = readJournal(journal.path());
+        ASSERT_EQ(file.comments.size(), kCommentLines);
+        ASSERT_EQ(file.rows.size(), steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i + 1));
+            expectRowOf(file.rows[i], steps[i]);
+        }
+    }
+
+    // The history read from the journal, newest first, is the history on screen.
+    std::string rebuilt;
+    for (const CsvRecord& row : readJournal(journal.path()).rows) {
+        rebuilt = historyLine(integerField(row[0]), numberField(row[1]), integerField(row[3]),
+                              {numberField(row[5]), numberField(row[6])}) +
+                  rebuilt;
+    }
+    EXPECT_EQ(rebuilt, historyText);
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, JournalOfRun,
+                         testing::Values(RunCase{"method1_thirty_answers",
+                                                 1,
+                                                 {0, 100},
+                                                 "nyynnyynynyynnynyyynnynynyynny"},
+                                         RunCase{"method2_nyny", 2, {20, 80}, "nyny"},
+                                         RunCase{"method3_from_50", 3, {35, 65}, "ynnyynynyynnyny"},
+                                         RunCase{"method4_from_50", 4, {40, 60}, "yyyyynnnnnnyny"},
+                                         RunCase{"no_method_selected", kNoMethod, {20, 80}, "yny"}),
+                         testing_support::CaseName());
+
+TEST_F(JournalTest, RowsHoldTheUnroundedOutputAndTheStageReached) {
+    // Method 3 from a raw estimate of 50: the first output is 49.75, the log holds 50.
+    PestRun run = startedRun({35, 65});
+    RunJournal journal;
+    journal.begin(root, journalHeader(3, {35, 65}, kStart));
+    const std::vector<StepResult> steps = answerAll(run, journal, 3, "ynynynynynynynynyny");
+    const JournalFile file = readJournal(journal.path());
+    ASSERT_EQ(file.rows.size(), steps.size());
+    EXPECT_EQ(file.rows[0][1], "49.75");
+    EXPECT_EQ(file.rows[0][2], "50");
+    EXPECT_EQ(file.rows[0][7], "0");
+    // Method 3 reaches its third stage only after step 28; its first after step 9.
+    EXPECT_EQ(file.rows[8][7], "0");
+    EXPECT_EQ(file.rows[9][7], "1");
+    EXPECT_EQ(file.rows[14][7], "2");
+}
+
+TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
+    const fs::path file = journal.path();
+    // Reset: the display is cleared, the trial log goes on, steps count from 1 again.
+    run.resetvariables();
+    run.resetBells();
+    for (const StepResult& step : answerAll(run, journal, 2, "yn"))
+        steps.push_back(step);
+    EXPECT_EQ(journal.path(), file);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+    const JournalFile read = readJournal(file);
+    ASSERT_EQ(read.rows.size(), 6u);
+    EXPECT_EQ(read.rows[4][0], "1");
+    EXPECT_EQ(read.rows[5][0], "2");
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        expectRowOf(read.rows[i], steps[i]);
+    }
+}
+
+TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstStart) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.append(answer(run, 2, 'y'));
+    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.path().empty());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+// --- The file: where, under which name, and its opening lines ---
+
+TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
+    RunJournal journal;
+    const fs::path folder = root / "data" / "korvanel" / "runs";  // created with its parents
+    journal.begin(folder, journalHeader(3, {34.75, 64.75}, kStart));
+    ASSERT_TRUE(journal.isWriting());
+    EXPECT_EQ(journal.path(), folder / "2026-12-13_143005.csv");
+    EXPECT_EQ(fileText(journal.path()),
+              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# method,3," +
+                  methodCaption(3) + "\n" +
+                  "# seed outputs,34.75,64.75\n"
+                  "# started,2026-12-13 14:30:05\n"
+                  "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,"
+                  "stage\n");
+    const JournalFile file = readJournal(journal.path());
+    EXPECT_EQ(file.columns.size(), 8u);
+    EXPECT_TRUE(file.rows.empty());
+}
+
+struct StemCase {
+    std::string name;
+    LocalDateTime time;
+    std::string stem;
+};
+
+class JournalFileStem : public testing::TestWithParam<StemCase> {};
+
+TEST_P(JournalFileStem, NamesTheFileByTheStartTimeSortably) {
+    EXPECT_EQ(journalFileStem(GetParam().time), GetParam().stem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, JournalFileStem,
+    testing::Values(StemCase{"afternoon", {2026, 12, 13, 14, 30, 5}, "2026-12-13_143005"},
+                    StemCase{"single_digits", {2027, 1, 2, 3, 4, 5}, "2027-01-02_030405"},
+                    StemCase{"midnight", {2026, 6, 30, 0, 0, 0}, "2026-06-30_000000"},
+                    StemCase{"last_second", {2026, 12, 31, 23, 59, 59}, "2026-12-31_235959"}),
+    testing_support::CaseName());
+
+TEST(LocalNow, IsAPlausibleWallClockTime) {
+    const LocalDateTime now = localNow();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+    EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+    EXPECT_TRUE(now.hour >= 0 && now.hour <= 23);
+    EXPECT_TRUE(now.minute >= 0 && now.minute <= 59);
+    EXPECT_TRUE(now.second >= 0 && now.second <= 60);
+}
+
+TEST_F(JournalTest, RunsStartedInTheSameSecondGetFilesOfTheirOwn) {
+    PestRun run = startedRun({20, 80});
+    RunJournal first, second, third;
+    first.begin(root, journalHeader(2, {20, 80}, kStart));
+    second.begin(root, journalHeader(1, {0, 100}, kStart));
+    third.begin(root, journalHeader(2, {20, 80}, kStart));
+    EXPECT_EQ(first.path(), root / "2026-12-13_143005.csv");
+    EXPECT_EQ(second.path(), root / "2026-12-13_143005_2.csv");
+    EXPECT_EQ(third.path(), root / "2026-12-13_143005_3.csv");
+
+    const StepResult a = answer(run, 2, 'n');
+    const StepResult b = answer(run, 2, 'y');
+    first.append(a);
+    second.append(b);
+    ASSERT_EQ(readJournal(first.path()).rows.size(), 1u);
+    ASSERT_EQ(readJournal(second.path()).rows.size(), 1u);
+    expectRowOf(readJournal(first.path()).rows[0], a);
+    expectRowOf(readJournal(second.path()).rows[0], b);
+    EXPECT_TRUE(readJournal(third.path()).rows.empty());
+    EXPECT_EQ(readJournal(second.path()).comments[1][1], "1");
+
+    // The next START of the same window in that second starts a fourth file.
+    first.begin(root, journalHeader(2, {20, 80}, kStart));
+    EXPECT_EQ(first.path(), root / "2026-12-13_143005_4.csv");
+    EXPECT_EQ(readJournal(root / "2026-12-13_143005.csv").rows.size(), 1u);
+}
+
+// --- Failures: the run goes on, the operator is told once ---
+
+struct BlockedFolderCase {
+    std::string name;
+    std::string fileAt;  // a regular file put here, below the test folder
+    std::string folder;  // the journal folder asked for, below the test folder
+    std::string reason;
+};
+
+class UnwritableFolder : public JournalTest,
+                         public testing::WithParamInterface<BlockedFolderCase> {};
+
+TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
+    const BlockedFolderCase& c = GetParam();
+    std::ofstream(root / c.fileAt) << "not a folder\n";
+    const fs::path folder = root / c.folder;
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(folder, journalHeader(2, {20, 80}, kStart));
+
+    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.path().empty());
+    ASSERT_TRUE(journal.failure().has_value());
+    EXPECT_EQ(journal.failure()->path, folder);
+    EXPECT_EQ(journal.failure()->reason, c.reason);
+    const auto message = journal.takeFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(folder.string()), std::string::npos) << *message;
+    EXPECT_NE(message->find(c.reason), std::string::npos) << *message;
+
+    // The answers go on; the journal writes nothing and says nothing more this run.
+    for (char yn : std::string("nynyy")) {
+        const StepResult step = answer(run, 2, yn);
+        journal.append(step);
+        EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    }
+    EXPECT_EQ(run.stepnum, 5);
+    EXPECT_EQ(fileText(root / c.fileAt), "not a folder\n");
+
+    // The next run into the same folder fails again and says so again, once.
+    journal.begin(folder, journalHeader(2, {20, 80}, kStart));
+    EXPECT_TRUE(journal.takeFailureMessage().has_value());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+
+    // A run into a folder that works is journalled and brings no message.
+    journal.begin(root / "good", journalHeader(2, {20, 80}, kStart));
+    EXPECT_TRUE(journal.isWriting());
+    EXPECT_FALSE(journal.failure().has_value());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableFolder,
+    testing::Values(BlockedFolderCase{"parent_is_a_file", "data", "data/runs", "Not a directory"},
+                    BlockedFolderCase{"grandparent_is_a_file", "data", "data/korvanel/runs",
+                                      "Not a directory"},
+                    BlockedFolderCase{"folder_is_a_file", "runs", "runs", "Not a directory"}),
+    testing_support::CaseName());
+
+// Lowers the largest file size this process may write, so that writes fail as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+
+TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    const std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
+    const fs::path file = journal.path();
+    const std::string before = fileText(file);
+    {
+        // Room for a few bytes more, not for a whole row: the row is cut short mid-write.
+        FileSizeLimit limit(before.size() + 5);
+        journal.append(answer(run, 2, 'n'));
+    }
+    EXPECT_FALSE(journal.isWriting());
+    ASSERT_TRUE(journal.failure().has_value());
+    EXPECT_EQ(journal.failure()->path, file);
+    EXPECT_EQ(journal.failure()->reason, std::system_category().message(EFBIG));
+    EXPECT_EQ(fileText(file), before) << "no half row is left behind";
+    const auto message = journal.takeFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(file.string()), std::string::npos) << *message;
+
+    // The run goes on; the journal stays as it was and says nothing more.
+    journal.append(answer(run, 2, 'y'));
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    EXPECT_EQ(fileText(file), before);
+    EXPECT_EQ(run.stepnum, 4);
+    const JournalFile read = readJournal(file);
+    ASSERT_EQ(read.rows.size(), 2u);
+    expectRowOf(read.rows[1], steps[1]);
+}
+
+TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
+    const std::string answers = "nynyynny";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        PestRun run = startedRun({20, 80});
+        RunJournal journal;
+        journal.begin(root, journalHeader(2, {20, 80}, kStart));
+        answerAll(run, journal, 2, answers);
+        const char done = journal.isWriting() ? 'y' : 'n';
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();  // killed here, with the journal still open
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(done, 'y');
+
+    PestRun again = startedRun({20, 80});
+    const JournalFile file = readJournal(root / "2026-12-13_143005.csv");
+    ASSERT_EQ(file.rows.size(), answers.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        expectRowOf(file.rows[i], answer(again, 2, answers[i]));
+    }
+}
+
+// --- Text: the decimal point and the quoting ---
+
+// Writes a method-3 journal with decimals everywhere and returns its text.
+std::string journalTextWithDecimals(const fs::path& folder) {
+    PestRun run = startedRun({34.75, 64.75});
+    RunJournal journal;
+    journal.begin(folder, journalHeader(3, {34.75, 64.75}, kStart));
+    answerAll(run, journal, 3, "ynnyny");
+    return fileText(journal.path());
+}
+
+void expectDecimalPoints(const fs::path& folder) {
+    const std::string text = journalTextWithDecimals(folder);
+    EXPECT_NE(text.find("# seed outputs,34.75,64.75\n"), std::string::npos) << text;
+    const JournalFile file = readJournal(fs::directory_iterator(folder)->path());
+    ASSERT_EQ(file.rows.size(), 6u);
+    EXPECT_EQ(file.rows[0][1], "49.75");
+    for (const CsvRecord& row : file.rows) {
+        ASSERT_EQ(row.size(), 8u) << "a decimal comma would split a number in two";
+        for (const std::string& field : row)
+            numberField(field);
+    }
+}
+
+// A C++ locale that writes "47,5".
+struct DecimalComma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(JournalTest, DecimalCommaInTheProgramsLocaleStillWritesAPoint) {
+    const std::locale saved =
+        std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
+    std::ostringstream probe;
+    probe << 47.5 << ' ' << 1234;
+    EXPECT_EQ(probe.str(), "47,5 1.234") << "the locale must be in force for the check to count";
+    expectDecimalPoints(root / "cpp");
+    std::locale::global(saved);
+}
+
+TEST_F(JournalTest, GermanSystemLocaleStillWritesAPoint) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed on this machine";
+    }
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 47.5);
+    EXPECT_STREQ(probe, "47,5") << "the locale must be in force for the check to count";
+    const std::locale savedCpp = std::locale::global(std::locale("de_DE.UTF-8"));
+    expectDecimalPoints(root / "c");
+    std::locale::global(savedCpp);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+struct QuoteCase {
+    std::string name;
+    std::string text;
+    std::string field;
+};
+
+class CsvField : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(CsvField, QuotesWhatAReaderWouldSplit) {
+    const QuoteCase& c = GetParam();
+    EXPECT_EQ(csvField(c.text), c.field);
+    const auto records = parseCsv("a," + csvField(c.text) + ",b\n");
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 1u);
+    EXPECT_EQ(records->front(), (CsvRecord{"a", c.text, "b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CsvField,
+    testing::Values(QuoteCase{"plain", "a raw estimate", "a raw estimate"},
+                    QuoteCase{"percent_signs", "from 20% to 80%", "from 20% to 80%"},
+                    QuoteCase{"empty", "", ""},
+                    QuoteCase{"comma", "fast, rough", "\"fast, rough\""},
+                    QuoteCase{"quote", "the \"raw\" one", "\"the \"\"raw\"\" one\""},
+                    QuoteCase{"only_a_quote", "\"", "\"\"\"\""},
+                    QuoteCase{"line_break", "two\nlines", "\"two\nlines\""},
+                    QuoteCase{"carriage_return", "two\rlines", "\"two\rlines\""},
+                    QuoteCase{"blank_at_an_end", " padded ", "\" padded \""}),
+    testing_support::CaseName());
+
+TEST_F(JournalTest, ACaptionWithCommasAndQuotesStaysOneField) {
+    JournalHeader header = journalHeader(2, {20, 80}, kStart);
+    header.caption = "Range 20%, 80% (\"wide\")";
+    RunJournal journal;
+    journal.begin(root, header);
+    const JournalFile file = readJournal(journal.path());
+    ASSERT_EQ(file.comments.size(), kCommentLines);
+    EXPECT_EQ(file.comments[1], (CsvRecord{"# method", "2", "Range 20%, 80% (\"wide\")"}));
+    EXPECT_EQ(file.columns.size(), 8u);
+}
+
+TEST(JournalHeader, TakesTheMethodsWording) {
+    for (int method = 1; method <= kMethodCount; ++method) {
+        const JournalHeader header = journalHeader(method, {20, 80}, kStart);
+        EXPECT_EQ(header.method, method);
+        EXPECT_EQ(header.caption, methodCaption(method));
+        EXPECT_FALSE(header.caption.empty());
+    }
+}
+
+}  // namespace
+}  // namespace korvanel
