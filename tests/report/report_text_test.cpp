@@ -23,16 +23,21 @@ const std::string kTwoSteps =
     "02  032.50  0.0   032.07  043.44\r"
     "01  045.00  1.0   022.98  039.93\r";
 
-struct ReportCase {
+// One named row: what goes in, and the text that must come out.
+template <class Input>
+struct TextCase {
     std::string name;
-    ReportInputs inputs;
+    Input input;
     std::string expected;
 };
+
+using ReportCase = TextCase<ReportInputs>;
+using MethodLineCase = TextCase<int>;
 
 class RunReportTest : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(RunReportTest, MatchesTheLayout) {
-    EXPECT_EQ(runReport(GetParam().inputs), GetParam().expected);
+    EXPECT_EQ(runReport(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,16 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                            "\r\n"}),
     testing_support::CaseName());
 
-struct MethodLineCase {
-    std::string name;
-    int method;
-    std::string expected;
-};
-
 class MethodReportLineTest : public testing::TestWithParam<MethodLineCase> {};
 
 TEST_P(MethodReportLineTest, NamesTheMethodInCapitals) {
-    EXPECT_EQ(methodReportLine(GetParam().method), GetParam().expected);
+    EXPECT_EQ(methodReportLine(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
