@@ -1,0 +1,152 @@
+#include "report/window4.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include "app/file_types.h"
+#include "app/single_instance.h"
+#include "report/report_file.h"
+#include "report/report_printing.h"
+
+namespace korvanel {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QFont buttonFont() {
+    return QFont(QStringLiteral("Times"), 12);
+}
+
+QPushButton* makeButton(const QString& caption, int top, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(562, top, 69, 20);
+    button->setFont(buttonFont());
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+Window4::Window4(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+      EditField1(new QPlainTextEdit(this)),
+      PushButton1(makeButton(QStringLiteral("Print"), 14, this)),
+      PushButton2(makeButton(QStringLiteral("Save"), 46, this)),
+      PushButton3(makeButton(QStringLiteral("Close"), 78, this)) {
+    setWindowTitle(QStringLiteral("Output"));
+    resize(640, 480);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    // The controls keep their places when the window is resized.
+    EditField1->setGeometry(0, 0, 550, 480);
+    EditField1->setReadOnly(false);
+    EditField1->setTabChangesFocus(true);  // Tab moves on to "Print"
+    EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = EditField1->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    EditField1->setPalette(palette);
+
+    setTabOrder(EditField1, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(PushButton2, PushButton3);
+
+    askSavePath = askSavePathWithDialog;
+    askPrinter = askPrinterWithDialog;
+
+    connect(PushButton1, &QPushButton::clicked, this, &Window4::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &Window4::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &Window4::PushButton3_Action);
+}
+
+QString Window4::text() const {
+    // The raw text separates blocks with paragraph separators and holds typed soft breaks as
+    // line separators; both are line ends and come back as CR LF. Nothing else is changed.
+    QString raw = EditField1->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, kCrLf);
+    raw.replace(QChar::LineSeparator, kCrLf);
+    return raw;
+}
+
+// The text area starts a new line (a block) at every CR LF, lone CR and LF.
+void Window4::setText(const QString& text) {
+    EditField1->setPlainText(text);
+}
+
+int Window4::printTo(QPagedPaintDevice& device) const {
+    return printText(device, *EditField1->document(), EditField1->font());
+}
+
+void Window4::PushButton1_Action() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!askPrinter(printer, this))
+        return;
+    const int pages = printTo(printer);
+    if (pages > 0)
+        emit printed(pages);
+}
+
+void Window4::PushButton2_Action() {
+    const QString path = askSavePath(this);
+    if (path.isEmpty())
+        return;
+    if (const auto reason = writeFileReplacing(path, text().toUtf8())) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The report could not be saved to\n%1\n\n%2")
+                                 .arg(QDir::toNativeSeparators(path), *reason));
+        return;
+    }
+    emit saved(path);
+}
+
+void Window4::PushButton3_Action() {
+    close();
+}
+
+Window4* showReport(const std::string& report) {
+    Window4* window = SingleInstance<Window4>::instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setText(QString::fromStdString(report));
+    return window;
+}
+
+QString askSavePathWithDialog(QWidget* parent) {
+    const FileType& rtf = fileTypes().ApplicationRtf;
+    const QString rtfExtension = QString::fromStdString(rtf.extension);
+    const QString rtfFilter =
+        QStringLiteral("%1 (*%2)").arg(QString::fromStdString(rtf.name), rtfExtension);
+    const QString textFilter = QStringLiteral("Plain text (*.txt)");
+
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({rtfFilter, textFilter});
+    dialog.selectNameFilter(rtfFilter);
+    // A name typed without an extension gets the one of the chosen type.
+    dialog.setDefaultSuffix(rtfExtension.mid(1));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(filter == textFilter ? QStringLiteral("txt") : rtfExtension.mid(1));
+    });
+    dialog.selectFile(QStringLiteral("Untitled") + rtfExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+bool askPrinterWithDialog(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace korvanel

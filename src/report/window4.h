@@ -1,0 +1,84 @@
+#pragma once
+
+// The output window: shows the run report in an editable text area, prints it and saves it.
+//
+// Wiring the main window's "Print/Save" button (two lines, nothing else needed):
+//
+//     void Window1::PushButton4_Action() {
+//         myoutput = runReport({.mydate = mydate, .mytime = mytime, .method = <selected 0..4>,
+//                               .editField5 = <EditField5's text>, .editField2 = <history>});
+//         showReport(myoutput);
+//     }
+//
+// `runReport` is in report/report_text.h (library korvanel_report); link
+// korvanel_report_widgets for this header. Pass the history as the main window wrote it (the
+// history lines, each ended by a lone CR); a Qt text area read back with toPlainText() would
+// hand its line ends over as LF instead.
+//
+// Line ends. The report's own lines end in CR LF and the history lines in a lone CR. The text
+// area makes every line end of either kind a line of its own, so each history line is shown
+// and printed on its own line. Reading the text back (text(), used by "Save") gives every line
+// end as CR LF, whether it came from the report or was typed: a saved report therefore holds
+// CR LF after every line and opens right in any ordinary editor.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QPagedPaintDevice;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+
+namespace korvanel {
+
+class Window4 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Window4(QWidget* parent = nullptr);
+
+    // The whole text of EditField1, every line end as CR LF.
+    QString text() const;
+    // Replaces the whole text of EditField1 (edits and undo history included).
+    void setText(const QString& text);
+
+    // Prints the current text on `device` (see printText); returns the number of pages.
+    int printTo(QPagedPaintDevice& device) const;
+
+    void PushButton1_Action();  // "Print"
+    void PushButton2_Action();  // "Save"
+    void PushButton3_Action();  // "Close"
+
+    // Asks where to save: the save dialog offering "application/rtf" (*.rtf) and plain text
+    // (*.txt), named "Untitled.rtf". An empty result means the operator cancelled. Tests
+    // replace it to choose a file without the dialog.
+    std::function<QString(QWidget* parent)> askSavePath;
+    // Sets up `printer` in the print dialog; false when the operator cancels. Tests replace
+    // it to print to a PDF file.
+    std::function<bool(QPrinter& printer, QWidget* parent)> askPrinter;
+
+    QPlainTextEdit* const EditField1;
+    QPushButton* const PushButton1;
+    QPushButton* const PushButton2;
+    QPushButton* const PushButton3;
+
+  signals:
+    // A save went through completely: the file at `path` holds the text.
+    void saved(const QString& path);
+    // A print job was sent with this many pages.
+    void printed(int pages);
+};
+
+// "Print/Save": obtains the output window (the open one, or a new one), shows it and brings it
+// to the front, then replaces its whole text with `report` (UTF-8). Returns the window.
+Window4* showReport(const std::string& report);
+
+// The dialogs the output window uses in the program.
+QString askSavePathWithDialog(QWidget* parent);
+bool askPrinterWithDialog(QPrinter& printer, QWidget* parent);
+
+}  // namespace korvanel

@@ -1,0 +1,166 @@
+#include "report/report_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/case_name.h"
+
+namespace korvanel {
+namespace {
+
+// The fixed head of every report, down to the date line.
+const std::string kHead =
+    "________________________________________________\r\n"
+    "\r\n"
+    "Korvanel\r\n"
+    "Adaptive maximum-likelihood motor threshold estimation\r\n"
+    "________________________________________________\r\n"
+    "\r\n";
+
+// Two steps of a method-2 run (success, then failure), newest first, each ended by a lone CR.
+const std::string kTwoSteps =
+    "02  032.50  0.0   032.07  043.44\r"
+    "01  045.00  1.0   022.98  039.93\r";
+
+// One named row: what goes in, and the text that must come out.
+template <class Input>
+struct TextCase {
+    std::string name;
+    Input input;
+    std::string expected;
+};
+
+using ReportCase = TextCase<ReportInputs>;
+using MethodLineCase = TextCase<int>;
+
+class RunReportTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(RunReportTest, MatchesTheLayout) {
+    EXPECT_EQ(runReport(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, RunReportTest,
+    testing::Values(
+        ReportCase{"two_step_run",
+                   {"Sunday, 13 December 2026", "19:12:20 UTC", 2, "", kTwoSteps},
+                   kHead + "Sunday, 13 December 2026\r\n"
+                           "19:12:20 UTC\r\n"
+                           "\r\n"
+                           "Maximum-Liklihood Strategy:\r\n"
+                           "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
+                           "STIMULATOR OUTPUT\r\n"
+                           "\r\n"
+                           "HISTORY:\r\n"
+                           "\r\n"
+                           "02  032.50  0.0   032.07  043.44\r"
+                           "01  045.00  1.0   022.98  039.93\r"
+                           "\r\n"},
+        // Before the first START: no date, no time, no history; ends in "HISTORY:" and three
+        // CR LF.
+        ReportCase{"no_run",
+                   {"", "", 2, "", ""},
+                   kHead + "\r\n"
+                           "\r\n"
+                           "\r\n"
+                           "Maximum-Liklihood Strategy:\r\n"
+                           "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
+                           "STIMULATOR OUTPUT\r\n"
+                           "\r\n"
+                           "HISTORY:\r\n"
+                           "\r\n"
+                           "\r\n"},
+        // No method selected: "HISTORY:" follows the strategy line directly.
+        ReportCase{"no_method",
+                   {"Sunday, 13 December 2026", "19:12:20 UTC", 0, "", kTwoSteps},
+                   kHead + "Sunday, 13 December 2026\r\n"
+                           "19:12:20 UTC\r\n"
+                           "\r\n"
+                           "Maximum-Liklihood Strategy:\r\n"
+                           "HISTORY:\r\n"
+                           "\r\n"
+                           "02  032.50  0.0   032.07  043.44\r"
+                           "01  045.00  1.0   022.98  039.93\r"
+                           "\r\n"},
+        // In the middle of a method-1 run, with a date in another language: the steps so far,
+        // newest first, and the date text exactly as it was stamped.
+        ReportCase{"mid_run",
+                   {"Sonntag, 13. Dezember 2026", "09:05:07 MEZ", 1, "",
+                    "03  038.81  1.0   030.47  040.76\r"
+                    "02  032.50  0.0   032.07  043.44\r"
+                    "01  045.00  1.0   022.98  039.93\r"},
+                   kHead +
+                       "Sonntag, 13. Dezember 2026\r\n"
+                       "09:05:07 MEZ\r\n"
+                       "\r\n"
+                       "Maximum-Liklihood Strategy:\r\n"
+                       "Estimation Method: THRESHOLD ESTIMATION WITHOUT A PRIORI INFORMATION\r\n"
+                       "\r\n"
+                       "HISTORY:\r\n"
+                       "\r\n"
+                       "03  038.81  1.0   030.47  040.76\r"
+                       "02  032.50  0.0   032.07  043.44\r"
+                       "01  045.00  1.0   022.98  039.93\r"
+                       "\r\n"},
+        // Whatever stands in the field above the history heads it, on a line of its own.
+        ReportCase{"text_above_history",
+                   {"d", "t", 4, "Step  Output  Resp  Lower  Upper",
+                    "01  045.00  1.0   "
+                    "022.98  039.93\r"},
+                   kHead + "d\r\n"
+                           "t\r\n"
+                           "\r\n"
+                           "Maximum-Liklihood Strategy:\r\n"
+                           "Estimation Method: CONFIRMATION OF A GOOD THRESHOLD ESTIMATE\r\n"
+                           "\r\n"
+                           "HISTORY:\r\n"
+                           "Step  Output  Resp  Lower  Upper\r\n"
+                           "01  045.00  1.0   022.98  039.93\r"
+                           "\r\n"}),
+    testing_support::CaseName());
+
+class MethodReportLineTest : public testing::TestWithParam<MethodLineCase> {};
+
+TEST_P(MethodReportLineTest, NamesTheMethodInCapitals) {
+    EXPECT_EQ(methodReportLine(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, MethodReportLineTest,
+    testing::Values(
+        MethodLineCase{"method_1", 1,
+                       "Estimation Method: THRESHOLD ESTIMATION WITHOUT A PRIORI INFORMATION"},
+        MethodLineCase{"method_2", 2,
+                       "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
+                       "STIMULATOR OUTPUT"},
+        MethodLineCase{"method_3", 3, "Estimation Method: REFINEMENT OF A RAW THRESHOLD ESTIMATE"},
+        MethodLineCase{"method_4", 4,
+                       "Estimation Method: CONFIRMATION OF A GOOD THRESHOLD ESTIMATE"},
+        MethodLineCase{"none", 0, ""}, MethodLineCase{"below_range", -1, ""},
+        MethodLineCase{"above_range", 5, ""}),
+    testing_support::CaseName());
+
+TEST(RunReport, SeparatorIsFortyEightUnderscores) {
+    EXPECT_EQ(std::string(kReportSeparator), std::string(48, '_'));
+}
+
+// Every line the report writes itself ends in CR LF; the only other line ends are the
+// history's lone CRs, passed through untouched.
+TEST(RunReport, OwnLinesEndInCrLfHistoryKeepsLoneCr) {
+    const std::string report = runReport({"date", "time", 3, "", kTwoSteps});
+    int loneCr = 0;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (report[i] == '\n') {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(report[i - 1], '\r') << "bare LF at " << i;
+        }
+        if (report[i] == '\r' && (i + 1 == report.size() || report[i + 1] != '\n'))
+            ++loneCr;
+    }
+    EXPECT_EQ(loneCr, 2);
+    EXPECT_TRUE(report.ends_with("039.93\r\r\n"));
+}
+
+}  // namespace
+}  // namespace korvanel
