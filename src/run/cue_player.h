@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <memory>
 

@@ -21,7 +21,8 @@ QString resourceUrl(const char* name);
 
 // The splash picture at its own size (378 x 198, the graph area), rendered from its vector
 // source the first time and kept. Needs a QGuiApplication (for the fonts). A null image if the
-// resource cannot be rendered.
+// resource cannot be rendered. The main window gives it to the graph canvas as its first
+// backdrop; the picture buffer gets it through newSplashBuffer() (display/run_graph.h).
 QImage splashPicture();
 
 }  // namespace korvanel
