@@ -35,4 +35,9 @@ SeedRange cancelledSeedRange();
 // Steps past which the three progress stages are reached (stage s at step > threshold).
 std::array<int, 3> stageThresholds(int method);
 
+// The step numbers whose guide-table entries the graph's red, yellow and green guide lines
+// show. For methods 2..4 each is the step at which its stage is reached; method 1 shows 11 and
+// 16, one below its first two stage steps, and 31. No method: all 0.
+std::array<int, 3> graphGuideSteps(int method);
+
 }  // namespace korvanel

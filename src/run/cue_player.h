@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "run/progress_cue.h"
+
+namespace korvanel {
+
+// One loaded sound clip. Playing starts it and returns at once; volume is 0..100.
+class SoundClip {
+  public:
+    virtual ~SoundClip() = default;
+    virtual void play(int volume) = 0;
+};
+
+// Loads a clip by its resource name ("click.wav"), or gives nullptr when it cannot.
+using SoundClipLoader = std::function<std::unique_ptr<SoundClip>(const QString& name)>;
+
+// The program's loader: a bundled resource played through Qt Multimedia. Nullptr when the
+// resource is missing or the machine has no audio output, so the cues stay silent. A clip
+// that fails to decode later plays nothing either. Needs a Q(Gui)Application.
+std::unique_ptr<SoundClip> loadResourceClip(const QString& name);
+
+// The volume a clip gets for a slider value: 0..100 becomes the audio output's 0..1, in
+// proportion. Out-of-range values are clamped.
+float clipAmplitude(int volume);
+
+// The sounds of a run: the click of every accepted answer and the bell of each progress stage.
+// Each clip is loaded the first time it is played and then kept for the life of the player;
+// a clip that cannot be loaded is tried once and stays silent. Nothing here blocks or reports
+// an error.
+//
+// Wiring in the main window (member `cues`), inside Event_KeyUp:
+//     cues.playClick(Slider3->value());               // an accepted key, before recording
+//     ... record the step, updategraph(n) ...
+//     cues.ringBells(result.cue, Slider2->value());   // the progress cue's bells
+// The volumes are read from the sliders at every call, so moving a slider takes effect at the
+// next click or bell.
+class CuePlayer {
+  public:
+    explicit CuePlayer(SoundClipLoader loader = loadResourceClip);
+    CuePlayer(const CuePlayer&) = delete;
+    CuePlayer& operator=(const CuePlayer&) = delete;
+
+    // The click, at `volume` (Slider3, "Click Volume").
+    void playClick(int volume);
+    // The bell, at `volume` (Slider2, "Bell Volume").
+    void playBell(int volume);
+    // One bell for each stage that `cue` reaches for the first time.
+    void ringBells(const ProgressCue& cue, int volume);
+
+  private:
+    struct Slot {
+        const char* name;
+        bool tried = false;
+        std::unique_ptr<SoundClip> clip;
+    };
+    void play(Slot& slot, int volume);
+
+    SoundClipLoader loader_;
+    Slot click_;
+    Slot bell_;
+};
+
+}  // namespace korvanel

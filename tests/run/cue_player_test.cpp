@@ -1,0 +1,185 @@
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QtTest>
+
+#include <map>
+#include <vector>
+
+#include "app/resources/resources.h"
+#include "run/cue_player.h"
+#include "run/progress_cue.h"
+
+namespace korvanel {
+namespace {
+
+// Records what the cue player asks of its clips, instead of a sound card.
+struct Recorder {
+    std::vector<QString> loads;
+    std::map<QString, std::vector<int>> volumes;  // by clip name, in playing order
+    QStringList unloadable;
+    int bellsSoFar() const {
+        const auto it = volumes.find(kBellClip);
+        return it == volumes.end() ? 0 : static_cast<int>(it->second.size());
+    }
+};
+
+class RecordingClip : public SoundClip {
+  public:
+    RecordingClip(Recorder& recorder, QString name) : recorder_(recorder), name_(std::move(name)) {}
+    void play(int volume) override { recorder_.volumes[name_].push_back(volume); }
+
+  private:
+    Recorder& recorder_;
+    QString name_;
+};
+
+SoundClipLoader recordingLoader(Recorder& recorder) {
+    return [&recorder](const QString& name) -> std::unique_ptr<SoundClip> {
+        recorder.loads.push_back(name);
+        if (recorder.unloadable.contains(name))
+            return nullptr;
+        return std::make_unique<RecordingClip>(recorder, name);
+    };
+}
+
+}  // namespace
+
+class CuePlayerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void clickPlaysAtTheVolumeOfEachCall() {
+        Recorder recorder;
+        CuePlayer cues(recordingLoader(recorder));
+        QVERIFY(recorder.loads.empty());  // nothing is loaded before it is needed
+        cues.playClick(85);
+        cues.playClick(0);
+        cues.playClick(40);
+        QCOMPARE(recorder.volumes[kClickClip], (std::vector<int>{85, 0, 40}));
+        QCOMPARE(recorder.loads, std::vector<QString>{kClickClip});  // loaded once, kept
+        QVERIFY(recorder.volumes[kBellClip].empty());
+    }
+
+    void bellPlaysAtTheBellVolumeOfEachCall() {
+        Recorder recorder;
+        CuePlayer cues(recordingLoader(recorder));
+        cues.playBell(85);
+        cues.playClick(30);
+        cues.playBell(20);
+        QCOMPARE(recorder.volumes[kBellClip], (std::vector<int>{85, 20}));
+        QCOMPARE(recorder.volumes[kClickClip], std::vector<int>{30});
+        QCOMPARE(recorder.loads, (std::vector<QString>{kBellClip, kClickClip}));
+    }
+
+    void ringBellsRingsOncePerStageFirstReached_data() {
+        QTest::addColumn<bool>("stage1");
+        QTest::addColumn<bool>("stage2");
+        QTest::addColumn<bool>("stage3");
+        QTest::addColumn<int>("bells");
+        QTest::newRow("no stage") << false << false << false << 0;
+        QTest::newRow("stage 2") << false << true << false << 1;
+        QTest::newRow("all three at once") << true << true << true << 3;
+    }
+    void ringBellsRingsOncePerStageFirstReached() {
+        QFETCH(bool, stage1);
+        QFETCH(bool, stage2);
+        QFETCH(bool, stage3);
+        QFETCH(int, bells);
+        Recorder recorder;
+        CuePlayer cues(recordingLoader(recorder));
+        ProgressCue cue;
+        cue.bellsToRing = {stage1, stage2, stage3};
+        cues.ringBells(cue, 66);
+        QCOMPARE(recorder.bellsSoFar(), bells);
+        if (bells > 0)
+            QCOMPARE(recorder.volumes[kBellClip].back(), 66);
+    }
+
+    // A whole run: bells at the steps that first reach a stage, none after that, and again in
+    // the next run after Reset.
+    void bellsOfARun_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<std::vector<int>>("bellSteps");
+        QTest::newRow("method 1") << 1 << std::vector<int>{12, 17, 31};
+        QTest::newRow("method 2") << 2 << std::vector<int>{12, 16, 30};
+        QTest::newRow("method 3") << 3 << std::vector<int>{10, 15, 29};
+        QTest::newRow("method 4") << 4 << std::vector<int>{9, 14, 28};
+    }
+    void bellsOfARun() {
+        QFETCH(int, method);
+        QFETCH(std::vector<int>, bellSteps);
+        Recorder recorder;
+        CuePlayer cues(recordingLoader(recorder));
+        std::array<bool, 3> rung{};
+        for (int run = 0; run < 2; ++run) {
+            rung = {};  // Reset
+            std::vector<int> rangAt;
+            for (int step = 1; step <= 45; ++step) {
+                const int before = recorder.bellsSoFar();
+                cues.ringBells(progressCue(method, step, rung), 70);
+                if (recorder.bellsSoFar() > before)
+                    rangAt.push_back(step);
+                QVERIFY(recorder.bellsSoFar() - before <= 1);
+            }
+            QCOMPARE(rangAt, bellSteps);
+        }
+        QCOMPARE(recorder.loads, std::vector<QString>{kBellClip});
+    }
+
+    void aClipThatCannotLoadStaysSilent() {
+        Recorder recorder;
+        recorder.unloadable << kBellClip;
+        CuePlayer cues(recordingLoader(recorder));
+        cues.playBell(85);
+        cues.playBell(85);
+        cues.playClick(50);
+        QVERIFY(recorder.volumes[kBellClip].empty());
+        QCOMPARE(recorder.volumes[kClickClip], std::vector<int>{50});  // the other still plays
+        // The failed clip is tried once, not at every bell.
+        QCOMPARE(recorder.loads, (std::vector<QString>{kBellClip, kClickClip}));
+    }
+
+    void withoutALoaderEverythingIsSilent() {
+        CuePlayer cues(SoundClipLoader{});
+        cues.playClick(85);
+        cues.playBell(85);
+    }
+
+    void amplitudeFollowsTheSlider() {
+        QCOMPARE(clipAmplitude(0), 0.0f);
+        QCOMPARE(clipAmplitude(100), 1.0f);
+        QCOMPARE(clipAmplitude(-5), 0.0f);
+        QCOMPARE(clipAmplitude(150), 1.0f);
+        float previous = 0;
+        for (int volume = 1; volume <= 100; ++volume) {
+            QVERIFY(clipAmplitude(volume) > previous);
+            previous = clipAmplitude(volume);
+        }
+    }
+
+    void programLoaderFindsTheBundledClips() {
+        QVERIFY(!loadResourceClip("no-such-clip.wav"));
+        const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
+        for (const char* name : {kClickClip, kBellClip}) {
+            auto clip = loadResourceClip(name);
+            QCOMPARE(static_cast<bool>(clip), hasOutput);
+            if (clip)
+                clip->play(10);  // returns at once, whatever the device does with it
+        }
+    }
+
+    void programPlayerNeverBlocksOrFails() {
+        // With or without a sound card: playing starts the clips and returns.
+        CuePlayer cues;
+        for (int i = 0; i < 5; ++i) {
+            cues.playClick(85);
+            cues.playBell(85);
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace korvanel
+
+QTEST_MAIN(korvanel::CuePlayerTest)
+#include "cue_player_test.moc"
