@@ -69,10 +69,11 @@ long long wholeNumber(const std::string& option, const std::string& text, long l
     long long value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+    const bool tooLarge = result.ec == std::errc::result_out_of_range && result.ptr == end;
+    if (!tooLarge && (text.empty() || result.ec != std::errc() || result.ptr != end)) {
         throw Refusal{option + " needs a whole number, not '" + text + "'"};
     }
-    if (value < lowest || value > highest) {
+    if (tooLarge || value < lowest || value > highest) {
         throw Refusal{option + " must be " + std::to_string(lowest) + " to " +
                       std::to_string(highest) + ", not " + text};
     }
