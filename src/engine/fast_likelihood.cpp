@@ -4,6 +4,42 @@
 #include <cmath>
 
 namespace korvanel {
+namespace {
+
+// Fills `terms` with the terms of a trial at `output` for `count` candidates: first as a
+// success, then as a failure.
+template <class CandidateOf>
+void fillTerms(std::vector<double>& terms, int count, double output, double spread,
+               CandidateOf candidateOf) {
+    terms.resize(2 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double x = candidateOf(i);
+        const double sigma = PestEngine::sigmaOf(x, spread);
+        const auto at = static_cast<std::size_t>(i);
+        terms[at] = PestEngine::trialTerm(x, sigma, output, true);
+        terms[at + static_cast<std::size_t>(count)] =
+            PestEngine::trialTerm(x, sigma, output, false);
+    }
+}
+
+// Adds rows to `rows` (rows of `width` running sums, row 0 all zeros) until there is one per
+// trial: each new row is the row before plus the terms of its trial, candidate by candidate.
+template <class TermsOf>
+void extendRows(std::vector<double>& rows, std::size_t width, const std::vector<double>& outputs,
+                const std::vector<bool>& successes, TermsOf termsOf) {
+    for (std::size_t row = rows.size() / width; row <= outputs.size(); ++row) {
+        const double* terms = termsOf(outputs[row - 1]);
+        if (!successes[row - 1])
+            terms += width;
+        rows.resize((row + 1) * width);
+        const double* before = rows.data() + (row - 1) * width;
+        double* after = rows.data() + row * width;
+        for (std::size_t c = 0; c < width; ++c)
+            after[c] = before[c] + terms[c];
+    }
+}
+
+}  // namespace
 
 double FastLikelihood::fineCandidateAt(int start, int i) {
     const double a = start;
@@ -57,14 +93,8 @@ const double* FastLikelihood::coarseTerms(double output) {
         if (!terms->empty())
             return terms->data();
     }
-    terms->resize(2 * kCoarse);
-    for (int c = 0; c < kCoarse; ++c) {
-        const double x = PestEngine::kLowestCandidate + c;
-        const double sigma = PestEngine::sigmaOf(x, spread_);
-        const auto at = static_cast<std::size_t>(c);
-        (*terms)[at] = PestEngine::trialTerm(x, sigma, output, true);
-        (*terms)[at + kCoarse] = PestEngine::trialTerm(x, sigma, output, false);
-    }
+    fillTerms(*terms, kCoarse, output, spread_,
+              [](int c) -> double { return PestEngine::kLowestCandidate + c; });
     return terms->data();
 }
 
@@ -78,44 +108,21 @@ const double* FastLikelihood::fineTerms(int start, double output) {
         if (!terms->empty())
             return terms->data();
     }
-    terms->resize(2 * kFine);
-    for (int i = 0; i < kFine; ++i) {
-        const double x = fineCandidateAt(start, i);
-        const double sigma = PestEngine::sigmaOf(x, spread_);
-        const auto at = static_cast<std::size_t>(i);
-        (*terms)[at] = PestEngine::trialTerm(x, sigma, output, true);
-        (*terms)[at + kFine] = PestEngine::trialTerm(x, sigma, output, false);
-    }
+    fillTerms(*terms, kFine, output, spread_, [start](int i) { return fineCandidateAt(start, i); });
     return terms->data();
 }
 
 void FastLikelihood::sumCoarse() {
-    for (std::size_t row = coarseRows_.size() / kCoarse; row <= outputs_.size(); ++row) {
-        const double* terms = coarseTerms(outputs_[row - 1]);
-        if (!successes_[row - 1])
-            terms += kCoarse;
-        coarseRows_.resize((row + 1) * kCoarse);
-        const double* before = coarseRows_.data() + (row - 1) * kCoarse;
-        double* after = coarseRows_.data() + row * kCoarse;
-        for (int c = 0; c < kCoarse; ++c)
-            after[c] = before[c] + terms[c];
-    }
+    extendRows(coarseRows_, kCoarse, outputs_, successes_,
+               [this](double output) { return coarseTerms(output); });
 }
 
 void FastLikelihood::sumFine(int start) {
     std::vector<double>& rows = fineRows_[static_cast<std::size_t>(start)];
     if (rows.empty())
         rows.assign(kFine, 0.0);
-    for (std::size_t row = rows.size() / kFine; row <= outputs_.size(); ++row) {
-        const double* terms = fineTerms(start, outputs_[row - 1]);
-        if (!successes_[row - 1])
-            terms += kFine;
-        rows.resize((row + 1) * kFine);
-        const double* before = rows.data() + (row - 1) * kFine;
-        double* after = rows.data() + row * kFine;
-        for (int i = 0; i < kFine; ++i)
-            after[i] = before[i] + terms[i];
-    }
+    extendRows(rows, kFine, outputs_, successes_,
+               [this, start](double output) { return fineTerms(start, output); });
 }
 
 double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
