@@ -34,7 +34,8 @@ PestEngine runAtStepFifty() {
 
 void ReferenceAtStepFifty(benchmark::State& state) {
     PestEngine engine = runAtStepFifty();
-    for (auto _ : state) benchmark::DoNotOptimize(engine.finalThreshold(kSpread));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.finalThreshold(kSpread));
 }
 BENCHMARK(ReferenceAtStepFifty)->Unit(benchmark::kMicrosecond);
 
