@@ -344,8 +344,8 @@ simulate [options]
   --raw-error P         methods 3 and 4 start from a raw estimate drawn from
                         normal(true threshold, P % of it), rounded to a whole
                         percent as typed (default 10)
-  --rf-start P          where the baseline starts, in % above the true
-                        threshold (default 20)
+  --rf-start P          where the baseline starts: P % of the true threshold
+                        above it (default 20)
   --csv FILE            write the table as CSV
   --svg FILE            plot the error percentiles against the step
 
@@ -354,13 +354,14 @@ simulate [options]
   probability Phi((s - x) / sigma), sigma = x * r / 100; then the miss and
   false-MEP rates apply.
 
-  Baseline, the relative-frequency method: start at the true threshold plus
-  --rf-start %, rounded up to a whole percent (at most 100). At each output give
-  pulses until 5 MEPs (criterion met) or 6 pulses without one (criterion
-  missed), so at most 10 pulses. While the criterion is met, go 1 % down
-  (not below 0); the estimate is the lowest output at which it was met. If the
-  first output misses, go 1 % up until one meets it (100 at most, which is then
-  the estimate). Its pulse count is every pulse given.
+  Baseline, the relative-frequency method: start at x * (1 + P / 100) with P
+  from --rf-start, rounded up to a whole percent of output (at most 100). At
+  each output give pulses until 5 MEPs (criterion met) or 6 pulses without one
+  (criterion missed), so at most 10 pulses. While the criterion is met, go down
+  by 1 % of stimulator output (not below 0); the estimate is the lowest output
+  at which it was met. If the first output misses, go up by 1 % of output until
+  one meets it (100 at most, which is then the estimate). Its pulse count is
+  every pulse given.
 
   Percentiles: the median is the middle value (the mean of the two middle ones
   for an even count); the 90th percentile is the value at rank ceil(0.9 N).
