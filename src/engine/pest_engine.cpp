@@ -11,11 +11,6 @@ constexpr double kStepSigma = 1e-10;
 constexpr double kFarTail = 50;
 constexpr double kSmallestProbability = 1e-100;
 constexpr double kImpossibleLog = -12000;
-constexpr double kTieTolerance = 1e-7;
-constexpr double kFineStep = 0.01;
-constexpr int kFineSteps = 200;
-constexpr int kLowestCandidate = 1;
-constexpr int kHighestCandidate = 100;
 
 // erfc(|z|) by the rational Chebyshev approximation erfcc (fractional error < 1.2e-7).
 double erfcOfMagnitude(double az) {
@@ -65,54 +60,38 @@ double PestEngine::fixlog(double p) {
     return std::log(p);
 }
 
+double PestEngine::trialTerm(double x, double sigma, double output, bool success) {
+    const double p = CummGauss(x, output, sigma);  // the probability of no MEP
+    return success ? fixlog(1 - p) : fixlog(p);
+}
+
 double PestEngine::final(double x) const {
-    const double sigma = x * relsigmafinal / 100;
+    const double sigma = sigmaOf(x, relsigmafinal);
     double sum = 0;
     for (int i = 1; i <= nrstimulus; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const double p = CummGauss(x, thevariable2[at], sigma);
-        if (thevariable1[at] == 1) {
-            sum = sum + fixlog(1 - p);
-        } else {
-            sum = sum + fixlog(p);
-        }
+        sum = sum + trialTerm(x, sigma, thevariable2[at], thevariable1[at] == 1);
     }
     return -sum;
 }
 
 double PestEngine::BrentMethod(double a, double& location) const {
-    double best = final(a);
-    double where = a;
+    FineScan scan(a, final(a));
     for (int i = 1; i <= kFineSteps; ++i) {
-        const double x = kFineStep * i + a;
-        const double f = final(x);
-        if (best > f) {
-            best = f;
-            where = x;
-        }
+        const double x = fineCandidate(a, i);
+        scan.offer(x, final(x));
     }
-    location = where;
-    return best;
+    location = scan.location();
+    return scan.best();
 }
 
 double PestEngine::finalThreshold(double spread) {
     relsigmafinal = spread;
-    double best = 1e38;
-    int low = 0;
-    int high = 0;
-    for (int i = kLowestCandidate; i <= kHighestCandidate; ++i) {
-        const double v = final(i);
-        if (std::fabs(v - best) < kTieTolerance) {
-            high = i;  // equal to the best held so far: the flat stretch extends
-        } else if (best > v) {
-            best = v;
-            low = i;
-            high = i;
-        }
-    }
-    if (low != high) return (low + high) / 2.0;
+    CoarseScan scan;
+    for (int i = kLowestCandidate; i <= kHighestCandidate; ++i) scan.offer(i, final(i));
+    if (scan.flat()) return scan.midpoint();
     double location = 0;
-    BrentMethod(low - 1, location);
+    BrentMethod(scan.best() - 1, location);
     return location;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace korvanel {
@@ -19,6 +20,14 @@ namespace korvanel {
 // The estimate is also the next output to try.
 class PestEngine {
 public:
+    // Every estimate scans the whole-percent candidates 1..100, then, around a single best
+    // one m, the fine candidates a, a + 0.01, ..., a + 2 with a = m - 1.
+    static constexpr int kLowestCandidate = 1;
+    static constexpr int kHighestCandidate = 100;
+    static constexpr int kCoarseCandidates = kHighestCandidate - kLowestCandidate + 1;
+    static constexpr int kFineSteps = 200;
+    static constexpr double kFineStep = 0.01;
+
     // Trials occupy positions 1..nrstimulus; position 0 holds nothing. Entries past
     // nrstimulus are stale values of an earlier run and are never read. The arrays grow as
     // needed, so a log is never cut short.
@@ -38,12 +47,66 @@ public:
     // ln(p), floored at -12000 for p below 1e-100 so an impossible trial costs a finite 12000.
     static double fixlog(double p);
 
+    // sigma of candidate threshold x: x * spread / 100.
+    static double sigmaOf(double x, double spread) { return x * spread / 100; }
+    // The log-likelihood term of one trial for candidate x: ln P(MEP) for a success,
+    // ln P(no MEP) for a failure, each through fixlog. `sigma` is sigmaOf(x, spread).
+    static double trialTerm(double x, double sigma, double output, bool success);
+    // Candidate i (1..kFineSteps) of the fine scan that starts at a; candidate 0 is a itself.
+    static double fineCandidate(double a, int i) { return kFineStep * i + a; }
+
     // Negative log-likelihood of candidate threshold x over the whole log.
     double final(double x) const;
     // Scans a, a+0.01, ..., a+2 and returns the lowest score; the lowest candidate wins ties.
     double BrentMethod(double a, double& location) const;
     // The maximum-likelihood threshold for the current log, between 0 and 101.
     double finalThreshold(double spread);
+};
+
+// The rule by which the coarse scan picks among the scores of candidates 1..100, offered in
+// increasing order: a score within 1e-7 of the best held so far counts as equal and extends
+// the flat stretch (high); one lower by 1e-7 or more starts afresh (low = high = it).
+class CoarseScan {
+public:
+    void offer(int candidate, double score) {
+        if (std::fabs(score - best_) < kTieTolerance) {
+            high_ = candidate;
+        } else if (best_ > score) {
+            best_ = score;
+            low_ = candidate;
+            high_ = candidate;
+        }
+    }
+    // A flat stretch of equally good candidates: the estimate is its midpoint, no fine scan.
+    bool flat() const { return low_ != high_; }
+    double midpoint() const { return (low_ + high_) / 2.0; }
+    // The single best candidate, around which the fine scan runs.
+    int best() const { return low_; }
+
+private:
+    static constexpr double kTieTolerance = 1e-7;
+    double best_ = 1e38;  // above any score, so the first candidate always becomes the best
+    int low_ = 0;
+    int high_ = 0;
+};
+
+// The rule by which the fine scan picks: only a strictly lower score replaces the one held,
+// so the lowest of equal candidates wins.
+class FineScan {
+public:
+    FineScan(double first, double score) : best_(score), where_(first) {}
+    void offer(double candidate, double score) {
+        if (best_ > score) {
+            best_ = score;
+            where_ = candidate;
+        }
+    }
+    double best() const { return best_; }
+    double location() const { return where_; }
+
+private:
+    double best_;
+    double where_;
 };
 
 }  // namespace korvanel

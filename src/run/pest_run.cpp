@@ -12,7 +12,7 @@ void PestRun::resetBells() { mybeep = {}; }
 double PestRun::start(double lower, double upper, double spread) {
     engine.nrstimulus = 0;
     engine.startBestPest(lower, upper);
-    const double first = engine.finalThreshold(spread);
+    const double first = likelihood.finalThreshold(engine, spread);
     teststim = first;
     engine.myspread = spread;
     presentstim = first;
@@ -21,13 +21,13 @@ double PestRun::start(double lower, double upper, double spread) {
 
 bool PestRun::hasRoomForStep() const { return stepnum < kMaxSteps; }
 
-std::optional<StepResult> PestRun::record(int response, int method) {
+std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
     if (!hasRoomForStep()) return std::nullopt;
     const int n = ++stepnum;
     engine.insertstimulus(presentstim, response);
     lastsetting = presentstim;
 
-    const double e = engine.finalThreshold(engine.myspread);
+    const double e = likelihood.finalThreshold(engine, engine.myspread);
     presentstim = e;
     mysetting = e;
 
@@ -38,20 +38,28 @@ std::optional<StepResult> PestRun::record(int response, int method) {
     lciarray[at] = interval.lower;
     estimate[at] = mysetting;
 
+    StepNumbers numbers;
+    numbers.step = n;
+    numbers.response = response;
+    numbers.shownOutput = lastsetting;
+    numbers.recordedOutput = engine.thevariable2[static_cast<std::size_t>(engine.nrstimulus)];
+    numbers.estimate = e;
+    numbers.interval = interval;
+    numbers.cue = progressCue(method, n, mybeep);
+    return numbers;
+}
+
+std::optional<StepResult> PestRun::record(int response, int method) {
+    const std::optional<StepNumbers> numbers = recordNumbers(response, method);
+    if (!numbers) return std::nullopt;
     StepResult result;
-    result.step = n;
-    result.response = response;
-    result.shownOutput = lastsetting;
-    result.recordedOutput = engine.thevariable2[static_cast<std::size_t>(engine.nrstimulus)];
-    result.estimate = e;
-    result.interval = interval;
-    if (n >= kFirstEstimateStep) {
-        result.mtEstimate = mtEstimateText(e);
-        result.confidence = confidenceText(interval);
+    static_cast<StepNumbers&>(result) = *numbers;
+    if (result.step >= kFirstEstimateStep) {
+        result.mtEstimate = mtEstimateText(result.estimate);
+        result.confidence = confidenceText(result.interval);
     }
-    result.cue = progressCue(method, n, mybeep);
     result.nextOutput = nextOutputText(mysetting);
-    result.historyLine = historyLine(n, lastsetting, response, interval);
+    result.historyLine = historyLine(result.step, lastsetting, response, result.interval);
     return result;
 }
 

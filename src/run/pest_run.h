@@ -4,23 +4,28 @@
 #include <optional>
 #include <string>
 
+#include "engine/fast_likelihood.h"
 #include "engine/guide_tables.h"
 #include "engine/pest_engine.h"
 #include "run/progress_cue.h"
 
 namespace korvanel {
 
-// What one accepted response changed, with the texts the readouts show for it.
-struct StepResult {
-    int step = 0;                // stepnum after the response
-    int response = 0;            // 1 success (MEP), 0 failure
-    double shownOutput = 0;      // the output that was on display (lastsetting, unrounded)
-    double recordedOutput = 0;   // the output as the trial log stores it (whole number)
-    double estimate = 0;         // the new estimate, also the next output to try
-    Interval interval;           // from the run's method tables at this step
-    ProgressCue cue;             // bells first reached now and the highest stage
-    std::string nextOutput;      // the large display, "##0"
-    std::string historyLine;     // ends with a lone carriage return
+// What one accepted response changed, in numbers.
+struct StepNumbers {
+    int step = 0;               // stepnum after the response
+    int response = 0;           // 1 success (MEP), 0 failure
+    double shownOutput = 0;     // the output that was on display (lastsetting, unrounded)
+    double recordedOutput = 0;  // the output as the trial log stores it (whole number)
+    double estimate = 0;        // the new estimate, also the next output to try
+    Interval interval;          // from the run's method tables at this step
+    ProgressCue cue;            // bells first reached now and the highest stage
+};
+
+// The same step with the texts the readouts show for it.
+struct StepResult : StepNumbers {
+    std::string nextOutput;   // the large display, "##0"
+    std::string historyLine;  // ends with a lone carriage return
     // From step 4 on: "MT Estimate: ..." and "CI: ... - ..."; before that the labels keep
     // whatever they showed.
     std::optional<std::string> mtEstimate;
@@ -30,12 +35,15 @@ struct StepResult {
 // The procedure of a run: the run state, the trial log with its engine and the guide tables,
 // and what START and each response do to them. It knows no widgets; the main window calls it
 // and shows what it returns, and the replay tool and the tests drive it directly.
+// Estimates come from FastLikelihood, which gives PestEngine::finalThreshold's result bit for
+// bit at a fraction of the cost.
 class PestRun {
 public:
     static constexpr int kMaxSteps = 51;  // the per-step arrays hold steps 1..51
     static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
 
     PestEngine engine;
+    FastLikelihood likelihood;
     const GuideTables tables;
 
     int stepnum = 0;
@@ -63,6 +71,9 @@ public:
     // selected now (0 for none: the interval is 0..0 and no cue). Without room for another
     // step nothing changes and nothing is returned.
     std::optional<StepResult> record(int response, int method);
+    // The same step as record without building the readout texts (the simulator runs
+    // millions of steps and shows none of them).
+    std::optional<StepNumbers> recordNumbers(int response, int method);
 };
 
 }  // namespace korvanel

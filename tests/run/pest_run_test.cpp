@@ -116,6 +116,49 @@ TEST(PestRun, ResponsesAfterResetExtendTheOldLogFromStepOne) {
     EXPECT_EQ(run.engine.nrstimulus, 6);
 }
 
+// The run's estimates come from the fast likelihood; they must be the engine's own search's,
+// bit for bit, at every step of full runs of each method.
+TEST(PestRun, EstimatesEqualTheEnginesOwnSearch) {
+    for (int method = 1; method <= kMethodCount; ++method) {
+        PestRun run;
+        const SeedRange seeds =
+            fixedSeedRange(method).value_or(seedsFromMotorThreshold(method, 47));
+        PestEngine reference;
+        reference.startBestPest(seeds.lower, seeds.upper);
+        EXPECT_EQ(run.start(seeds.lower, seeds.upper, kRunSpread),
+                  reference.finalThreshold(kRunSpread));
+        for (int step = 1; step <= PestRun::kMaxSteps; ++step) {
+            const int response = (step * 7 + method) % 3 == 0 ? 1 : 0;
+            reference.insertstimulus(run.presentstim, response);
+            const auto numbers = run.recordNumbers(response, method);
+            ASSERT_TRUE(numbers);
+            ASSERT_EQ(numbers->estimate, reference.finalThreshold(kRunSpread))
+                << "method " << method << ", step " << step;
+        }
+    }
+}
+
+TEST(PestRun, RecordNumbersIsRecordWithoutTexts) {
+    PestRun withTexts = startedRun(0, 100);
+    PestRun numbersOnly = startedRun(0, 100);
+    for (int step = 1; step <= 20; ++step) {
+        const int response = step % 3 == 1 ? 1 : 0;
+        const auto full = withTexts.record(response, 1);
+        const auto numbers = numbersOnly.recordNumbers(response, 1);
+        ASSERT_TRUE(full && numbers);
+        EXPECT_EQ(full->step, numbers->step);
+        EXPECT_EQ(full->shownOutput, numbers->shownOutput);
+        EXPECT_EQ(full->recordedOutput, numbers->recordedOutput);
+        EXPECT_EQ(full->estimate, numbers->estimate);
+        EXPECT_EQ(full->interval.lower, numbers->interval.lower);
+        EXPECT_EQ(full->interval.upper, numbers->interval.upper);
+        EXPECT_EQ(full->cue.stage, numbers->cue.stage);
+        EXPECT_EQ(full->cue.bellsToRing, numbers->cue.bellsToRing);
+    }
+    EXPECT_EQ(withTexts.mybeep, numbersOnly.mybeep);
+    EXPECT_EQ(withTexts.stepnum, numbersOnly.stepnum);
+}
+
 struct CueCase {
     const char* name;
     int method;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvanel::sim {
+
+// `korvanel-sim replay --method M [--mt V | --cancel] ANSWERS`
+struct ReplayOptions {
+    int method = 0;
+    std::optional<double> motorThreshold;  // methods 3 and 4: the typed raw estimate ...
+    bool cancel = false;                   // ... or the dialog cancelled
+    std::vector<int> answers;              // 1 MEP, 0 no MEP, in order
+};
+
+// Where the virtual subjects' true thresholds come from.
+struct Population {
+    enum class Shape { Normal, Uniform };
+    Shape shape = Shape::Normal;
+    double mean = 50;  // percent of stimulator output
+    double sd = 10;
+    double lowest = 20;  // normal draws are clipped to lowest..highest; uniform ones lie in it
+    double highest = 90;
+};
+
+// `korvanel-sim simulate [options]`
+struct SimulateOptions {
+    std::vector<int> methods = {1, 2, 3, 4};
+    int subjects = 1000;
+    int steps = 50;
+    std::uint64_t seed = 1;
+    int threads = 0;  // 0: one per processor
+    Population population;
+    double spreadLow = 7;  // the subjects' true relative spread, uniform in low..high
+    double spreadHigh = 7;
+    double missRate = 0;          // an MEP recorded as none
+    double falseMepRate = 0;      // no MEP recorded as one
+    double rawErrorPercent = 10;  // SD of the raw estimate (methods 3, 4), % of the threshold
+    double rfStartPercent = 20;   // the baseline starts this far above the true threshold
+    std::string csvPath;
+    std::string svgPath;
+};
+
+struct HelpRequest {};
+
+struct UsageError {
+    std::string message;
+};
+
+using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, UsageError>;
+
+inline constexpr int kMaxSubjects = 200000;
+inline constexpr int kMaxThreads = 64;
+
+// Reads the arguments after the program name. Anything it cannot use is a UsageError that
+// says why; it never throws.
+Command parseArguments(const std::vector<std::string>& arguments);
+
+// The short usage printed with every error, and the full help of --help.
+std::string usageText();
+std::string helpText();
+
+}  // namespace korvanel::sim

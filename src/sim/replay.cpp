@@ -1,0 +1,85 @@
+#include "sim/replay.h"
+
+#include "format/number_text.h"
+#include "run/progress_cue.h"
+#include "report/report_text.h"
+#include "run/readouts.h"
+
+namespace korvanel::sim {
+namespace {
+
+std::string withoutCarriageReturn(std::string line) {
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::string rgbText(const Rgb& colour) {
+    return std::to_string(colour.red) + ", " + std::to_string(colour.green) + ", " +
+           std::to_string(colour.blue);
+}
+
+}  // namespace
+
+ReplayedRun replay(const ReplayOptions& options) {
+    ReplayedRun replayed;
+    replayed.method = options.method;
+    if (const auto fixed = fixedSeedRange(options.method)) {
+        replayed.seeds = *fixed;
+    } else if (options.cancel) {
+        replayed.seeds = cancelledSeedRange();
+    } else {
+        replayed.seeds =
+            seedsFromMotorThreshold(options.method, options.motorThreshold.value_or(0));
+    }
+    PestRun run;
+    run.resetvariables();
+    run.resetBells();
+    replayed.firstOutput = run.start(replayed.seeds.lower, replayed.seeds.upper, kRunSpread);
+    for (int answer : options.answers) {
+        std::optional<StepResult> step = run.record(answer, options.method);
+        if (!step)
+            break;  // the run is full
+        replayed.history = step->historyLine + replayed.history;
+        replayed.steps.push_back(std::move(*step));
+    }
+    return replayed;
+}
+
+void printReplay(const ReplayedRun& run, std::ostream& out) {
+    out << "Method " << run.method << ": " << methodCaption(run.method) << "\n";
+    out << "Seeds: no MEP at " << numberText(run.seeds.lower) << ", MEP at "
+        << numberText(run.seeds.upper) << "; spread " << numberText(kRunSpread) << "\n";
+    out << "START\n";
+    out << "  " << kNextOutputCaption << " " << nextOutputText(run.firstOutput) << "\n";
+    for (const StepResult& step : run.steps) {
+        out << "Step " << step.step << ": " << (step.response == 1 ? "MEP" : "no MEP") << " at "
+            << numberText(step.recordedOutput) << "\n";
+        out << "  Estimate (graph): " << numberText(step.estimate) << "\n";
+        out << "  " << kNextOutputCaptionAfterResponse << step.nextOutput << "\n";
+        out << "  History: " << withoutCarriageReturn(step.historyLine) << "\n";
+        if (step.mtEstimate)
+            out << "  " << *step.mtEstimate << "\n";
+        if (step.confidence)
+            out << "  " << *step.confidence << "\n";
+        for (std::size_t s = 0; s < step.cue.bellsToRing.size(); ++s) {
+            if (!step.cue.bellsToRing[s])
+                continue;
+            const int stage = static_cast<int>(s) + 1;
+            out << "  Bell: stage " << stage << " reached; readouts in colour "
+                << rgbText(stageColour(stage)) << "\n";
+        }
+    }
+    out << "\n" << kReportHistoryHeading << "\n\n";
+    std::string line;
+    for (char c : run.history) {
+        if (c == '\r') {
+            out << line << "\n";
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+}
+
+}  // namespace korvanel::sim

@@ -1,0 +1,62 @@
+#include "sim/sim_main.h"
+
+#include <exception>
+#include <fstream>
+#include <variant>
+
+#include "sim/command_line.h"
+#include "sim/replay.h"
+#include "sim/simulate.h"
+#include "sim/table_output.h"
+
+namespace korvanel::sim {
+namespace {
+
+bool writeFile(const std::string& path, const std::string& text, std::ostream& err) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        err << "korvanel-sim: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
+    const SimulationTable table = simulate(options);
+    printTable(table, out);
+    bool written = true;
+    if (!options.csvPath.empty())
+        written = writeFile(options.csvPath, csvText(table), err) && written;
+    if (!options.svgPath.empty())
+        written = writeFile(options.svgPath, svgText(table), err) && written;
+    return written ? kExitDone : kExitFileError;
+}
+
+}  // namespace
+
+int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const Command command = parseArguments(arguments);
+    try {
+        if (std::holds_alternative<HelpRequest>(command)) {
+            out << helpText();
+            return kExitDone;
+        }
+        if (const auto* usage = std::get_if<UsageError>(&command)) {
+            err << "korvanel-sim: " << usage->message << "\n"
+                << usageText() << "Try 'korvanel-sim --help' for more.\n";
+            return kExitUsage;
+        }
+        if (const auto* replayOptions = std::get_if<ReplayOptions>(&command)) {
+            printReplay(replay(*replayOptions), out);
+            return kExitDone;
+        }
+        return runSimulate(std::get<SimulateOptions>(command), out, err);
+    } catch (const std::exception& failure) {
+        err << "korvanel-sim: " << failure.what() << "\n";
+        return kExitFileError;
+    }
+}
+
+}  // namespace korvanel::sim

@@ -1,0 +1,229 @@
+#include "sim/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sim/sim_main.h"
+#include "support/case_name.h"
+
+namespace korvanel::sim {
+namespace {
+
+struct RefusedCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string reason;  // a part of the message
+    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedArguments : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedArguments, GiveAUsageErrorThatSaysWhy) {
+    const RefusedCase& c = GetParam();
+    const Command command = parseArguments(c.arguments);
+    const auto* error = std::get_if<UsageError>(&command);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->message.find(c.reason), std::string::npos) << error->message;
+}
+
+TEST_P(RefusedArguments, EndWithStatusTwoAndTheUsageOnStderr) {
+    const RefusedCase& c = GetParam();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runSim(c.arguments, out, err), kExitUsage);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("usage: korvanel-sim replay"), std::string::npos) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArguments,
+    testing::Values(
+        RefusedCase{"no_command", {}, "no command"},
+        RefusedCase{"unknown_command", {"play"}, "unknown command 'play'"},
+        RefusedCase{"unknown_method", {"simulate", "--method", "5"}, "unknown method '5'"},
+        RefusedCase{"method_word", {"simulate", "--method", "two"}, "unknown method 'two'"},
+        RefusedCase{"empty_method_in_list", {"simulate", "--method", "1,"}, "unknown method ''"},
+        RefusedCase{
+            "replay_unknown_method", {"replay", "--method", "0", "nyny"}, "unknown method '0'"},
+        RefusedCase{"steps_above_51", {"simulate", "--steps", "52"}, "--steps must be 1 to 51"},
+        RefusedCase{"steps_zero", {"simulate", "--steps=0"}, "--steps must be 1 to 51"},
+        RefusedCase{"negative_subjects",
+                    {"simulate", "--subjects", "-5"},
+                    "--subjects must be 1 to 200000"},
+        RefusedCase{"non_numeric_subjects",
+                    {"simulate", "--subjects", "many"},
+                    "--subjects needs a whole number"},
+        RefusedCase{"fractional_subjects",
+                    {"simulate", "--subjects", "10.5"},
+                    "--subjects needs a whole number"},
+        RefusedCase{"too_many_subjects",
+                    {"simulate", "--subjects", "200001"},
+                    "--subjects must be 1 to 200000"},
+        RefusedCase{"far_too_many_subjects",
+                    {"simulate", "--subjects", "99999999999999999999"},
+                    "--subjects must be 1 to 200000"},
+        RefusedCase{"value_missing", {"simulate", "--subjects"}, "--subjects needs a value"},
+        RefusedCase{"threads_zero", {"simulate", "--threads", "0"}, "--threads must be 1 to 64"},
+        RefusedCase{"negative_seed", {"simulate", "--seed", "-1"}, "--seed needs a whole number"},
+        RefusedCase{"unknown_simulate_option",
+                    {"simulate", "--fast"},
+                    "unknown option '--fast' for simulate"},
+        RefusedCase{"stray_simulate_argument", {"simulate", "100"}, "unexpected argument '100'"},
+        RefusedCase{"spread_range_reversed", {"simulate", "--spread", "10:5"}, "LO <= HI"},
+        RefusedCase{"spread_zero", {"simulate", "--spread", "0"}, "--spread must lie in"},
+        RefusedCase{"miss_rate_above_one",
+                    {"simulate", "--miss-rate", "2"},
+                    "--miss-rate must lie in 0 to 1"},
+        RefusedCase{
+            "population_shape", {"simulate", "--population", "lognormal"}, "normal or uniform"},
+        RefusedCase{"population_bounds",
+                    {"simulate", "--mt-min", "80", "--mt-max", "30"},
+                    "--mt-min must not lie above --mt-max"},
+        RefusedCase{"csv_without_name", {"simulate", "--csv="}, "--csv needs a file name"},
+        RefusedCase{"missing_answers", {"replay", "--method", "2"}, "needs the answers"},
+        RefusedCase{"missing_method", {"replay", "nyny"}, "needs --method"},
+        RefusedCase{"bad_answer", {"replay", "--method", "2", "nyxn"}, "answer 'x'"},
+        RefusedCase{"too_many_answers",
+                    {"replay", "--method", "2", std::string(52, 'y')},
+                    "at most 51 answers"},
+        RefusedCase{"method_three_without_threshold", {"replay", "--method", "3", "ny"}, "--mt V"},
+        RefusedCase{"method_four_with_both",
+                    {"replay", "--method", "4", "--mt", "50", "--cancel", "ny"},
+                    "--mt V"},
+        RefusedCase{"method_one_with_threshold",
+                    {"replay", "--method", "1", "--mt", "50", "ny"},
+                    "methods 3 and 4 only"},
+        RefusedCase{"threshold_not_a_number",
+                    {"replay", "--method", "3", "--mt", "fifty", "ny"},
+                    "--mt needs a number"},
+        RefusedCase{"cancel_with_value",
+                    {"replay", "--method", "3", "--cancel=yes", "ny"},
+                    "--cancel takes no value"},
+        RefusedCase{"unknown_replay_option",
+                    {"replay", "--method", "2", "--mt-mean", "5", "ny"},
+                    "unknown option '--mt-mean' for replay"}),
+    testing_support::CaseName());
+
+TEST(ParseArguments, AnswersInOneWordOrManyAreTheSame) {
+    const Command joined = parseArguments({"replay", "--method", "2", "0101"});
+    const Command spaced = parseArguments({"replay", "n", "y", "--method=2", "N", "Y"});
+    ASSERT_TRUE(std::holds_alternative<ReplayOptions>(joined));
+    ASSERT_TRUE(std::holds_alternative<ReplayOptions>(spaced));
+    const std::vector<int> expected = {0, 1, 0, 1};
+    EXPECT_EQ(std::get<ReplayOptions>(joined).answers, expected);
+    EXPECT_EQ(std::get<ReplayOptions>(spaced).answers, expected);
+    EXPECT_EQ(std::get<ReplayOptions>(spaced).method, 2);
+}
+
+TEST(ParseArguments, MethodsThreeAndFourTakeTheThresholdOrCancel) {
+    const Command typed = parseArguments({"replay", "--method", "3", "--mt", "47,5", "y"});
+    ASSERT_TRUE(std::holds_alternative<ReplayOptions>(typed));
+    EXPECT_EQ(std::get<ReplayOptions>(typed).motorThreshold, 47.5);
+    const Command cancelled = parseArguments({"replay", "--method", "4", "--cancel", "y"});
+    ASSERT_TRUE(std::holds_alternative<ReplayOptions>(cancelled));
+    EXPECT_TRUE(std::get<ReplayOptions>(cancelled).cancel);
+    EXPECT_FALSE(std::get<ReplayOptions>(cancelled).motorThreshold.has_value());
+}
+
+TEST(ParseArguments, SimulateDefaults) {
+    const Command command = parseArguments({"simulate"});
+    ASSERT_TRUE(std::holds_alternative<SimulateOptions>(command));
+    const SimulateOptions& o = std::get<SimulateOptions>(command);
+    EXPECT_EQ(o.methods, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(o.steps, 50);
+    EXPECT_EQ(o.population.shape, Population::Shape::Normal);
+    EXPECT_EQ(o.population.mean, 50);
+    EXPECT_EQ(o.population.sd, 10);
+    EXPECT_EQ(o.population.lowest, 20);
+    EXPECT_EQ(o.population.highest, 90);
+    EXPECT_EQ(o.spreadLow, 7);
+    EXPECT_EQ(o.spreadHigh, 7);
+    EXPECT_EQ(o.missRate, 0);
+    EXPECT_EQ(o.falseMepRate, 0);
+}
+
+TEST(ParseArguments, SimulateOptionsAreRead) {
+    const Command command = parseArguments({"simulate",
+                                            "--method",
+                                            "3,1,3",
+                                            "--subjects",
+                                            "25000",
+                                            "--steps=51",
+                                            "--seed",
+                                            "18446744073709551615",
+                                            "--threads",
+                                            "3",
+                                            "--population",
+                                            "uniform",
+                                            "--mt-min",
+                                            "30",
+                                            "--mt-max",
+                                            "70",
+                                            "--spread",
+                                            "5:10",
+                                            "--miss-rate",
+                                            "0.05",
+                                            "--false-mep-rate",
+                                            "0.01",
+                                            "--raw-error",
+                                            "15",
+                                            "--rf-start",
+                                            "25",
+                                            "--csv",
+                                            "t.csv",
+                                            "--svg",
+                                            "p.svg"});
+    ASSERT_TRUE(std::holds_alternative<SimulateOptions>(command))
+        << std::get<UsageError>(command).message;
+    const SimulateOptions& o = std::get<SimulateOptions>(command);
+    EXPECT_EQ(o.methods, (std::vector<int>{3, 1}));
+    EXPECT_EQ(o.subjects, 25000);
+    EXPECT_EQ(o.steps, 51);
+    EXPECT_EQ(o.seed, 18446744073709551615ULL);
+    EXPECT_EQ(o.threads, 3);
+    EXPECT_EQ(o.population.shape, Population::Shape::Uniform);
+    EXPECT_EQ(o.population.lowest, 30);
+    EXPECT_EQ(o.population.highest, 70);
+    EXPECT_EQ(o.spreadLow, 5);
+    EXPECT_EQ(o.spreadHigh, 10);
+    EXPECT_EQ(o.missRate, 0.05);
+    EXPECT_EQ(o.falseMepRate, 0.01);
+    EXPECT_EQ(o.rawErrorPercent, 15);
+    EXPECT_EQ(o.rfStartPercent, 25);
+    EXPECT_EQ(o.csvPath, "t.csv");
+    EXPECT_EQ(o.svgPath, "p.svg");
+}
+
+TEST(RunSim, HelpEndsWithStatusZero) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      {"-h"},
+                                                      {"help"},
+                                                      {"replay", "--help"},
+                                                      {"simulate", "--subjects", "5", "-h"}}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runSim(arguments, out, err), kExitDone) << arguments.front();
+        EXPECT_NE(out.str().find("usage: korvanel-sim"), std::string::npos);
+        EXPECT_NE(out.str().find("relative-frequency method"), std::string::npos);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST(RunSim, UnwritableCsvEndsWithStatusOne) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runSim({"simulate", "--subjects", "3", "--steps", "2", "--csv",
+                      "/nonexistent-folder/table.csv"},
+                     out, err),
+              kExitFileError);
+    EXPECT_NE(err.str().find("cannot write /nonexistent-folder/table.csv"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvanel::sim

@@ -1,0 +1,156 @@
+#include "sim/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/command_line.h"
+#include "support/case_name.h"
+
+namespace korvanel::sim {
+namespace {
+
+std::vector<int> answersOf(const std::string& keys) {
+    std::vector<int> answers;
+    for (char k : keys)
+        answers.push_back(k == 'y' ? 1 : 0);
+    return answers;
+}
+
+std::string printed(const ReplayedRun& run) {
+    std::ostringstream out;
+    printReplay(run, out);
+    return out.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct SeriesCase {
+    std::string name;
+    ReplayOptions options;
+    double firstOutput;
+    std::vector<double> estimates;
+    friend void PrintTo(const SeriesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WorkedSeries : public testing::TestWithParam<SeriesCase> {};
+
+TEST_P(WorkedSeries, GiveTheWindowsEstimates) {
+    const SeriesCase& c = GetParam();
+    const ReplayedRun run = replay(c.options);
+    EXPECT_NEAR(run.firstOutput, c.firstOutput, 1e-9);
+    ASSERT_EQ(run.steps.size(), c.estimates.size());
+    for (std::size_t i = 0; i < c.estimates.size(); ++i) {
+        EXPECT_NEAR(run.steps[i].estimate, c.estimates[i], 1e-9) << "step " << i + 1;
+        EXPECT_EQ(run.steps[i].step, static_cast<int>(i) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, WorkedSeries,
+    testing::Values(SeriesCase{"method2_nynyy",
+                               {2, {}, false, answersOf("nynyy")},
+                               45,
+                               {62.19, 53.24, 57.29, 54.64, 53.04}},
+                    SeriesCase{"method1_all_failures",
+                               {1, {}, false, answersOf("nnnnnnn")},
+                               37,
+                               {67, 83.09, 91.11, 95.64, 99.25, 101, 101}},
+                    SeriesCase{"method1_first_success", {1, {}, false, answersOf("y")}, 37, {14}},
+                    SeriesCase{"method3_from_50", {3, 50.0, false, {}}, 49.75, {}},
+                    SeriesCase{"method4_from_47", {4, 47.0, false, {}}, 46.77, {}},
+                    SeriesCase{"method3_from_10", {3, 10.0, false, {}}, 9.5, {}},
+                    SeriesCase{"method4_cancelled", {4, {}, true, {}}, 45, {}}),
+    testing_support::CaseName());
+
+TEST(Replay, MethodTwoShowsTheEstimateAndIntervalFromStepFour) {
+    const ReplayedRun run = replay({2, {}, false, answersOf("nynyy")});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(run.steps[static_cast<std::size_t>(i)].mtEstimate) << "step " << i + 1;
+    }
+    const std::string text = printed(run);
+    const auto step4 = text.find("Step 4: MEP at 57\n");
+    const auto step5 = text.find("Step 5:");
+    ASSERT_NE(step4, std::string::npos) << text;
+    ASSERT_NE(step5, std::string::npos);
+    const std::string fourth = text.substr(step4, step5 - step4);
+    EXPECT_EQ(fourth,
+              "Step 4: MEP at 57\n"
+              "  Estimate (graph): 54.64\n"
+              "  Next Output to Try: 55\n"
+              "  History: 04  057.29  1.0   047.43  060.52\n"
+              "  MT Estimate: 54.64\n"
+              "  CI: 47.43 - 60.52\n");
+    EXPECT_EQ(text.find("  MT Estimate"), text.find("  MT Estimate: 54.64"))
+        << "no MT estimate before step 4";
+}
+
+TEST(Replay, StartsWithTheMethodSeedsAndFirstOutput) {
+    const std::vector<std::string> lines =
+        linesOf(printed(replay({3, 50.0, false, answersOf("y")})));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Method 3: Refinement of a raw threshold estimate");
+    EXPECT_EQ(lines[1], "Seeds: no MEP at 35, MEP at 65; spread 7");
+    EXPECT_EQ(lines[2], "START");
+    EXPECT_EQ(lines[3], "  Next Output to Try: 50");
+    EXPECT_EQ(lines[4], "Step 1: MEP at 50");
+}
+
+TEST(Replay, FirstHistoryLineRecordsTheUnroundedOutput) {
+    const ReplayedRun run = replay({3, 50.0, false, answersOf("y")});
+    ASSERT_EQ(run.steps.size(), 1u);
+    EXPECT_EQ(run.steps[0].historyLine.substr(0, 12), "01  049.75  ");
+    EXPECT_EQ(run.steps[0].recordedOutput, 50);
+    EXPECT_NE(printed(run).find("  History: 01  049.75  1.0   "), std::string::npos);
+}
+
+TEST(Replay, EndsWithTheReportHistoryNewestFirst) {
+    const ReplayedRun run = replay({1, {}, false, answersOf("nnnnnn")});
+    const std::vector<std::string> lines = linesOf(printed(run));
+    const std::vector<std::string> expected = {
+        "HISTORY:",
+        "",
+        "06  099.25  0.0   090.17  110.93",
+        "05  095.64  0.0   087.39  112.10",
+        "04  091.11  0.0   083.60  106.18",
+        "03  083.09  0.0   081.51  103.58",
+        "02  067.00  0.0   084.37  086.95",
+        "01  037.00  0.0   086.13  089.81",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    const std::vector<std::string> tail(lines.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                        lines.end());
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(run.history.substr(0, 34), "06  099.25  0.0   090.17  110.93\r0");
+    EXPECT_EQ(printed(run).find('\r'), std::string::npos) << "no carriage return on the terminal";
+}
+
+TEST(Replay, BellsRingAtTheMethodsStages) {
+    const std::string text = printed(replay({4, 40.0, false, answersOf(std::string(28, 'n'))}));
+    std::vector<std::string> bells;
+    std::string step;
+    for (const std::string& line : linesOf(text)) {
+        if (line.rfind("Step ", 0) == 0)
+            step = line.substr(0, line.find(':'));
+        if (line.rfind("  Bell: ", 0) == 0)
+            bells.push_back(step + " |" + line);
+    }
+    const std::vector<std::string> expected = {
+        "Step 9 |  Bell: stage 1 reached; readouts in colour 255, 0, 0",
+        "Step 14 |  Bell: stage 2 reached; readouts in colour 255, 220, 56",
+        "Step 28 |  Bell: stage 3 reached; readouts in colour 0, 255, 0",
+    };
+    EXPECT_EQ(bells, expected);
+}
+
+}  // namespace
+}  // namespace korvanel::sim
