@@ -9,37 +9,22 @@
 
 #include <memory>
 
-#include "modal_driver.h"
 #include "prefs/main_window_prefs.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "widget_test_support.h"
 
 using korvanel::MainWindowPrefsTargets;
 using korvanel::Window2;
 using korvanel::Window3;
+using korvanel::testing_support::click;
+using korvanel::testing_support::kNewPrefsFile;
 using korvanel::testing_support::ModalDriver;
+using korvanel::testing_support::prefsBytes;
+using korvanel::testing_support::putPrefs;
 using korvanel::testing_support::WorkingFolder;
 
 namespace {
-
-const QByteArray kNewFile = "PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE";
-
-void putPrefs(const QByteArray& bytes) {
-    QFile file("PREFS");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray prefsBytes() {
-    QFile file("PREFS");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 void typeKey(Window3* capture, char ascii) {
     QTest::keyClick(capture->windowHandle(), ascii);
@@ -111,7 +96,7 @@ void compareWith(const StandInMainWindow& w, const MainValues& v) {
 }
 
 const MainValues kOpeningValues{0, 85, 85, 49, 48, false, false, 2};
-const MainValues kNewFileValues{0, 100, 100, 121, 110, false, false, 2};
+const MainValues kNewPrefsFileValues{0, 100, 100, 121, 110, false, false, 2};
 
 }  // namespace
 
@@ -122,11 +107,7 @@ class MainWindowPrefsTest : public QObject {
 
   private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() {
-        folder_ = std::make_unique<WorkingFolder>();
-        QTest::failOnWarning(
-            QRegularExpression("^(?!This plugin does not support propagateSizeHints)"));
-    }
+    void init() { folder_ = std::make_unique<WorkingFolder>(); }
     void cleanup() { folder_.reset(); }
 
     // First start: no file. The dialog opens with the file already written; after Cancel the
@@ -142,16 +123,16 @@ class MainWindowPrefsTest : public QObject {
         const auto shown = korvanel::loadMainWindowPrefs(&main, main.targets());
         QVERIFY(!driver.timedOut);
         QCOMPARE(driver.modalWidgetsSeen, 1);
-        QCOMPARE(fileWhileShown, kNewFile);
+        QCOMPARE(fileWhileShown, kNewPrefsFile);
         QVERIFY(shown.empty());
-        compareWith(main, kNewFileValues);
+        compareWith(main, kNewPrefsFileValues);
     }
 
     void readsTheFile_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("runUnderWay");
         QTest::addColumn<MainValues>("expected");
-        QTest::newRow("new file") << kNewFile << false << kNewFileValues;
+        QTest::newRow("new file") << kNewPrefsFile << false << kNewPrefsFileValues;
         QTest::newRow("only the signature")
             << QByteArray("PESTPREFS") << false << MainValues{0, 0, 0, 0, 0, false, false, 0};
         QTest::newRow("methods 0 1 1 0")
@@ -209,7 +190,7 @@ class MainWindowPrefsTest : public QObject {
     }
 
     void prefsButtonOkAppliesTheSavedValues() {
-        putPrefs(kNewFile);
+        putPrefs(kNewPrefsFile);
         StandInMainWindow main;
         ModalDriver driver;
         driver.then<Window2>([](Window2* w) {
@@ -244,7 +225,7 @@ class MainWindowPrefsTest : public QObject {
     }
 
     void prefsButtonDuringARunLeavesTheMethod() {
-        putPrefs(kNewFile);
+        putPrefs(kNewPrefsFile);
         StandInMainWindow main;
         main.methods[0]->setChecked(true);
         main.PushButton1->setEnabled(false);

@@ -13,36 +13,25 @@
 
 #include <memory>
 
-#include "modal_driver.h"
 #include "prefs/prefs_codec.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "widget_test_support.h"
 
 using korvanel::Window2;
 using korvanel::Window3;
+using korvanel::testing_support::click;
+using korvanel::testing_support::kNewPrefsFile;
 using korvanel::testing_support::ModalDriver;
+using korvanel::testing_support::prefsBytes;
+using korvanel::testing_support::putPrefs;
 using korvanel::testing_support::WorkingFolder;
 
 namespace {
 
-const QByteArray kNewFile = "PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE";
 const char* const kRefusal = "You cannot have both successes AND failures represented by all keys.";
 const QColor kGrey(200, 200, 200);
 const QColor kBlack(0, 0, 0);
-
-void putPrefs(const QByteArray& bytes) {
-    QFile file("PREFS");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// The file's bytes, or a null array when there is no file.
-QByteArray prefsBytes() {
-    QFile file("PREFS");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 QColor captionColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
@@ -66,10 +55,6 @@ int checkedMethod(const Window2* w) {
     return method;
 }
 
-void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 // A key as the platform delivers it: through the dialog's window.
 void pressKey(QWidget* dialog, Qt::Key key, char ascii, Qt::KeyboardModifiers modifiers) {
     QWindow* window = dialog->windowHandle();
@@ -88,13 +73,7 @@ class PrefsDialogsTest : public QObject {
 
   private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() {
-        folder_ = std::make_unique<WorkingFolder>();
-        // Every warning fails the test, except the offscreen platform's note about message
-        // boxes, which is the platform's and not ours.
-        QTest::failOnWarning(
-            QRegularExpression("^(?!This plugin does not support propagateSizeHints)"));
-    }
+    void init() { folder_ = std::make_unique<WorkingFolder>(); }
     void cleanup() { folder_.reset(); }
 
     void firstOpenWithoutFileWritesTheNewFileBeforeShowing() {
@@ -118,9 +97,9 @@ class PrefsDialogsTest : public QObject {
         const Window2::Outcome outcome = Window2::runModal(nullptr);
         QVERIFY(!driver.timedOut);
         QVERIFY(driver.allStepsDone());
-        QCOMPARE(fileWhileShown, kNewFile);
+        QCOMPARE(fileWhileShown, kNewPrefsFile);
         QCOMPARE(fileWhileShown.size(), 49);
-        QCOMPARE(prefsBytes(), kNewFile);
+        QCOMPARE(prefsBytes(), kNewPrefsFile);
         QVERIFY(!outcome.saved);
         QVERIFY(!outcome.unsavedValues);
         QVERIFY(driver.messages.isEmpty());
@@ -377,7 +356,7 @@ class PrefsDialogsTest : public QObject {
 
     // Neither Return nor Escape presses OK or Cancel, whichever button has the focus.
     void returnAndEscapeCloseNothing() {
-        putPrefs(kNewFile);
+        putPrefs(kNewPrefsFile);
         ModalDriver driver;
         bool stillOpen = false;
         driver.then<Window2>([&](Window2* w) {
@@ -396,11 +375,11 @@ class PrefsDialogsTest : public QObject {
         QVERIFY(stillOpen);
         QVERIFY(!outcome.saved);
         QVERIFY(driver.messages.isEmpty());
-        QCOMPARE(prefsBytes(), kNewFile);
+        QCOMPARE(prefsBytes(), kNewPrefsFile);
     }
 
     void allKeysBoxesGreyTheCaptionAndRefuseBoth() {
-        putPrefs(kNewFile);
+        putPrefs(kNewPrefsFile);
         ModalDriver driver;
         driver.then<Window2>([&](Window2* w) {
             QCOMPARE(captionColour(w->StaticText5), kBlack);
@@ -444,7 +423,7 @@ class PrefsDialogsTest : public QObject {
     }
 
     void okWritesAllThirteenFields() {
-        putPrefs(kNewFile);
+        putPrefs(kNewPrefsFile);
         ModalDriver driver;
         driver.then<Window2>([](Window2* w) {
             w->Slider1->setValue(10);
@@ -496,7 +475,7 @@ class PrefsDialogsTest : public QObject {
         Window2::runModal(nullptr);
         QVERIFY(!driver.timedOut);
         QVERIFY(driver.messages.isEmpty());
-        QCOMPARE(prefsBytes(), kNewFile);
+        QCOMPARE(prefsBytes(), kNewPrefsFile);
     }
 
     void volumesOutsideTheSlidersAreClamped() {

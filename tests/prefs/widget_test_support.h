@@ -1,6 +1,9 @@
 #pragma once
 
-// Drives modal dialogs from the outside while the code under test waits in them.
+// Shared by the preferences widget tests: a driver for modal dialogs, a fresh working folder per
+// test, and the file PREFS in it.
+//
+// The driver drives modal dialogs from the outside while the code under test waits in them.
 //
 // Every few milliseconds the driver looks at the active modal widget. A message box is answered
 // with a click on OK and its text is kept. Any other modal widget is handed to the next queued
@@ -9,9 +12,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,5 +115,26 @@ class WorkingFolder {
     QString previous_;
     QTemporaryDir folder_;
 };
+
+inline const QByteArray kNewPrefsFile =
+    "PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+
+inline void putPrefs(const QByteArray& bytes) {
+    QFile file("PREFS");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The bytes of PREFS in the working folder, or a null array when there is no such file.
+inline QByteArray prefsBytes() {
+    QFile file("PREFS");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 }  // namespace korvanel::testing_support
