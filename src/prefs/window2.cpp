@@ -118,7 +118,9 @@ Window2::Window2(QWidget* parent)
 
     PushButton1 = button(this, "PushButton1", "Reset Defaults", QRect(246, 304, 125, 20));
     Slider1 = volumeSlider(this, "Slider1", 198);
+    // The three slider labels name the volumes as the main window does.
     StaticText4 = place<QLabel>(this, "StaticText4", 29, 180, 100, 20);
+    StaticText4->setText("Voice Volume");
 
     GroupBox3 = groupBox(this, "GroupBox3",
                          "Select key to indicate success (MEP):", QRect(278, 13, 255, 131));
@@ -138,8 +140,10 @@ Window2::Window2(QWidget* parent)
     PushButton5 = button(this, "PushButton5", "Cancel", QRect(383, 304, 69, 20));
     Slider2 = volumeSlider(this, "Slider2", 238);
     StaticText7 = place<QLabel>(this, "StaticText7", 29, 220, 100, 20);
+    StaticText7->setText("Bell Volume");
     Slider3 = volumeSlider(this, "Slider3", 276);
     StaticText8 = place<QLabel>(this, "StaticText8", 29, 258, 100, 20);
+    StaticText8->setText("Click Volume");
 
     GroupBox2 = groupBox(this, "GroupBox2", "Default PEST Procedure", QRect(20, 12, 240, 164));
     RadioButton1 = methodButton(GroupBox2, "RadioButton1", 1, 29, 34);

@@ -31,6 +31,7 @@ Window3::Window3(QWidget* parent)
     StaticText1->setObjectName("StaticText1");
     StaticText1->setGeometry(20, 14, 308, 61);
     StaticText1->setWordWrap(true);
+    StaticText1->setText("Press the key to use. The arrow keys cannot be chosen.");
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -119,7 +119,7 @@ class PrefsDialogsTest : public QObject {
         };
         row("PushButton1", {246, 304, 125, 20}, "Reset Defaults", "Times", 12, false);
         row("Slider1", {29, 198, 189, 16}, "", "", 0, false);
-        row("StaticText4", {29, 180, 100, 20}, "", "", 0, false);
+        row("StaticText4", {29, 180, 100, 20}, "Voice Volume", "", 0, false);
         row("GroupBox3", {278, 13, 255, 131}, "Select key to indicate success (MEP):", "Times", 12,
             true);
         row("PushButton2", {289, 43, 228, 22}, "Click here to select a key", "Times", 12, false);
@@ -133,9 +133,9 @@ class PrefsDialogsTest : public QObject {
         row("PushButton4", {464, 304, 69, 20}, "OK", "Times", 12, false);
         row("PushButton5", {383, 304, 69, 20}, "Cancel", "Times", 12, false);
         row("Slider2", {29, 238, 189, 16}, "", "", 0, false);
-        row("StaticText7", {29, 220, 100, 20}, "", "", 0, false);
+        row("StaticText7", {29, 220, 100, 20}, "Bell Volume", "", 0, false);
         row("Slider3", {29, 276, 189, 16}, "", "", 0, false);
-        row("StaticText8", {29, 258, 100, 20}, "", "", 0, false);
+        row("StaticText8", {29, 258, 100, 20}, "Click Volume", "", 0, false);
         row("GroupBox2", {20, 12, 240, 164}, "Default PEST Procedure", "Times", 12, true);
         row("RadioButton1", {29, 29, 226, 34}, "Threshold estimation without a priori information",
             "Arial", 10, true);
@@ -192,7 +192,8 @@ class PrefsDialogsTest : public QObject {
         QCOMPARE(capture.maximumSize(), QSize(348, 81));
         QVERIFY(capture.isModal());
         QCOMPARE(capture.StaticText1->geometry(), QRect(20, 14, 308, 61));
-        QCOMPARE(capture.StaticText1->text(), "");
+        QCOMPARE(capture.StaticText1->text(),
+                 "Press the key to use. The arrow keys cannot be chosen.");
         QCOMPARE(capture.geometry().center(),
                  QGuiApplication::primaryScreen()->availableGeometry().center());
         for (const QWidget* w : {static_cast<QWidget*>(&prefs), static_cast<QWidget*>(&capture)}) {
