@@ -3,7 +3,8 @@
 // The main window's side of the preferences: reading PREFS into its sliders, method buttons and
 // key members (its `loadprefs`), and the "Prefs" button.
 //
-// Wiring in Window1 (all of it):
+// Wiring in Window1 (all of it; its library links korvanel_prefs_widgets). Keys kept in a
+// ResponseKeys member are reached as &keys.successkey and so on.
 //
 //     MainWindowPrefsTargets Window1::prefsTargets() {
 //         return {Slider1, Slider2, Slider3,
@@ -26,6 +27,8 @@
 //     program quits.
 // Each problem is shown once: a message the dialog has just shown is not repeated here. Both
 // functions return the messages the operator was shown, in order (empty when all went well).
+// A caller that wants to show problems its own way reads with loadPrefs (prefs_file.h), which
+// returns the message instead of showing it.
 
 #include <QAbstractButton>
 #include <QSlider>
