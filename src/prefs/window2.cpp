@@ -1,0 +1,340 @@
+#include "prefs/window2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/single_instance.h"
+#include "prefs/key_caption.h"
+#include "prefs/prefs_file.h"
+#include "prefs/window3.h"
+#include "run/methods.h"
+
+namespace korvanel {
+namespace {
+
+const char* const kBothAllKeysRefusal =
+    "You cannot have both successes AND failures represented by all keys.";
+
+const QColor kGreyCaption(200, 200, 200);
+const QColor kBlackCaption(0, 0, 0);
+
+// Sizes are in pixels, as the layout's coordinates are.
+QFont layoutFont(const char* family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+QFont times12() {
+    return layoutFont("Times", 12, false);
+}
+QFont times12Bold() {
+    return layoutFont("Times", 12, true);
+}
+QFont arial10Bold() {
+    return layoutFont("Arial", 10, true);
+}
+QFont systemBold() {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+}
+
+// Creates a control inside `container`, placed by its position in the window.
+template <class Control>
+Control* place(QWidget* container, const char* name, int left, int top, int width, int height) {
+    auto* control = new Control(container);
+    control->setObjectName(name);
+    const QPoint origin = container->isWindow() ? QPoint() : container->pos();
+    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
+    return control;
+}
+
+QPushButton* button(QWidget* container, const char* name, const char* caption, QRect r) {
+    auto* b = place<QPushButton>(container, name, r.left(), r.top(), r.width(), r.height());
+    b->setText(caption);
+    b->setFont(times12());
+    b->setAutoDefault(false);  // no default button: Return presses nothing
+    b->setDefault(false);
+    return b;
+}
+
+QSlider* volumeSlider(QWidget* window, const char* name, int top) {
+    auto* slider = place<QSlider>(window, name, 29, top, 189, 16);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    return slider;
+}
+
+QGroupBox* groupBox(QWidget* window, const char* name, const char* title, QRect r) {
+    auto* box = place<QGroupBox>(window, name, r.left(), r.top(), r.width(), r.height());
+    box->setTitle(title);
+    box->setFont(times12Bold());
+    return box;
+}
+
+QCheckBox* allKeysBox(QWidget* container, const char* name, int top) {
+    auto* box = place<QCheckBox>(container, name, 289, top, 228, 19);
+    box->setText("OR use all other keys");
+    box->setFont(times12());
+    return box;
+}
+
+QLabel* keyCaptionLabel(QWidget* container, const char* name, int top) {
+    auto* label = place<QLabel>(container, name, 294, top, 212, 20);
+    label->setFont(systemBold());
+    return label;
+}
+
+WrappingRadioButton* methodButton(QWidget* container, const char* name, int method, int top,
+                                  int height) {
+    auto* radio = place<WrappingRadioButton>(container, name, 29, top, 226, height);
+    radio->setText(QString::fromStdString(methodCaption(method)));
+    radio->setFont(arial10Bold());
+    return radio;
+}
+
+void setCaptionColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+Window2::Window2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle("Preferences");
+    setFixedSize(550, 343);
+    setModal(true);
+
+    PushButton1 = button(this, "PushButton1", "Reset Defaults", QRect(246, 304, 125, 20));
+    Slider1 = volumeSlider(this, "Slider1", 198);
+    // The three slider labels name the volumes as the main window does.
+    StaticText4 = place<QLabel>(this, "StaticText4", 29, 180, 100, 20);
+    StaticText4->setText("Voice Volume");
+
+    GroupBox3 = groupBox(this, "GroupBox3",
+                         "Select key to indicate success (MEP):", QRect(278, 13, 255, 131));
+    PushButton2 =
+        button(GroupBox3, "PushButton2", "Click here to select a key", QRect(289, 43, 228, 22));
+    CheckBox1 = allKeysBox(GroupBox3, "CheckBox1", 74);
+    StaticText5 = keyCaptionLabel(GroupBox3, "StaticText5", 110);
+
+    GroupBox4 = groupBox(this, "GroupBox4", "Select key to indicate failure (no MEP)",
+                         QRect(278, 161, 255, 131));
+    PushButton3 =
+        button(GroupBox4, "PushButton3", "Click here to select a key", QRect(289, 191, 228, 22));
+    CheckBox2 = allKeysBox(GroupBox4, "CheckBox2", 222);
+    StaticText6 = keyCaptionLabel(GroupBox4, "StaticText6", 260);
+
+    PushButton4 = button(this, "PushButton4", "OK", QRect(464, 304, 69, 20));
+    PushButton5 = button(this, "PushButton5", "Cancel", QRect(383, 304, 69, 20));
+    Slider2 = volumeSlider(this, "Slider2", 238);
+    StaticText7 = place<QLabel>(this, "StaticText7", 29, 220, 100, 20);
+    StaticText7->setText("Bell Volume");
+    Slider3 = volumeSlider(this, "Slider3", 276);
+    StaticText8 = place<QLabel>(this, "StaticText8", 29, 258, 100, 20);
+    StaticText8->setText("Click Volume");
+
+    GroupBox2 = groupBox(this, "GroupBox2", "Default PEST Procedure", QRect(20, 12, 240, 164));
+    RadioButton1 = methodButton(GroupBox2, "RadioButton1", 1, 29, 34);
+    RadioButton2 = methodButton(GroupBox2, "RadioButton2", 2, 64, 34);
+    RadioButton3 = methodButton(GroupBox2, "RadioButton3", 3, 98, 32);
+    RadioButton4 = methodButton(GroupBox2, "RadioButton4", 4, 130, 30);
+
+    // The keyboard order: window level, and inside each group box in its own order.
+    QWidget* const focusOrder[] = {
+        PushButton1, Slider1, PushButton2, CheckBox1,    PushButton3,  CheckBox2,    PushButton4,
+        PushButton5, Slider2, Slider3,     RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
+        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    }
+
+    // A freshly opened dialog shows the values of a new file.
+    const PrefsValues fresh = newFilePrefs();
+    Slider1->setValue(fresh.voiceVolume);
+    Slider2->setValue(fresh.bellVolume);
+    Slider3->setValue(fresh.clickVolume);
+    setSelectedMethod(methodButtons(), selectedMethod(fresh));
+
+    connect(PushButton1, &QPushButton::clicked, this, &Window2::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &Window2::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &Window2::PushButton3_Action);
+    connect(PushButton4, &QPushButton::clicked, this, &Window2::PushButton4_Action);
+    connect(PushButton5, &QPushButton::clicked, this, &Window2::PushButton5_Action);
+    connect(CheckBox1, &QCheckBox::toggled, this, &Window2::CheckBox1_Action);
+    connect(CheckBox2, &QCheckBox::toggled, this, &Window2::CheckBox2_Action);
+}
+
+Window2::Outcome Window2::runModal(QWidget* parent) {
+    Window2* dialog = SingleInstance<Window2>::instance();
+    if (parent && dialog->parentWidget() != parent)
+        dialog->setParent(parent, dialog->windowFlags());
+    Outcome outcome;
+    // The dialog deletes itself as it closes; take its outcome on the way out.
+    connect(dialog, &QDialog::finished, dialog, [&outcome, dialog] { outcome = dialog->outcome_; });
+    dialog->Event_Open();
+    dialog->exec();
+    return outcome;
+}
+
+void Window2::showPrefsMessage(QWidget* parent, const std::string& message) {
+    QMessageBox box(QMessageBox::Warning, "Preferences", QString::fromStdString(message),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void Window2::Event_Open() {
+    const PrefsValues fresh = newFilePrefs();
+    tempsuccesskey = fresh.successKey;
+    tempfailkey = fresh.failKey;
+    loadprefsfromfile();
+}
+
+void Window2::loadprefsfromfile() {
+    loadFromFile(true);
+}
+
+void Window2::loadFromFile(bool mayCreate) {
+    const PrefsLoad load = loadPrefs(prefsFilePath());
+    switch (load.status) {
+        case PrefsLoad::Status::missing:
+            // One attempt to create it; if that fails the operator has been told why.
+            if (mayCreate && saveprefs())
+                loadFromFile(false);
+            break;
+        case PrefsLoad::Status::failed:
+            tellProblem(load.message);
+            break;
+        case PrefsLoad::Status::noSignature:
+            break;
+        case PrefsLoad::Status::read:
+            applyValues(load.values);
+            break;
+    }
+}
+
+bool Window2::saveprefs() {
+    const std::optional<std::string> failure = savePrefs(prefsFilePath(), currentValues());
+    if (failure)
+        tellProblem(*failure);
+    return !failure;
+}
+
+void Window2::applyValues(const PrefsValues& values) {
+    Slider1->setValue(values.voiceVolume);
+    Slider2->setValue(values.bellVolume);
+    Slider3->setValue(values.clickVolume);
+    tempsuccesskey = values.successKey;
+    StaticText5->setText(QString::fromStdString(keyCaption(tempsuccesskey)));
+    tempfailkey = values.failKey;
+    StaticText6->setText(QString::fromStdString(keyCaption(tempfailkey)));
+    CheckBox1->setChecked(values.successAll);  // each change runs its box's handler
+    CheckBox2->setChecked(values.failAll);
+    setSelectedMethod(methodButtons(), selectedMethod(values));
+}
+
+PrefsValues Window2::currentValues() const {
+    PrefsValues values;
+    values.voiceVolume = Slider1->value();
+    values.bellVolume = Slider2->value();
+    values.clickVolume = Slider3->value();
+    values.successKey = tempsuccesskey;
+    values.failKey = tempfailkey;
+    values.successAll = CheckBox1->isChecked();
+    values.failAll = CheckBox2->isChecked();
+    const MethodButtons buttons = methodButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        values.methodFlags[i] = buttons[i]->isChecked();
+    return values;
+}
+
+void Window2::PushButton1_Action() {
+    const PrefsValues fresh = newFilePrefs();
+    Slider1->setValue(fresh.voiceVolume);
+    Slider2->setValue(fresh.bellVolume);
+    Slider3->setValue(fresh.clickVolume);
+    StaticText5->setText(QString::fromStdString(resetKeyCaption(fresh.successKey)));
+    StaticText6->setText(QString::fromStdString(resetKeyCaption(fresh.failKey)));
+    tempsuccesskey = fresh.successKey;
+    tempfailkey = fresh.failKey;
+    setSelectedMethod(methodButtons(), selectedMethod(fresh));
+    CheckBox1->setChecked(fresh.successAll);
+    CheckBox2->setChecked(fresh.failAll);
+}
+
+void Window2::PushButton2_Action() {
+    chooseKey(tempsuccesskey, StaticText5);
+}
+
+void Window2::PushButton3_Action() {
+    chooseKey(tempfailkey, StaticText6);
+}
+
+void Window2::chooseKey(int& key, QLabel* caption) {
+    const std::optional<int> captured = Window3::capture(this);
+    if (!captured)
+        return;  // closed without a key: the key stays as it was
+    selectedkey = *captured;
+    key = selectedkey;
+    caption->setText(QString::fromStdString(keyCaption(key)));
+}
+
+void Window2::PushButton4_Action() {
+    if (saveprefs()) {
+        outcome_.saved = true;
+    } else {
+        outcome_.unsavedValues = currentValues();
+    }
+    accept();
+}
+
+void Window2::PushButton5_Action() {
+    reject();
+}
+
+void Window2::CheckBox1_Action() {
+    refuseBothAllKeys(CheckBox1, CheckBox2, StaticText5);
+}
+
+void Window2::CheckBox2_Action() {
+    refuseBothAllKeys(CheckBox2, CheckBox1, StaticText6);
+}
+
+void Window2::refuseBothAllKeys(QCheckBox* box, const QCheckBox* other, QLabel* caption) {
+    if (box->isChecked() && other->isChecked()) {
+        QMessageBox refusal(QMessageBox::NoIcon, QString(), kBothAllKeysRefusal, QMessageBox::Ok,
+                            this);
+        refusal.exec();
+        box->setChecked(false);  // itself a change: runs this handler again
+    }
+    setCaptionColour(caption, box->isChecked() ? kGreyCaption : kBlackCaption);
+}
+
+void Window2::tellProblem(const std::string& message) {
+    showPrefsMessage(this, message);
+    outcome_.shownMessages.push_back(message);
+}
+
+MethodButtons Window2::methodButtons() const {
+    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+}
+
+void Window2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();  // not a cancel: only the Cancel button closes without saving
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace korvanel

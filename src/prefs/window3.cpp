@@ -1,0 +1,106 @@
+#include "prefs/window3.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+
+#include "format/key_names.h"
+
+namespace korvanel {
+namespace {
+
+// Escape types the ESC character; it is a key like any other here.
+constexpr int kEscapeCode = 27;
+
+bool isArrowCode(int code) {
+    return code == keycode::kLeft || code == keycode::kRight || code == keycode::kUp ||
+           code == keycode::kDown;
+}
+
+}  // namespace
+
+Window3::Window3(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle("Select a key");
+    setFixedSize(348, 81);
+    setModal(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    StaticText1 = new QLabel(this);
+    StaticText1->setObjectName("StaticText1");
+    StaticText1->setGeometry(20, 14, 308, 61);
+    StaticText1->setWordWrap(true);
+    StaticText1->setText("Press the key to use. The arrow keys cannot be chosen.");
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+std::optional<int> Window3::capture(QWidget* parent) {
+    QPointer<Window3> dialog = new Window3(parent);
+    dialog->exec();
+    if (dialog.isNull())
+        return std::nullopt;  // its parent went away meanwhile
+    const std::optional<int> key = dialog->capturedKey();
+    delete dialog.data();
+    return key;
+}
+
+int Window3::keyCodeOf(int qtKey, const QString& text) {
+    switch (qtKey) {
+        case Qt::Key_Left:
+            return keycode::kLeft;
+        case Qt::Key_Right:
+            return keycode::kRight;
+        case Qt::Key_Up:
+            return keycode::kUp;
+        case Qt::Key_Down:
+            return keycode::kDown;
+        default:
+            break;
+    }
+    if (!text.isEmpty())
+        return static_cast<int>(text.toUcs4().front());
+    switch (qtKey) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return keycode::kReturn;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return keycode::kTab;
+        case Qt::Key_Backspace:
+            return keycode::kBackspace;
+        case Qt::Key_Delete:
+            return keycode::kDelete;
+        case Qt::Key_Escape:
+            return kEscapeCode;
+        case Qt::Key_Space:
+            return keycode::kSpace;
+        default:
+            return 0;
+    }
+}
+
+void Window3::Event_KeyDown(int code) {
+    if (code <= 0 || isArrowCode(code))
+        return;
+    captured_ = code;
+    accept();
+}
+
+bool Window3::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Event_KeyDown(keyCodeOf(key->key(), key->text()));
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+}  // namespace korvanel
