@@ -5,13 +5,9 @@
 
 namespace korvanel {
 
-void PestRun::resetvariables() {
-    stepnum = 0;
-}
+void PestRun::resetvariables() { stepnum = 0; }
 
-void PestRun::resetBells() {
-    mybeep = {};
-}
+void PestRun::resetBells() { mybeep = {}; }
 
 double PestRun::start(double lower, double upper, double spread) {
     engine.nrstimulus = 0;
@@ -23,13 +19,10 @@ double PestRun::start(double lower, double upper, double spread) {
     return first;
 }
 
-bool PestRun::hasRoomForStep() const {
-    return stepnum < kMaxSteps;
-}
+bool PestRun::hasRoomForStep() const { return stepnum < kMaxSteps; }
 
 std::optional<StepResult> PestRun::record(int response, int method) {
-    if (!hasRoomForStep())
-        return std::nullopt;
+    if (!hasRoomForStep()) return std::nullopt;
     const int n = ++stepnum;
     engine.insertstimulus(presentstim, response);
     lastsetting = presentstim;

@@ -12,15 +12,15 @@ namespace korvanel {
 
 // What one accepted response changed, with the texts the readouts show for it.
 struct StepResult {
-    int step = 0;               // stepnum after the response
-    int response = 0;           // 1 success (MEP), 0 failure
-    double shownOutput = 0;     // the output that was on display (lastsetting, unrounded)
-    double recordedOutput = 0;  // the output as the trial log stores it (whole number)
-    double estimate = 0;        // the new estimate, also the next output to try
-    Interval interval;          // from the run's method tables at this step
-    ProgressCue cue;            // bells first reached now and the highest stage
-    std::string nextOutput;     // the large display, "##0"
-    std::string historyLine;    // ends with a lone carriage return
+    int step = 0;                // stepnum after the response
+    int response = 0;            // 1 success (MEP), 0 failure
+    double shownOutput = 0;      // the output that was on display (lastsetting, unrounded)
+    double recordedOutput = 0;   // the output as the trial log stores it (whole number)
+    double estimate = 0;         // the new estimate, also the next output to try
+    Interval interval;           // from the run's method tables at this step
+    ProgressCue cue;             // bells first reached now and the highest stage
+    std::string nextOutput;      // the large display, "##0"
+    std::string historyLine;     // ends with a lone carriage return
     // From step 4 on: "MT Estimate: ..." and "CI: ... - ..."; before that the labels keep
     // whatever they showed.
     std::optional<std::string> mtEstimate;
@@ -31,8 +31,8 @@ struct StepResult {
 // and what START and each response do to them. It knows no widgets; the main window calls it
 // and shows what it returns, and the replay tool and the tests drive it directly.
 class PestRun {
-  public:
-    static constexpr int kMaxSteps = 51;          // the per-step arrays hold steps 1..51
+public:
+    static constexpr int kMaxSteps = 51;  // the per-step arrays hold steps 1..51
     static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
 
     PestEngine engine;

@@ -12,27 +12,20 @@ int foldCase(int code) {
     return asciiUpper || latinUpper ? code + 32 : code;
 }
 
-bool sameKey(int a, int b) {
-    return foldCase(a) == foldCase(b);
-}
+bool sameKey(int a, int b) { return foldCase(a) == foldCase(b); }
 
 }  // namespace
 
 KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys) {
-    if (keyCode <= 0)
-        return KeyMeaning::ignored;
-    if (keys.successall && keys.failall)
-        return KeyMeaning::ignored;
+    if (keyCode <= 0) return KeyMeaning::ignored;
+    if (keys.successall && keys.failall) return KeyMeaning::ignored;
     const bool isSuccessKey = sameKey(keyCode, keys.successkey);
     const bool isFailKey = sameKey(keyCode, keys.failkey);
 
     KeyMeaning meaning = KeyMeaning::ignored;
-    if (isSuccessKey || (keys.successall && !isFailKey))
-        meaning = KeyMeaning::success;
-    if (isFailKey || (keys.failall && !isSuccessKey))
-        meaning = KeyMeaning::failure;
-    if (isSuccessKey && isFailKey && keys.failall)
-        meaning = KeyMeaning::success;
+    if (isSuccessKey || (keys.successall && !isFailKey)) meaning = KeyMeaning::success;
+    if (isFailKey || (keys.failall && !isSuccessKey)) meaning = KeyMeaning::failure;
+    if (isSuccessKey && isFailKey && keys.failall) meaning = KeyMeaning::success;
     return meaning;
 }
 
