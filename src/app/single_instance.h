@@ -27,8 +27,9 @@ class SingleInstance {
 
   private:
     // Closing a window that deletes itself on close clears that flag and schedules the deletion.
+    // (A modal dialog's exec() clears the flag too, while the dialog is still shown.)
     static bool isClosed(const Window* window) {
-        return !window->testAttribute(Qt::WA_DeleteOnClose);
+        return !window->testAttribute(Qt::WA_DeleteOnClose) && !window->isVisible();
     }
 
     static inline QPointer<Window> window_;

@@ -39,14 +39,17 @@ int codeOfKey(int key) {
     }
 }
 
-bool isArrow(int key) {
-    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+// Keys whose code does not depend on the text the platform sends with them: the arrows type
+// nothing, and Shift+Tab is the Tab key whatever text comes along.
+bool hasFixedCode(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+           key == Qt::Key_Down || key == Qt::Key_Backtab;
 }
 
 }  // namespace
 
 int keyCodeOf(const QKeyEvent& event) {
-    if (isArrow(event.key()))
+    if (hasFixedCode(event.key()))
         return codeOfKey(event.key());
     const QList<uint> text = event.text().toUcs4();
     if (!text.isEmpty())

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "format/number_text.h"
@@ -70,11 +71,15 @@ Window5::Window5(QWidget* parent)
 
 SeedRange Window5::ask(int method) {
     method_ = method;
-    seeds_ = cancelledSeedRange();
+    SeedRange chosen = cancelledSeedRange();
+    chosen_ = &chosen;
     EditField1->clear();
     EditField1->setFocus();
-    exec();
-    return seeds_;
+    QPointer<Window5> self(this);
+    exec();  // a dialog that deletes itself on close is gone once this returns
+    if (self)
+        self->chosen_ = nullptr;
+    return chosen;
 }
 
 void Window5::EditField1_TextChange() {
@@ -85,12 +90,14 @@ void Window5::PushButton1_Action() {
     const std::optional<double> v = typedThreshold(*EditField1);
     if (!v)
         return;
-    seeds_ = seedsFromMotorThreshold(method_, *v);
+    if (chosen_)
+        *chosen_ = seedsFromMotorThreshold(method_, *v);
     done(QDialog::Accepted);
 }
 
 void Window5::PushButton2_Action() {
-    seeds_ = cancelledSeedRange();
+    if (chosen_)
+        *chosen_ = cancelledSeedRange();
     done(QDialog::Rejected);
 }
 

@@ -41,7 +41,7 @@ class Window5 : public QDialog {
     void EditField1_TextChange();
 
     int method_ = 3;
-    SeedRange seeds_ = cancelledSeedRange();
+    SeedRange* chosen_ = nullptr;  // where the buttons put the seeds while ask() runs
 };
 
 }  // namespace korvanel

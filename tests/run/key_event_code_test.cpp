@@ -25,6 +25,8 @@ void KeyEventCodeTest::codeOfTheKey_data() {
     QTest::newRow("Return without text") << int(Qt::Key_Return) << "" << 13;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "" << 13;
     QTest::newRow("Tab") << int(Qt::Key_Tab) << "\t" << 9;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "\t" << 9;
+    QTest::newRow("Shift+Tab with other text") << int(Qt::Key_Backtab) << "\x0b" << 9;
     QTest::newRow("space bar") << int(Qt::Key_Space) << " " << 32;
     QTest::newRow("space bar without text") << int(Qt::Key_Space) << "" << 32;
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << 8;

@@ -30,9 +30,10 @@ class WidgetTestFolder {
     QTemporaryDir folder_;
 };
 
-// Call in init(): any warning the test function causes fails it.
+// Call in init(): any warning the test function causes fails it, except the offscreen platform's
+// notes on what it cannot do.
 inline void failOnAnyWarning() {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
 }
 
 // Runs `action` on the modal dialog of type Dialog as soon as one is open. The result turns true
