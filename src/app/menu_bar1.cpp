@@ -38,56 +38,41 @@ QAction* addEditItem(QMenu* menu, const char* name, const char* text, const char
     return item;
 }
 
-template <class Field>
-void applyToTextArea(EditCommand command, Field* field) {
-    const bool editable = !field->isReadOnly();
-    switch (command) {
-        case EditCommand::undo:
-            if (editable)
-                field->undo();
-            break;
-        case EditCommand::cut:
-            if (editable)
-                field->cut();
-            break;
-        case EditCommand::copy:
-            field->copy();
-            break;
-        case EditCommand::paste:
-            if (editable)
-                field->paste();
-            break;
-        case EditCommand::clear:
-            if (editable) {
-                QTextCursor cursor = field->textCursor();
-                cursor.removeSelectedText();
-                field->setTextCursor(cursor);
-            }
-            break;
-    }
+void deleteSelection(QLineEdit* field) {
+    if (field->hasSelectedText())
+        field->del();
 }
 
-void applyToLineEdit(EditCommand command, QLineEdit* field) {
-    const bool editable = !field->isReadOnly();
+template <class MultiLineField>
+void deleteSelection(MultiLineField* field) {
+    QTextCursor cursor = field->textCursor();
+    cursor.removeSelectedText();
+    field->setTextCursor(cursor);
+}
+
+// A read-only field only copies.
+template <class Field>
+void applyTo(EditCommand command, Field* field) {
+    if (command == EditCommand::copy) {
+        field->copy();
+        return;
+    }
+    if (field->isReadOnly())
+        return;
     switch (command) {
         case EditCommand::undo:
-            if (editable)
-                field->undo();
+            field->undo();
             break;
         case EditCommand::cut:
-            if (editable)
-                field->cut();
-            break;
-        case EditCommand::copy:
-            field->copy();
+            field->cut();
             break;
         case EditCommand::paste:
-            if (editable)
-                field->paste();
+            field->paste();
             break;
         case EditCommand::clear:
-            if (editable && field->hasSelectedText())
-                field->del();
+            deleteSelection(field);
+            break;
+        case EditCommand::copy:
             break;
     }
 }
@@ -116,15 +101,15 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
 
 bool applyEditCommand(EditCommand command, QWidget* field) {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
-        applyToLineEdit(command, line);
+        applyTo(command, line);
         return true;
     }
     if (auto* area = qobject_cast<QPlainTextEdit*>(field)) {
-        applyToTextArea(command, area);
+        applyTo(command, area);
         return true;
     }
     if (auto* area = qobject_cast<QTextEdit*>(field)) {
-        applyToTextArea(command, area);
+        applyTo(command, area);
         return true;
     }
     return false;

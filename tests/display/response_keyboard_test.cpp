@@ -76,20 +76,15 @@ class ResponseKeyboardTest : public QObject {
     void copyShortcutWorksAndIsNoAnswer();
 
   private:
-    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
-    std::unique_ptr<Window1> window_;
+    testing_support::MainWindowFixture fixture_;
 };
 
 void ResponseKeyboardTest::init() {
-    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
-    testing_support::failOnAnyWarning();
-    window_ = testing_support::openMainWindow();
-    QVERIFY(window_);
+    QVERIFY(fixture_.setUp());
 }
 
 void ResponseKeyboardTest::cleanup() {
-    window_.reset();
-    folder_.reset();
+    fixture_.tearDown();
 }
 
 // With every key but TAB a success (successall) and TAB the failure key, a key press on any
@@ -141,7 +136,7 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     QFETCH(int, key);
     QFETCH(bool, running);
     QFETCH(int, response);
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successall = true;
     w.keys.failkey = 9;  // TAB
     if (running)
@@ -170,7 +165,7 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
 }
 
 void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successkey = 13;  // ENTER
     w.PushButton2->setFocus();
     QSignalSpy quit(w.PushButton2, &QPushButton::clicked);
@@ -191,7 +186,7 @@ void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
 }
 
 void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successkey = 13;
     QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
     auto ran = testing_support::whenModalOpens<Window5>([](Window5* dialog) {
@@ -214,7 +209,7 @@ void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
 }
 
 void ResponseKeyboardTest::keyCountsOnItsReleaseOnce() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     QTest::keyPress(keyTarget(w), '1');
     QCOMPARE(w.run.stepnum, 0);
@@ -226,7 +221,7 @@ void ResponseKeyboardTest::keyCountsOnItsReleaseOnce() {
 }
 
 void ResponseKeyboardTest::autoRepeatCountsOnce() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     const QString one = QStringLiteral("1");
     QTest::keyPress(keyTarget(w), '1');
@@ -242,7 +237,7 @@ void ResponseKeyboardTest::autoRepeatCountsOnce() {
 }
 
 void ResponseKeyboardTest::keysWithoutCharacterMeanNothing() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successall = true;  // every key with a character would count
     startRun(w, 2);
     for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
@@ -265,7 +260,7 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes_data() {
 void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
     QFETCH(int, key);
     QFETCH(int, response);
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successkey = 28;
     w.keys.failkey = 31;
     startRun(w, 2);
@@ -275,7 +270,7 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
 }
 
 void ResponseKeyboardTest::lettersIgnoreCase() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successkey = 'y';
     w.keys.failkey = 'n';
     startRun(w, 2);
@@ -315,7 +310,7 @@ void ResponseKeyboardTest::allKeysFlags() {
     QFETCH(QString, keyLine);
     QFETCH(QString, keys);
     QFETCH(QString, responses);
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.keys.successall = successall;
     w.keys.failall = failall;
     startRun(w, 2);
@@ -334,7 +329,7 @@ void ResponseKeyboardTest::allKeysFlags() {
 }
 
 void ResponseKeyboardTest::noKeysWhileADialogIsOpen() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     int stepsWhileOpen = -1;
     QTest::mouseClick(w.RadioButton4, Qt::LeftButton);
     auto ran = testing_support::whenModalOpens<Window5>([&](Window5* dialog) {
@@ -352,7 +347,7 @@ void ResponseKeyboardTest::noKeysWhileADialogIsOpen() {
 }
 
 void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "yn");
     w.keys.successall = true;

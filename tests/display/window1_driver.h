@@ -100,4 +100,27 @@ inline std::unique_ptr<Window1> openMainWindow() {
     return window;
 }
 
+// What each main-window test function starts from: a fresh working folder, warnings that fail
+// the test, and a fresh main window, shown and active.
+class MainWindowFixture {
+  public:
+    // In init(); false when the window does not become active.
+    bool setUp() {
+        folder_ = std::make_unique<WidgetTestFolder>();
+        failOnAnyWarning();
+        window_ = openMainWindow();
+        return window_ != nullptr;
+    }
+    // In cleanup().
+    void tearDown() {
+        window_.reset();
+        folder_.reset();
+    }
+    Window1& window() { return *window_; }
+
+  private:
+    std::unique_ptr<WidgetTestFolder> folder_;
+    std::unique_ptr<Window1> window_;
+};
+
 }  // namespace korvanel::testing_support

@@ -15,6 +15,7 @@
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "support/widget_test.h"
+#include "window1_driver.h"
 
 namespace korvanel {
 
@@ -53,21 +54,15 @@ class Window1LayoutTest : public QObject {
     void openHandlerLeavesBufferKeysAndTimer();
 
   private:
-    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
-    std::unique_ptr<Window1> window_;
+    testing_support::MainWindowFixture fixture_;
 };
 
 void Window1LayoutTest::init() {
-    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
-    testing_support::failOnAnyWarning();
-    window_ = std::make_unique<Window1>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(fixture_.setUp());
 }
 
 void Window1LayoutTest::cleanup() {
-    window_.reset();
-    folder_.reset();
+    fixture_.tearDown();
 }
 
 // One row per control of the layout: family "system" is the platform's interface font, size 0
@@ -174,9 +169,9 @@ void Window1LayoutTest::controls() {
     QFETCH(bool, enabled);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    auto* control = window_->centralWidget()->findChild<QWidget*>(name);
+    auto* control = fixture_.window().centralWidget()->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
-    QCOMPARE(control->parentWidget(), window_->centralWidget());
+    QCOMPARE(control->parentWidget(), fixture_.window().centralWidget());
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(captionOf(control), caption);
     const QFont font = control->font();
@@ -197,7 +192,7 @@ void Window1LayoutTest::controls() {
 }
 
 void Window1LayoutTest::windowProperties() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     QCOMPARE(w.objectName(), QStringLiteral("Window1"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure "));
     QCOMPARE(w.centralWidget()->size(), QSize(833, 612));
@@ -229,7 +224,7 @@ void Window1LayoutTest::windowProperties() {
 }
 
 void Window1LayoutTest::controlSettings() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     QVERIFY(w.PushButton1->isDefault());
     QCOMPARE(w.Canvas1->focusPolicy(), Qt::NoFocus);
 
@@ -269,8 +264,9 @@ void Window1LayoutTest::popupsListZeroToTwoHundredPercent() {
         const QComboBox* popup;
         int initial;
     };
-    for (const Row& row : {Row{window_->PopupMenu1, 80}, Row{window_->PopupMenu2, 100},
-                           Row{window_->PopupMenu3, 120}}) {
+    for (const Row& row :
+         {Row{fixture_.window().PopupMenu1, 80}, Row{fixture_.window().PopupMenu2, 100},
+          Row{fixture_.window().PopupMenu3, 120}}) {
         QCOMPARE(row.popup->count(), 201);
         for (int i = 0; i <= 200; ++i) {
             QCOMPARE(row.popup->itemText(i), QString::number(i) + QLatin1Char('%'));
@@ -280,7 +276,7 @@ void Window1LayoutTest::popupsListZeroToTwoHundredPercent() {
 }
 
 void Window1LayoutTest::tabOrderFollowsTheRows() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     const QList<QWidget*> expected = {
         w.PushButton1,  w.EditField2,   w.PushButton2,  w.EditField5,  w.PopupMenu1, w.PopupMenu2,
         w.PopupMenu3,   w.PushButton6,  w.PushButton3,  w.PushButton4, w.Slider3,    w.Slider2,
@@ -300,7 +296,7 @@ void Window1LayoutTest::tabOrderFollowsTheRows() {
 }
 
 void Window1LayoutTest::openHandlerLeavesBufferKeysAndTimer() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     QCOMPARE(w.p.size(), QSize(550, 387));
     QCOMPARE(w.p.depth(), 32);
     QCOMPARE(w.keys.successkey, 49);

@@ -48,20 +48,15 @@ class Window1RunTest : public QObject {
     void startWithNoMethodSelected();
 
   private:
-    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
-    std::unique_ptr<Window1> window_;
+    testing_support::MainWindowFixture fixture_;
 };
 
 void Window1RunTest::init() {
-    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
-    testing_support::failOnAnyWarning();
-    window_ = testing_support::openMainWindow();
-    QVERIFY(window_);
+    QVERIFY(fixture_.setUp());
 }
 
 void Window1RunTest::cleanup() {
-    window_.reset();
-    folder_.reset();
+    fixture_.tearDown();
 }
 
 void Window1RunTest::startSetsUpEachMethod_data() {
@@ -99,7 +94,7 @@ void Window1RunTest::startSetsUpEachMethod() {
     QFETCH(QString, shown);
     QFETCH(QString, firstLine);
     QFETCH(double, logged);
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
 
     const bool dialogOpened = startRun(w, method, typed);
     QCOMPARE(dialogOpened, method >= 3);
@@ -140,7 +135,7 @@ void Window1RunTest::startSetsUpEachMethod() {
 }
 
 void Window1RunTest::methodTwoRunShowsTheEstimateFromStepFour() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     for (const char* a : {"n", "y", "n"}) {
         answer(w, a);
@@ -169,7 +164,7 @@ void Window1RunTest::methodTwoRunShowsTheEstimateFromStepFour() {
 }
 
 void Window1RunTest::guideRowsFollowTheirPopups() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.PopupMenu1->setCurrentIndex(50);
     QCOMPARE(w.StaticText7->text(), QStringLiteral("XX"));
     QCOMPARE(w.StaticText3->text(), QStringLiteral("CI"));
@@ -194,7 +189,7 @@ void Window1RunTest::guideRowsFollowTheirPopups() {
 }
 
 void Window1RunTest::progressColoursFromStageOne() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nynynynynyn");  // 11 steps: method 2 reaches stage 1 after step 11
     for (const QLabel* readout : {w.StaticText4, w.StaticText1, w.StaticText2}) {
@@ -208,7 +203,7 @@ void Window1RunTest::progressColoursFromStageOne() {
 }
 
 void Window1RunTest::resetMidRunClearsTheReadouts() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nynynynynyny");  // 12 steps, readouts red
     const double next = w.run.presentstim;
@@ -252,7 +247,7 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
 }
 
 void Window1RunTest::keyAfterResetExtendsTheOldLogFromStepOne() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nyny");  // next output 54.64
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
@@ -268,7 +263,7 @@ void Window1RunTest::keyAfterResetExtendsTheOldLogFromStepOne() {
 }
 
 void Window1RunTest::fiftySecondResponseIsRefusedWithAMessage() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     startRun(w, 2);
     for (int i = 0; i < 51; ++i)
         answer(w, i % 2 == 0 ? "n" : "y");
@@ -292,7 +287,7 @@ void Window1RunTest::fiftySecondResponseIsRefusedWithAMessage() {
 }
 
 void Window1RunTest::startWithNoMethodSelected() {
-    Window1& w = *window_;
+    Window1& w = fixture_.window();
     w.selectMethod(kNoMethod);
     QCOMPARE(w.selectedMethod(), kNoMethod);
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
