@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include "format/number_text.h"
@@ -71,15 +70,14 @@ Window5::Window5(QWidget* parent)
 
 SeedRange Window5::ask(int method) {
     method_ = method;
-    SeedRange chosen = cancelledSeedRange();
-    chosen_ = &chosen;
+    // Shared with the buttons: a dialog that deletes itself on close is gone once exec()
+    // returns, and the seeds must outlive it.
+    const auto chosen = std::make_shared<SeedRange>(cancelledSeedRange());
+    chosen_ = chosen;
     EditField1->clear();
     EditField1->setFocus();
-    QPointer<Window5> self(this);
-    exec();  // a dialog that deletes itself on close is gone once this returns
-    if (self)
-        self->chosen_ = nullptr;
-    return chosen;
+    exec();
+    return *chosen;
 }
 
 void Window5::EditField1_TextChange() {
@@ -90,14 +88,12 @@ void Window5::PushButton1_Action() {
     const std::optional<double> v = typedThreshold(*EditField1);
     if (!v)
         return;
-    if (chosen_)
-        *chosen_ = seedsFromMotorThreshold(method_, *v);
+    *chosen_ = seedsFromMotorThreshold(method_, *v);
     done(QDialog::Accepted);
 }
 
 void Window5::PushButton2_Action() {
-    if (chosen_)
-        *chosen_ = cancelledSeedRange();
+    *chosen_ = cancelledSeedRange();
     done(QDialog::Rejected);
 }
 

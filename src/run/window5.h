@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "run/methods.h"
 
 class QLabel;
@@ -41,7 +43,8 @@ class Window5 : public QDialog {
     void EditField1_TextChange();
 
     int method_ = 3;
-    SeedRange* chosen_ = nullptr;  // where the buttons put the seeds while ask() runs
+    // Where the buttons put the seeds; the last ask() reads them.
+    std::shared_ptr<SeedRange> chosen_ = std::make_shared<SeedRange>(cancelledSeedRange());
 };
 
 }  // namespace korvanel
