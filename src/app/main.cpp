@@ -1,9 +1,5 @@
-#include <QApplication>
-
-#include <cstdio>
+#include "app/shell.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    std::printf("Korvanel 1.0.0: the main window is not part of this build yet.\n");
-    return 0;
+    return korvanel::runApplication(argc, argv);
 }

@@ -3,6 +3,9 @@
 #include "format/number_pattern.h"
 #include "format/number_text.h"
 #include "format/rounding.h"
+#include "run/pest_run.h"
+
+#include <cmath>
 
 namespace korvanel {
 namespace {
@@ -16,7 +19,11 @@ std::string nextOutputText(double output) {
     return formatNumber(roundHalfAwayFromZero(output), "##0");
 }
 
-std::string mtEstimateText(double estimate) { return "MT Estimate: " + numberText(estimate); }
+std::string mtEstimateText(double estimate) {
+    // The search steps by 0.01 from a whole number, so an estimate carries at most two
+    // decimals; rounding to them drops only the error of that sum.
+    return "MT Estimate: " + numberText(std::round(estimate * 100) / 100);
+}
 
 std::string confidenceText(const Interval& interval) {
     return "CI: " + formatNumber(interval.lower, "00.00") + " - " +
@@ -27,6 +34,12 @@ std::string historyLine(int step, double output, int response, const Interval& i
     return formatNumber(step, "00") + "  " + formatNumber(output, "000.00") + "  " +
            formatNumber(response, "0.0") + "   " + formatNumber(interval.lower, "000.00") + "  " +
            formatNumber(interval.upper, "000.00") + "\r";
+}
+
+std::string runFullMessage() {
+    return "This run is full: a run holds at most " + std::to_string(PestRun::kMaxSteps) +
+           " steps, so this response was not recorded.\nUse Print/Save to keep the report, "
+           "then Reset to begin a new run.";
 }
 
 GuideRowText guideRowText(int percent, double estimate, int step, const GuideTables& tables) {

@@ -11,7 +11,9 @@ namespace korvanel {
 // The large next-output display: the output rounded to a whole number, pattern "##0".
 std::string nextOutputText(double output);
 
-// "MT Estimate: 54.64"
+// "MT Estimate: 54.64": the estimate in its plain form. Estimates are multiples of 0.01 (or of
+// 0.5 on a flat stretch) and show as such (54.64, 37, 49.75), never with the binary noise of the
+// search's steps (14.290000000000001).
 std::string mtEstimateText(double estimate);
 
 // "CI: 47.43 - 60.52", bounds with pattern "00.00".
@@ -29,6 +31,10 @@ struct GuideRowText {
     std::string interval;
 };
 GuideRowText guideRowText(int percent, double estimate, int step, const GuideTables& tables);
+
+// What the operator is told when a response arrives after the last step a run can hold: the
+// response is not recorded, and the report and Reset come next.
+std::string runFullMessage();
 
 // Captions of the readouts before, between and during runs.
 inline constexpr const char* kNextOutputCaption = "Next Output to Try:";

@@ -220,6 +220,30 @@ TEST(Readouts, HistoryLineLayout) {
     EXPECT_EQ(historyLine(12, 101, 0, {90.5, 110.25}), "12  101.00  0.0   090.50  110.25\r");
 }
 
+TEST(Readouts, MtEstimateShowsTheSearchStepWithoutNoise) {
+    struct Case {
+        double estimate;  // as the fine search forms it: 0.01 * i + a whole number
+        const char* shown;
+    };
+    for (const Case& c : {Case{0.01 * 29 + 14, "MT Estimate: 14.29"},
+                          Case{0.01 * 14 + 1, "MT Estimate: 1.14"},
+                          Case{0.01 * 35 + 0, "MT Estimate: 0.35"},
+                          Case{0.01 * 164 + 53, "MT Estimate: 54.64"},
+                          Case{0.01 * 100 + 36, "MT Estimate: 37"},
+                          Case{(36 + 37) / 2.0, "MT Estimate: 36.5"},
+                          Case{0.01 * 175 + 48, "MT Estimate: 49.75"}}) {
+        EXPECT_EQ(mtEstimateText(c.estimate), c.shown);
+    }
+}
+
+TEST(Readouts, RunFullMessageNamesTheLimitAndWhatComesNext) {
+    const std::string message = runFullMessage();
+    EXPECT_NE(message.find("at most 51 steps"), std::string::npos) << message;
+    EXPECT_NE(message.find("not recorded"), std::string::npos) << message;
+    EXPECT_NE(message.find("Print/Save"), std::string::npos) << message;
+    EXPECT_NE(message.find("Reset"), std::string::npos) << message;
+}
+
 TEST(Readouts, GuideRowsUseTheMethodTwoTables) {
     const GuideTables tables;
     const GuideRowText row = guideRowText(80, 50, 10, tables);

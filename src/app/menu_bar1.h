@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMenuBar>
+
+class QAction;
+class QMenu;
+
+namespace korvanel {
+
+// The program's menu bar: File > Quit (Ctrl+Q) and the Edit menu with the standard editing
+// commands, which act on the text field that has the keyboard focus. Every item is visible and
+// enabled. Each menu and item carries its name as its object name.
+class MenuBar1 : public QMenuBar {
+    Q_OBJECT
+  public:
+    explicit MenuBar1(QWidget* parent = nullptr);
+
+    QMenu* FileMenu = nullptr;
+    QAction* FileQuit = nullptr;
+    QMenu* EditMenu = nullptr;
+    QAction* EditUndo = nullptr;
+    QAction* UntitledMenu0 = nullptr;  // the separator
+    QAction* EditCut = nullptr;
+    QAction* EditCopy = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* EditClear = nullptr;
+};
+
+enum class EditCommand { undo, cut, copy, paste, clear };
+
+// Applies a standard editing command to a single-line or multi-line text field: clear deletes
+// the selection only, and a read-only field only copies. Other widgets (or none) are left alone;
+// the result says whether the widget was a text field.
+bool applyEditCommand(EditCommand command, QWidget* field);
+
+}  // namespace korvanel

@@ -1,0 +1,23 @@
+#include "app/shell.h"
+
+#include "app/app.h"
+#include "app/file_types.h"
+#include "app/single_instance.h"
+#include "display/window1.h"
+
+namespace korvanel {
+
+Window1* startUp() {
+    Window1* window = SingleInstance<Window1>::instance();
+    window->show();
+    return window;
+}
+
+int runApplication(int& argc, char** argv) {
+    fileTypes();  // the file-type set is built first
+    App app(argc, argv);
+    startUp();
+    return app.exec();
+}
+
+}  // namespace korvanel

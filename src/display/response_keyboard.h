@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <set>
+
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
+
+namespace korvanel {
+
+// The keyboard of the main window belongs to the responses. Every key press and release meant
+// for the window or one of its controls is taken here, before any control sees it, so no key
+// clicks a button, moves a slider, changes a popup or radio button, or moves the focus: an
+// operator whose success key is SPACE or TAB cannot press Quit or Reset by answering.
+//
+// - Return (and Enter) presses the start button, and only while that button is enabled; the
+//   release of that Return is no answer.
+// - Every other key counts on its release, once: auto-repeats are dropped, and a release counts
+//   only when its own press reached the window, so the Return that closed a dialog, or a key
+//   pressed in another window, is no answer.
+// - Shortcuts (Quit, the Edit commands) are matched before a key press is delivered and keep
+//   working; a key press that a shortcut took never reaches the window, so its release is no
+//   answer either.
+// - While a modal dialog is open the window takes no keys at all.
+class ResponseKeyboard : public QObject {
+    Q_OBJECT
+  public:
+    // Watches the keys of `window`, whose start button is `start`.
+    ResponseKeyboard(QWidget* window, QAbstractButton* start);
+
+  signals:
+    // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
+    void keyReleased(int keyCode);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool isForWindow(QObject* receiver) const;
+    void keyPress(const QKeyEvent& event);
+    void keyRelease(const QKeyEvent& event);
+
+    QWidget* window_;
+    QAbstractButton* start_;
+    std::set<int> pressed_;  // keys whose press reached the window and are still down
+};
+
+}  // namespace korvanel

@@ -1,0 +1,488 @@
+#include "display/window1.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+#include <array>
+
+#include "app/menu_bar1.h"
+#include "app/single_instance.h"
+#include "display/canvas.h"
+#include "display/response_keyboard.h"
+#include "display/text_area.h"
+#include "format/number_text.h"
+#include "run/methods.h"
+#include "run/readouts.h"
+#include "run/window5.h"
+
+namespace korvanel {
+namespace {
+
+constexpr int kContentWidth = 833;
+constexpr int kContentHeight = 612;
+// The picture buffer as START, Reset and the window's opening make it.
+constexpr int kBufferWidth = 550;
+constexpr int kBufferHeight = 387;
+// Each guide popup lists 0% .. 200%, so a row's index is its percentage.
+constexpr int kHighestPercent = 200;
+constexpr int kStartTimerMs = 1000;
+
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// Font sizes are pixels: the layout is drawn on a grid where a point is a pixel.
+QFont namedFont(const char* family, int pixels, bool bold = false) {
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The platform's standard interface font, optionally bold, underlined or at a size of its own.
+QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
+    QFont font = QApplication::font();
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+template <class Control>
+Control* place(Control* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QLabel* label(QWidget* parent, const char* name, QRect geometry, const char* caption,
+              const QFont& font) {
+    auto* control = place(new QLabel(parent), name, geometry.x(), geometry.y(), geometry.width(),
+                          geometry.height());
+    control->setTextFormat(Qt::PlainText);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    control->setFont(font);
+    control->setText(QString::fromUtf8(caption));
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, QRect geometry, const char* caption,
+                    const QFont& font) {
+    auto* control = place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry.x(),
+                          geometry.y(), geometry.width(), geometry.height());
+    control->setFont(font);
+    return control;
+}
+
+QLineEdit* hiddenField(QWidget* parent, const char* name, QRect geometry) {
+    auto* field = place(new QLineEdit(parent), name, geometry.x(), geometry.y(), geometry.width(),
+                        geometry.height());
+    field->setEnabled(false);
+    field->hide();
+    return field;
+}
+
+QSlider* volumeSlider(QWidget* parent, const char* name, QRect geometry, int value) {
+    auto* slider = place(new QSlider(Qt::Horizontal, parent), name, geometry.x(), geometry.y(),
+                         geometry.width(), geometry.height());
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    slider->setValue(value);
+    return slider;
+}
+
+QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, int method) {
+    auto* radio = place(new QRadioButton(text(methodCaption(method)), parent), name, geometry.x(),
+                        geometry.y(), geometry.width(), geometry.height());
+    radio->setFont(namedFont("Arial", 10, true));
+    return radio;
+}
+
+void setTextColour(QLabel* label, Rgb colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+Window1::Window1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Window1"));
+    setMenuBar(new MenuBar1(this));
+    setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("Window1Content"));
+    content->setFixedSize(kContentWidth, kContentHeight);
+    QPalette white = content->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    content->setPalette(white);
+    content->setAutoFillBackground(true);
+    setCentralWidget(content);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    buildControls(content);
+    orderTabs();
+    keyboard_ = new ResponseKeyboard(this, PushButton1);
+    connect(keyboard_, &ResponseKeyboard::keyReleased, this, &Window1::Event_KeyUp);
+
+    PopupMenu1_Open();
+    PopupMenu2_Open();
+    PopupMenu3_Open();
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    Event_Open();
+}
+
+Window1::~Window1() = default;
+
+void Window1::buildControls(QWidget* content) {
+    const QFont system = systemFont();
+    const QFont systemBold = systemFont(true);
+    const QFont times12 = namedFont("Times", 12);
+
+    PushButton1 =
+        button(content, "PushButton1", {445, 198, 118, 48}, "START", namedFont("Times", 16, true));
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+
+    Canvas1 = place(new Canvas(content), "Canvas1", 15, 13, 378, 198);
+    // The splash picture becomes the canvas's backdrop here once the artwork exists.
+    Canvas1->paintHandler = [this](QPainter& g) { Canvas1_Paint(g); };
+
+    EditField2 = place(new TextArea(content), "EditField2", 15, 243, 378, 260);
+    EditField2->setReadOnly(true);
+    EditField2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditField2->setFont(system);
+
+    StaticText4 = label(content, "StaticText4", {549, 465, 178, 117}, "XX", systemFont(false, 80));
+    StaticText4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticText5 = label(content, "StaticText5", {424, 430, 337, 23}, "--", systemBold);
+    StaticText6 = label(content, "StaticText6", {405, 396, 375, 22}, "--", system);
+
+    PushButton2 = button(content, "PushButton2", {662, 239, 82, 20}, "Quit", times12);
+    connect(PushButton2, &QPushButton::clicked, this, &Window1::PushButton2_Action);
+
+    EditField5 = place(new QLineEdit(content), "EditField5", 15, 223, 378, 23);
+    EditField5->setReadOnly(true);
+    EditField5->setFont(system);
+
+    const QFont times14 = namedFont("Times", 14);
+    PopupMenu1 = place(new QComboBox(content), "PopupMenu1", 420, 294, 90, 20);
+    PopupMenu2 = place(new QComboBox(content), "PopupMenu2", 420, 326, 90, 20);
+    PopupMenu3 = place(new QComboBox(content), "PopupMenu3", 420, 358, 90, 20);
+    for (QComboBox* popup : {PopupMenu1, PopupMenu2, PopupMenu3})
+        popup->setFont(times14);
+    connect(PopupMenu1, &QComboBox::currentIndexChanged, this, &Window1::PopupMenu1_Change);
+    connect(PopupMenu2, &QComboBox::currentIndexChanged, this, &Window1::PopupMenu2_Change);
+    connect(PopupMenu3, &QComboBox::currentIndexChanged, this, &Window1::PopupMenu3_Change);
+
+    StaticText7 = label(content, "StaticText7", {549, 293, 50, 21}, "XX", systemBold);
+    StaticText8 = label(content, "StaticText8", {549, 325, 50, 21}, "XX", systemBold);
+    StaticText9 = label(content, "StaticText9", {549, 357, 50, 21}, "XX", systemBold);
+
+    EditField8 = hiddenField(content, "EditField8", {790, 32, 34, 20});
+    EditField9 = hiddenField(content, "EditField9", {790, 87, 34, 20});
+    EditField10 = hiddenField(content, "EditField10", {790, 55, 34, 20});
+
+    StaticText1 = label(content, "StaticText1", {15, 509, 373, 38}, "MT Estimate", systemBold);
+    StaticText2 =
+        label(content, "StaticText2", {14, 544, 373, 38}, "Confidence Interval", systemBold);
+
+    Timer5 = new QTimer(this);
+    Timer5->setObjectName(QStringLiteral("Timer5"));
+    Timer5->setInterval(kStartTimerMs);
+    connect(Timer5, &QTimer::timeout, this, &Window1::Timer5_Action);
+
+    StaticText3 = label(content, "StaticText3", {611, 295, 120, 20}, "CI", system);
+    StaticText23 = label(content, "StaticText23", {611, 327, 120, 20}, "CI", system);
+    StaticText24 = label(content, "StaticText24", {611, 359, 120, 20}, "CI", system);
+
+    PushButton6 = button(content, "PushButton6", {570, 236, 80, 20}, "Prefs", times12);
+    PushButton3 = button(content, "PushButton3", {572, 207, 80, 20}, "Reset", times12);
+    connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
+    PushButton4 = button(content, "PushButton4", {664, 207, 80, 20}, "Print/Save", times12);
+
+    Slider3 = volumeSlider(content, "Slider3", {571, 175, 173, 16}, 85);
+    StaticText12 = label(content, "StaticText12", {466, 171, 100, 20}, "Click Volume", system);
+    Slider2 = volumeSlider(content, "Slider2", {571, 154, 173, 16}, 85);
+    StaticText11 = label(content, "StaticText11", {466, 151, 100, 20}, "Bell Volume", system);
+    Slider1 = volumeSlider(content, "Slider1", {571, 134, 173, 16}, 0);
+    Slider1->setEnabled(false);
+    StaticText10 = label(content, "StaticText10", {466, 130, 100, 20}, "Voice Volume", system);
+
+    RadioButton4 = methodButton(content, "RadioButton4", {445, 103, 327, 23}, 4);
+    RadioButton3 = methodButton(content, "RadioButton3", {445, 85, 327, 20}, 3);
+    RadioButton2 = methodButton(content, "RadioButton2", {445, 66, 362, 20}, 2);
+    RadioButton1 = methodButton(content, "RadioButton1", {445, 46, 327, 20}, 1);
+    methodButtons_ = new QButtonGroup(this);
+    methodButtons_->addButton(RadioButton1, 1);
+    methodButtons_->addButton(RadioButton2, 2);
+    methodButtons_->addButton(RadioButton3, 3);
+    methodButtons_->addButton(RadioButton4, 4);
+    RadioButton2->setChecked(true);
+
+    StaticText20 =
+        label(content, "StaticText20", {445, 28, 178, 20}, "Method", systemFont(false, 0, true));
+}
+
+void Window1::orderTabs() {
+    // The focusable controls in the order of their creation.
+    const std::array<QWidget*, 20> order = {
+        PushButton1, EditField2, PushButton2,  EditField5,   PopupMenu1,   PopupMenu2,   PopupMenu3,
+        EditField8,  EditField9, EditField10,  PushButton6,  PushButton3,  PushButton4,  Slider3,
+        Slider2,     Slider1,    RadioButton4, RadioButton3, RadioButton2, RadioButton1,
+    };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void Window1::Event_Open() {
+    // The initial run values (stepnum 0, mysetting 50, the rest zero) are PestRun's own.
+    newPictureBuffer();
+    keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
+    // The eight guide tables were filled when `run` was built.
+    Timer5->setSingleShot(true);
+    Timer5->start();
+}
+
+void Window1::Timer5_Action() {
+    // The preferences file is loaded into this window here (loadprefs), one second after it
+    // opened.
+}
+
+void Window1::newPictureBuffer() {
+    p = QImage(kBufferWidth, kBufferHeight, QImage::Format_RGB32);
+    p.fill(Qt::white);
+    // The splash picture NewNewSplash is drawn into the new buffer here, at (0, 0) at its own
+    // size.
+}
+
+void Window1::Canvas1_Paint(QPainter& g) {
+    g.drawImage(0, 0, p);
+}
+
+void Window1::resetvariables() {
+    run.resetvariables();
+    newPictureBuffer();
+    Canvas1->update();
+    EditField2->setText(QString());
+    for (QLabel* readout : {StaticText4, StaticText2, StaticText1}) {
+        setTextColour(readout, stageColour(0));
+    }
+    StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
+    for (QLabel* value : {StaticText7, StaticText8, StaticText9}) {
+        value->setText(QString::fromLatin1(kGuideValueCleared));
+    }
+}
+
+void Window1::PushButton3_Action() {
+    resetvariables();
+    for (QLineEdit* field : {EditField8, EditField10, EditField9})
+        field->setReadOnly(false);
+    PushButton1->setEnabled(true);
+    StaticText4->setText(QString());
+    StaticText1->setText(QString::fromLatin1(kMtEstimateCaption));
+    StaticText2->setText(QString::fromLatin1(kConfidenceCaption));
+    // resetvariables has put "00" in the three guide values.
+    for (QLabel* interval : {StaticText3, StaticText23, StaticText24}) {
+        interval->setText(QString::fromLatin1(kGuideIntervalCleared));
+    }
+    run.resetBells();
+    setMethodsEnabled(true);
+}
+
+void Window1::PushButton2_Action() {
+    QCoreApplication::exit(0);
+}
+
+void Window1::PushButton1_Action() {
+    const QDateTime now = QDateTime::currentDateTime();
+    mydate = QLocale().toString(now.date(), QLocale::LongFormat);
+    mytime = QLocale().toString(now.time(), QLocale::LongFormat);
+    resetvariables();
+    setMethodsEnabled(false);
+    StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
+    for (QLineEdit* field : {EditField8, EditField10, EditField9})
+        field->setReadOnly(true);
+    StaticText6->setText(text(keyLine(keys)));
+    PushButton1->setEnabled(false);
+    setUpSeeds(selectedMethod());
+
+    const double lower = numberOrZero(EditField8->text().toStdString());
+    const double upper = numberOrZero(EditField10->text().toStdString());
+    const double spread = numberOrZero(EditField9->text().toStdString());
+    run.start(lower, upper, spread);
+    StaticText4->setText(text(nextOutputText(run.teststim)));
+}
+
+void Window1::setUpSeeds(int method) {
+    // With no method selected the run-parameter fields keep whatever they hold.
+    if (method == kNoMethod)
+        return;
+    SeedRange seeds;
+    if (asksForMotorThreshold(method)) {
+        const SeedRange chosen = SingleInstance<Window5>::instance()->ask(method);
+        pass1 = chosen.lower;
+        pass2 = chosen.upper;
+        seeds = {pass1, pass2};
+        activateWindow();  // the keys belong to this window again
+    } else {
+        seeds = fixedSeedRange(method).value_or(SeedRange{});
+    }
+    EditField8->setText(text(numberText(seeds.lower)));
+    EditField10->setText(text(numberText(seeds.upper)));
+    EditField9->setText(text(numberText(kRunSpread)));
+}
+
+void Window1::Event_KeyUp(int keyCode) {
+    const KeyMeaning meaning = classifyKey(keyCode, keys);
+    if (meaning != KeyMeaning::ignored)
+        recordResponse(meaning == KeyMeaning::success ? 1 : 0);
+    // The key-release pause, delay(30), ends the handling of every key release, accepted or
+    // not: it is called here.
+}
+
+void Window1::recordResponse(int response) {
+    if (!run.hasRoomForStep()) {
+        tellRunIsFull();
+        return;
+    }
+    // The click cue sounds here, before the step is counted.
+    const std::optional<StepResult> step = run.record(response, selectedMethod());
+    if (!step)
+        return;
+    // updategraph(step->step) redraws the run graph here, before the text readouts change.
+    StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
+    if (step->mtEstimate)
+        StaticText1->setText(text(*step->mtEstimate));
+    if (step->confidence)
+        StaticText2->setText(text(*step->confidence));
+    showProgress(step->cue);
+    updatescreen(*step);
+    updateguides();
+}
+
+void Window1::showProgress(const ProgressCue& cue) {
+    // The bells of the stages first reached now (cue.bellsToRing) ring here.
+    if (cue.stage == 0)
+        return;
+    for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
+        setTextColour(readout, stageColour(cue.stage));
+    }
+}
+
+void Window1::tellRunIsFull() {
+    QMessageBox::information(this, QStringLiteral("Run Full"), text(runFullMessage()));
+}
+
+void Window1::updatescreen(const StepResult& step) {
+    const QString history = EditField2->text();
+    StaticText4->setText(text(step.nextOutput));
+    EditField2->setText(text(step.historyLine) + history);
+}
+
+void Window1::updateguides() {
+    if (run.stepnum < PestRun::kFirstEstimateStep)
+        return;
+    const double estimate = run.estimate[static_cast<std::size_t>(run.stepnum)];
+    struct GuideRow {
+        const QComboBox* percentage;
+        QLabel* value;
+        QLabel* interval;
+    };
+    for (const GuideRow& row : {GuideRow{PopupMenu1, StaticText7, StaticText3},
+                                GuideRow{PopupMenu2, StaticText8, StaticText23},
+                                GuideRow{PopupMenu3, StaticText9, StaticText24}}) {
+        const int percent = row.percentage->currentIndex();
+        const GuideRowText guide = guideRowText(percent, estimate, run.stepnum, run.tables);
+        row.value->setText(text(guide.value));
+        row.interval->setText(text(guide.interval));
+    }
+}
+
+void Window1::fillPercentages(QComboBox* popup, int initialPercent) {
+    for (int percent = 0; percent <= kHighestPercent; ++percent) {
+        popup->addItem(QString::number(percent) + QLatin1Char('%'));
+    }
+    popup->setCurrentIndex(initialPercent);
+}
+
+void Window1::PopupMenu1_Open() {
+    fillPercentages(PopupMenu1, 80);
+}
+void Window1::PopupMenu2_Open() {
+    fillPercentages(PopupMenu2, 100);
+}
+void Window1::PopupMenu3_Open() {
+    fillPercentages(PopupMenu3, 120);
+}
+void Window1::PopupMenu1_Change() {
+    updateguides();
+}
+void Window1::PopupMenu2_Change() {
+    updateguides();
+}
+void Window1::PopupMenu3_Change() {
+    updateguides();
+}
+
+int Window1::selectedMethod() const {
+    const std::array<const QRadioButton*, kMethodCount> buttons = {RadioButton1, RadioButton2,
+                                                                   RadioButton3, RadioButton4};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->isChecked())
+            return static_cast<int>(i) + 1;
+    }
+    return kNoMethod;
+}
+
+void Window1::selectMethod(int method) {
+    if (QAbstractButton* chosen = methodButtons_->button(method)) {
+        chosen->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button on; lift that while clearing them all.
+    methodButtons_->setExclusive(false);
+    for (QAbstractButton* radio : methodButtons_->buttons())
+        radio->setChecked(false);
+    methodButtons_->setExclusive(true);
+}
+
+void Window1::setMethodsEnabled(bool enabled) {
+    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        radio->setEnabled(enabled);
+    }
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+    // The main window has no close button and closes only when the program quits.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace korvanel

@@ -1,0 +1,153 @@
+#pragma once
+
+// Window1, the main window: everything an operator touches during a run.
+//
+// Subsystems that meet here:
+//   run/     PestRun: the run state, the trial log with its engine (engine/) and the guide
+//            tables; START's engine part and the step computation of one response, which
+//            returns every number and text the readouts show (StepResult).
+//            ResponseKeys/classifyKey: what a released key means. Window5: the motor
+//            threshold that seeds methods 3 and 4.
+//   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
+//            canvas Canvas1 showing the picture buffer p, and ResponseKeyboard, which keeps
+//            the keyboard for the responses.
+//   app/     MenuBar1 (File > Quit, the Edit commands) and the single-instance accessor.
+//
+// How a key release flows:
+//   ResponseKeyboard (press reached this window; released; once) -> Event_KeyUp(code)
+//     -> classifyKey -> click cue -> PestRun::record: step count, trial, new estimate,
+//        interval from the method's tables, per-step arrays, texts
+//     -> updategraph(n) (graph) -> MT estimate and interval labels -> progress cue (colours,
+//        bells) -> updatescreen (large display, history) -> updateguides (guide rows)
+//     -> key-release pause.
+//   START: PushButton1_Action -> resetvariables -> methods locked -> key line -> seeds (Window5
+//     for methods 3 and 4) -> PestRun::start -> first output in the large display.
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+
+#include "run/pest_run.h"
+#include "run/response_keys.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
+
+namespace korvanel {
+
+class Canvas;
+class ResponseKeyboard;
+class TextArea;
+
+class Window1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Builds the window with its menu bar and controls, fills the popups and runs Event_Open.
+    explicit Window1(QWidget* parent = nullptr);
+    ~Window1() override;
+
+    // The controls, in creation order; each one's object name is its member name.
+    QPushButton* PushButton1 = nullptr;  // "START"
+    Canvas* Canvas1 = nullptr;           // the run graph
+    TextArea* EditField2 = nullptr;      // the history, newest line first
+    QLabel* StaticText4 = nullptr;       // the next output to try, in large digits
+    QLabel* StaticText5 = nullptr;       // its heading
+    QLabel* StaticText6 = nullptr;       // the success and failure keys
+    QPushButton* PushButton2 = nullptr;  // "Quit"
+    QLineEdit* EditField5 = nullptr;     // never written; heads the report's history
+    QComboBox* PopupMenu1 = nullptr;     // percentage of guide row 1
+    QComboBox* PopupMenu2 = nullptr;     // ... row 2
+    QComboBox* PopupMenu3 = nullptr;     // ... row 3
+    QLabel* StaticText7 = nullptr;       // value of guide row 1
+    QLabel* StaticText8 = nullptr;
+    QLabel* StaticText9 = nullptr;
+    QLineEdit* EditField8 = nullptr;   // hidden: lower end of the start range
+    QLineEdit* EditField9 = nullptr;   // hidden: spread
+    QLineEdit* EditField10 = nullptr;  // hidden: upper end of the start range
+    QLabel* StaticText1 = nullptr;     // MT estimate
+    QLabel* StaticText2 = nullptr;     // its confidence interval
+    QTimer* Timer5 = nullptr;          // one second after opening: the preferences
+    QLabel* StaticText3 = nullptr;     // interval of guide row 1
+    QLabel* StaticText23 = nullptr;
+    QLabel* StaticText24 = nullptr;
+    QPushButton* PushButton6 = nullptr;  // "Prefs"
+    QPushButton* PushButton3 = nullptr;  // "Reset"
+    QPushButton* PushButton4 = nullptr;  // "Print/Save"
+    QSlider* Slider3 = nullptr;          // click volume
+    QLabel* StaticText12 = nullptr;
+    QSlider* Slider2 = nullptr;  // bell volume
+    QLabel* StaticText11 = nullptr;
+    QSlider* Slider1 = nullptr;  // voice volume (disabled)
+    QLabel* StaticText10 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;  // method 4
+    QRadioButton* RadioButton3 = nullptr;  // method 3
+    QRadioButton* RadioButton2 = nullptr;  // method 2
+    QRadioButton* RadioButton1 = nullptr;  // method 1
+    QLabel* StaticText20 = nullptr;        // "Method"
+
+    // The run: state, trial log, engine and guide tables.
+    PestRun run;
+    // successkey, failkey, successall, failall.
+    ResponseKeys keys;
+    double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
+    double pass2 = 0;
+    QString mydate;  // START's date and time, in the long forms
+    QString mytime;
+    // The picture buffer the canvas shows over its backdrop.
+    QImage p;
+
+    // Event handlers.
+    void Event_Open();
+    // A released key, by its character code (see keyCodeOf).
+    void Event_KeyUp(int keyCode);
+    void PushButton1_Action();  // START
+    void PushButton2_Action();  // Quit
+    void PushButton3_Action();  // Reset
+    void Canvas1_Paint(QPainter& g);
+    void PopupMenu1_Open();
+    void PopupMenu2_Open();
+    void PopupMenu3_Open();
+    void PopupMenu1_Change();
+    void PopupMenu2_Change();
+    void PopupMenu3_Change();
+    void Timer5_Action();
+
+    // Clears the display of a run (START and Reset).
+    void resetvariables();
+    // The large display and the history line of the step just recorded.
+    void updatescreen(const StepResult& step);
+    // The three guide rows, from step 4 on.
+    void updateguides();
+
+    // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
+    // kNoMethod when none is selected.
+    int selectedMethod() const;
+    // Selects a method's radio button; kNoMethod leaves none selected.
+    void selectMethod(int method);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildControls(QWidget* content);
+    void orderTabs();
+    void fillPercentages(QComboBox* popup, int initialPercent);
+    void newPictureBuffer();
+    void setUpSeeds(int method);
+    void recordResponse(int response);
+    void showProgress(const ProgressCue& cue);
+    void tellRunIsFull();
+    void setMethodsEnabled(bool enabled);
+
+    QButtonGroup* methodButtons_ = nullptr;
+    ResponseKeyboard* keyboard_ = nullptr;
+};
+
+}  // namespace korvanel

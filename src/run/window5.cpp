@@ -1,0 +1,102 @@
+#include "run/window5.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "format/number_text.h"
+
+namespace korvanel {
+namespace {
+
+constexpr int kWidth = 249;
+constexpr int kHeight = 97;
+
+std::optional<double> typedThreshold(const QLineEdit& field) {
+    return parseNumber(field.text().toStdString());
+}
+
+QFont buttonFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    return font;
+}
+
+}  // namespace
+
+Window5::Window5(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Window5"));
+    setWindowTitle(QStringLiteral("Motor Threshold"));
+    setFixedSize(kWidth, kHeight);
+    setModal(true);
+
+    StaticText1 = new QLabel(this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setGeometry(20, 9, 212, 43);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    StaticText1->setFont(bold);
+    StaticText1->setWordWrap(true);
+    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StaticText1->setTextFormat(Qt::PlainText);
+    StaticText1->setText(
+        QStringLiteral("Type the motor threshold in percent of stimulator output:"));
+
+    EditField1 = new QLineEdit(this);
+    EditField1->setObjectName(QStringLiteral("EditField1"));
+    EditField1->setGeometry(20, 60, 49, 22);
+
+    PushButton1 = new QPushButton(QStringLiteral("Enter"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(83, 60, 69, 20);
+    PushButton1->setFont(buttonFont());
+    PushButton1->setDefault(true);
+    PushButton1->setEnabled(false);
+
+    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(162, 60, 69, 20);
+    PushButton2->setFont(buttonFont());
+
+    setTabOrder(EditField1, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+
+    connect(EditField1, &QLineEdit::textChanged, this, &Window5::EditField1_TextChange);
+    connect(PushButton1, &QPushButton::clicked, this, &Window5::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &Window5::PushButton2_Action);
+}
+
+SeedRange Window5::ask(int method) {
+    method_ = method;
+    // Shared with the buttons: a dialog that deletes itself on close is gone once exec()
+    // returns, and the seeds must outlive it.
+    const auto chosen = std::make_shared<SeedRange>(cancelledSeedRange());
+    chosen_ = chosen;
+    EditField1->clear();
+    EditField1->setFocus();
+    exec();
+    return *chosen;
+}
+
+void Window5::EditField1_TextChange() {
+    PushButton1->setEnabled(typedThreshold(*EditField1).has_value());
+}
+
+void Window5::PushButton1_Action() {
+    const std::optional<double> v = typedThreshold(*EditField1);
+    if (!v)
+        return;
+    *chosen_ = seedsFromMotorThreshold(method_, *v);
+    done(QDialog::Accepted);
+}
+
+void Window5::PushButton2_Action() {
+    *chosen_ = cancelledSeedRange();
+    done(QDialog::Rejected);
+}
+
+void Window5::reject() {}
+
+}  // namespace korvanel

@@ -1,0 +1,315 @@
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "app/app.h"
+#include "app/file_types.h"
+#include "app/menu_bar1.h"
+#include "app/shell.h"
+#include "app/single_instance.h"
+#include "display/window1.h"
+#include "display/window1_driver.h"
+#include "run/window5.h"
+#include "support/widget_test.h"
+
+namespace korvanel {
+
+using testing_support::keyTarget;
+
+namespace {
+
+App& app() {
+    return *static_cast<App*>(QCoreApplication::instance());
+}
+
+// Runs the application's event loop until something ends it; a loop that no quit request ends
+// within five seconds returns -1.
+int runEventLoop() {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
+
+QString fieldText(const QWidget* field) {
+    if (auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    return qobject_cast<const QTextEdit*>(field)->toPlainText();
+}
+
+// A field holding "hello world" with "world" selected.
+QWidget* makeField(const QString& kind, bool readOnly, QWidget* parent) {
+    const QString hello = QStringLiteral("hello world");
+    if (kind == QLatin1String("line")) {
+        auto* line = new QLineEdit(hello, parent);
+        line->setSelection(6, 5);
+        line->setReadOnly(readOnly);
+        return line;
+    }
+    auto select = [](auto* area) {
+        QTextCursor cursor = area->textCursor();
+        cursor.setPosition(6);
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+        area->setTextCursor(cursor);
+    };
+    if (kind == QLatin1String("plain")) {
+        auto* plain = new QPlainTextEdit(hello, parent);
+        select(plain);
+        plain->setReadOnly(readOnly);
+        return plain;
+    }
+    auto* rich = new QTextEdit(parent);
+    rich->setPlainText(hello);
+    select(rich);
+    rich->setReadOnly(readOnly);
+    return rich;
+}
+
+class Probe : public QWidget {};
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void applicationObject();
+    void menuItems_data();
+    void menuItems();
+    void startUpOpensTheMainWindowOnce();
+    void quitButtonEndsTheProgramWithZero();
+    void ctrlQEndsARunningProgramWithZero();
+    void editCommandsActOnTheFocusedField_data();
+    void editCommandsActOnTheFocusedField();
+    void singleInstanceForgetsAClosedWindow();
+    void singleInstanceKeepsAModalDialogWhileItIsOpen();
+
+  private:
+    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
+};
+
+void ShellTest::init() {
+    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
+    testing_support::failOnAnyWarning();
+}
+
+void ShellTest::cleanup() {
+    delete SingleInstance<Window1>::existing();
+    folder_.reset();
+}
+
+void ShellTest::applicationObject() {
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Korvanel"));
+    QVERIFY(app().menuBar());
+    QCOMPARE(app().menuBar()->objectName(), QStringLiteral("MenuBar1"));
+    QVERIFY(!app().menuBar()->isVisible());
+    QCOMPARE(fileTypes().ApplicationRtf.name, std::string("application/rtf"));
+    QCOMPARE(fileTypes().ApplicationRtf.extension, std::string(".rtf"));
+}
+
+void ShellTest::menuItems_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("separator");
+
+    QTest::newRow("FileQuit") << "FileMenu" << 0 << "Quit"
+                              << "Ctrl+Q" << false;
+    QTest::newRow("EditUndo") << "EditMenu" << 0 << "&Undo"
+                              << "Ctrl+Z" << false;
+    QTest::newRow("UntitledMenu0") << "EditMenu" << 1 << ""
+                                   << "" << true;
+    QTest::newRow("EditCut") << "EditMenu" << 2 << "Cu&t"
+                             << "Ctrl+X" << false;
+    QTest::newRow("EditCopy") << "EditMenu" << 3 << "&Copy"
+                              << "Ctrl+C" << false;
+    QTest::newRow("EditPaste") << "EditMenu" << 4 << "&Paste"
+                               << "Ctrl+V" << false;
+    QTest::newRow("EditClear") << "EditMenu" << 5 << "Clear"
+                               << "" << false;
+}
+
+// The application's menu bar and the main window's own one are built alike.
+void ShellTest::menuItems() {
+    QFETCH(QString, menu);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, separator);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    Window1* window = startUp();
+    const QMenuBar* appBar = app().menuBar();
+    const QMenuBar* windowBar = window->menuBar();
+    for (const QMenuBar* bar : {appBar, windowBar}) {
+        const QList<QAction*> menus = bar->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->objectName(), QStringLiteral("FileMenu"));
+        QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+        QCOMPARE(menus[1]->objectName(), QStringLiteral("EditMenu"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
+
+        const QMenu* owner = bar->findChild<QMenu*>(menu);
+        QVERIFY(owner);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 1 : 6);
+        const QAction* item = owner->actions().at(position);
+        QCOMPARE(item->objectName(), name);
+        QCOMPARE(item->isSeparator(), separator);
+        if (!separator)
+            QCOMPARE(item->text(), text);
+        QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+        QVERIFY(item->isVisible());
+        QVERIFY(item->isEnabled());
+    }
+}
+
+void ShellTest::startUpOpensTheMainWindowOnce() {
+    Window1* window = startUp();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(SingleInstance<Window1>::existing(), window);
+    QCOMPARE(SingleInstance<Window1>::instance(), window);
+    QCOMPARE(window->menuBar()->objectName(), QStringLiteral("MenuBar1"));
+    QVERIFY(window->Timer5->isActive());
+}
+
+void ShellTest::quitButtonEndsTheProgramWithZero() {
+    Window1* window = startUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy aboutToQuit(&app(), &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, window,
+                       [window] { QTest::mouseClick(window->PushButton2, Qt::LeftButton); });
+    QCOMPARE(runEventLoop(), 0);
+    QCOMPARE(aboutToQuit.count(), 1);
+}
+
+void ShellTest::ctrlQEndsARunningProgramWithZero() {
+    Window1* window = startUp();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "nyn");
+    QSignalSpy aboutToQuit(&app(), &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, window, [window] {
+        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QCOMPARE(aboutToQuit.count(), 1);
+    QCOMPARE(window->run.stepnum, 3);  // the Q of Ctrl+Q is no answer
+}
+
+void ShellTest::editCommandsActOnTheFocusedField_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clipboard");
+
+    // Each field starts with "hello world", "world" selected, and "X" on the clipboard.
+    for (const char* kind : {"line", "plain", "rich"}) {
+        QTest::addRow("%s: copy", kind) << kind << false << QStringList{"EditCopy"} << "hello world"
+                                        << "world";
+        QTest::addRow("%s: cut", kind) << kind << false << QStringList{"EditCut"} << "hello "
+                                       << "world";
+        QTest::addRow("%s: paste", kind) << kind << false << QStringList{"EditPaste"} << "hello X"
+                                         << "X";
+        QTest::addRow("%s: clear", kind) << kind << false << QStringList{"EditClear"} << "hello "
+                                         << "X";
+        QTest::addRow("%s: cut, undo", kind)
+            << kind << false << QStringList{"EditCut", "EditUndo"} << "hello world"
+            << "world";
+        QTest::addRow("%s, read-only: copy", kind)
+            << kind << true << QStringList{"EditCopy"} << "hello world"
+            << "world";
+        QTest::addRow("%s, read-only: cut, paste, clear", kind)
+            << kind << true << QStringList{"EditCut", "EditPaste", "EditClear"} << "hello world"
+            << "X";
+    }
+}
+
+void ShellTest::editCommandsActOnTheFocusedField() {
+    QFETCH(QString, kind);
+    QFETCH(bool, readOnly);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    QWidget* field = makeField(kind, readOnly, &holder);
+    layout->addWidget(field);
+    holder.show();
+    holder.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&holder));
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+    QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+
+    for (const QString& command : commands) {
+        auto* item = app().menuBar()->findChild<QAction*>(command);
+        QVERIFY2(item, qPrintable(command));
+        item->trigger();
+    }
+    QCOMPARE(fieldText(field), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void ShellTest::singleInstanceForgetsAClosedWindow() {
+    Probe* first = SingleInstance<Probe>::instance();
+    QCOMPARE(SingleInstance<Probe>::instance(), first);
+    first->show();
+    QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
+    QPointer<Probe> closed(first);
+    first->close();
+    QCOMPARE(SingleInstance<Probe>::existing(), nullptr);  // closed, deletion pending
+    Probe* second = SingleInstance<Probe>::instance();
+    QVERIFY(second != first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    QCOMPARE(SingleInstance<Probe>::existing(), second);
+    delete second;
+    QCOMPARE(SingleInstance<Probe>::existing(), nullptr);
+}
+
+void ShellTest::singleInstanceKeepsAModalDialogWhileItIsOpen() {
+    Window5* seen = nullptr;
+    Window5* askedAgain = nullptr;
+    auto ran = testing_support::whenModalOpens<Window5>([&](Window5* dialog) {
+        seen = SingleInstance<Window5>::existing();
+        askedAgain = SingleInstance<Window5>::instance();
+        QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
+    });
+    Window5* opened = SingleInstance<Window5>::instance();
+    QPointer<Window5> dialog(opened);
+    const SeedRange seeds = dialog->ask(3);
+    QVERIFY(*ran);
+    QCOMPARE(seen, opened);
+    QCOMPARE(askedAgain, opened);
+    QCOMPARE(seeds.lower, 20.0);
+    QVERIFY(dialog.isNull());  // closed and gone
+    QCOMPARE(SingleInstance<Window5>::existing(), nullptr);
+}
+
+}  // namespace korvanel
+
+int main(int argc, char** argv) {
+    korvanel::App app(argc, argv);
+    korvanel::ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_test.moc"

@@ -1,0 +1,369 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTextCursor>
+#include <QtTest>
+
+#include "display/window1.h"
+#include "run/window5.h"
+#include "support/widget_test.h"
+#include "window1_driver.h"
+
+namespace korvanel {
+
+using testing_support::answer;
+using testing_support::keyTarget;
+using testing_support::startRun;
+
+namespace {
+
+constexpr int kNoResponse = -1;
+
+// The response recorded by the latest step, from its history line ("1.0" or "0.0").
+int latestResponse(const Window1& w) {
+    if (w.run.stepnum == 0)
+        return kNoResponse;
+    return w.EditField2->text().mid(12, 3) == QStringLiteral("1.0") ? 1 : 0;
+}
+
+// Everything a key could wrongly change on the window's controls.
+struct ControlState {
+    QWidget* focus = nullptr;
+    QList<int> popups;
+    QList<int> sliders;
+    QList<bool> radios;
+    QList<bool> buttonsDown;
+    bool operator==(const ControlState&) const = default;
+};
+
+ControlState controlState(const Window1& w) {
+    return {
+        QApplication::focusWidget(),
+        {w.PopupMenu1->currentIndex(), w.PopupMenu2->currentIndex(), w.PopupMenu3->currentIndex()},
+        {w.Slider1->value(), w.Slider2->value(), w.Slider3->value()},
+        {w.RadioButton1->isChecked(), w.RadioButton2->isChecked(), w.RadioButton3->isChecked(),
+         w.RadioButton4->isChecked()},
+        {w.PushButton1->isDown(), w.PushButton2->isDown(), w.PushButton3->isDown(),
+         w.PushButton4->isDown(), w.PushButton6->isDown()}};
+}
+
+}  // namespace
+
+class ResponseKeyboardTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void keysNeverActOnControls_data();
+    void keysNeverActOnControls();
+    void returnPressesStartOnlyWhileEnabled();
+    void returnThatStartedAndClosedTheDialogIsNoAnswer();
+    void keyCountsOnItsReleaseOnce();
+    void autoRepeatCountsOnce();
+    void keysWithoutCharacterMeanNothing();
+    void arrowKeysAnswerByTheirCodes_data();
+    void arrowKeysAnswerByTheirCodes();
+    void lettersIgnoreCase();
+    void allKeysFlags_data();
+    void allKeysFlags();
+    void noKeysWhileADialogIsOpen();
+    void copyShortcutWorksAndIsNoAnswer();
+
+  private:
+    testing_support::MainWindowFixture fixture_;
+};
+
+void ResponseKeyboardTest::init() {
+    QVERIFY(fixture_.setUp());
+}
+
+void ResponseKeyboardTest::cleanup() {
+    fixture_.tearDown();
+}
+
+// With every key but TAB a success (successall) and TAB the failure key, a key press on any
+// focused control records a response and leaves the controls and the focus as they were.
+void ResponseKeyboardTest::keysNeverActOnControls_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("running");  // after START; before it keys are recorded all the same
+    QTest::addColumn<int>("response");
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        int response;
+    };
+    const Key keys[] = {{"SPACE", Qt::Key_Space, 1},
+                        {"TAB", Qt::Key_Tab, 0},
+                        {"Backtab", Qt::Key_Backtab, 0},
+                        {"Return", Qt::Key_Return, 1},
+                        {"Up", Qt::Key_Up, 1},
+                        {"Down", Qt::Key_Down, 1},
+                        {"Left", Qt::Key_Left, 1},
+                        {"Right", Qt::Key_Right, 1},
+                        {"PageDown", Qt::Key_PageDown, kNoResponse},
+                        {"Home", Qt::Key_Home, kNoResponse}};
+    const char* ready[] = {"PushButton1",  "PushButton2",  "PushButton3", "PushButton4",
+                           "PushButton6",  "PopupMenu1",   "Slider3",     "Slider2",
+                           "RadioButton1", "RadioButton2", "EditField2"};
+    const char* running[] = {"PushButton2", "PushButton3", "PushButton4", "PushButton6",
+                             "PopupMenu2",  "Slider3",     "EditField2"};
+    for (const char* control : ready) {
+        for (const Key& k : keys) {
+            if (k.key == Qt::Key_Return)
+                continue;  // Return presses START while it is enabled
+            QTest::addRow("ready, %s, %s", control, k.name)
+                << control << int(k.key) << false << k.response;
+        }
+    }
+    for (const char* control : running) {
+        for (const Key& k : keys) {
+            QTest::addRow("running, %s, %s", control, k.name)
+                << control << int(k.key) << true << k.response;
+        }
+    }
+}
+
+void ResponseKeyboardTest::keysNeverActOnControls() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(bool, running);
+    QFETCH(int, response);
+    Window1& w = fixture_.window();
+    w.keys.successall = true;
+    w.keys.failkey = 9;  // TAB
+    if (running)
+        startRun(w, 2);
+
+    auto* target = w.centralWidget()->findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const ControlState before = controlState(w);
+    QList<std::shared_ptr<QSignalSpy>> clicks;
+    for (QPushButton* button :
+         {w.PushButton1, w.PushButton2, w.PushButton3, w.PushButton4, w.PushButton6}) {
+        clicks.append(std::make_shared<QSignalSpy>(button, &QPushButton::clicked));
+        clicks.append(std::make_shared<QSignalSpy>(button, &QPushButton::pressed));
+    }
+
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+
+    QCOMPARE(controlState(w), before);
+    for (const auto& spy : clicks)
+        QCOMPARE(spy->count(), 0);
+    QCOMPARE(w.PushButton1->isEnabled(), !running);
+    QCOMPARE(w.run.stepnum, response == kNoResponse ? 0 : 1);
+    QCOMPARE(latestResponse(w), response);
+}
+
+void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
+    Window1& w = fixture_.window();
+    w.keys.successkey = 13;  // ENTER
+    w.PushButton2->setFocus();
+    QSignalSpy quit(w.PushButton2, &QPushButton::clicked);
+
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));
+    QVERIFY(!w.PushButton1->isEnabled());
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = ENTER     Failure = 0"));
+    QCOMPARE(w.run.stepnum, 0);  // the Return that pressed START is no answer
+    QCOMPARE(quit.count(), 0);
+
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START is disabled now: an answer
+    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(latestResponse(w), 1);
+    QTest::keyClick(keyTarget(w), Qt::Key_Enter);
+    QCOMPARE(w.run.stepnum, 2);
+    QCOMPARE(quit.count(), 0);
+}
+
+void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
+    Window1& w = fixture_.window();
+    w.keys.successkey = 13;
+    QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
+    auto ran = testing_support::whenModalOpens<Window5>([](Window5* dialog) {
+        QTest::keyClicks(dialog->EditField1, "50");
+        QTest::keyPress(dialog->EditField1, Qt::Key_Return);  // closes the dialog
+    });
+    QTest::keyPress(keyTarget(w), Qt::Key_Return);  // presses START, which opens the dialog
+    QVERIFY(*ran);
+    QCOMPARE(w.pass1, 35.0);
+    QCOMPARE(w.StaticText4->text(), QStringLiteral("50"));
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Both Returns are released in the main window: neither press reached it as an answer.
+    QTest::keyRelease(keyTarget(w), Qt::Key_Return);
+    QTest::keyRelease(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.run.stepnum, 0);
+
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.run.stepnum, 1);
+}
+
+void ResponseKeyboardTest::keyCountsOnItsReleaseOnce() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    QTest::keyPress(keyTarget(w), '1');
+    QCOMPARE(w.run.stepnum, 0);
+    QTest::keyRelease(keyTarget(w), '1');
+    QCOMPARE(w.run.stepnum, 1);
+    QTest::keyRelease(keyTarget(w), '1');  // a release without its press
+    QTest::keyRelease(keyTarget(w), '0');
+    QCOMPARE(w.run.stepnum, 1);
+}
+
+void ResponseKeyboardTest::autoRepeatCountsOnce() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    const QString one = QStringLiteral("1");
+    QTest::keyPress(keyTarget(w), '1');
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, one, true);
+        QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, one, true);
+        QApplication::sendEvent(keyTarget(w), &repeatRelease);
+        QApplication::sendEvent(keyTarget(w), &repeatPress);
+    }
+    QCOMPARE(w.run.stepnum, 0);
+    QTest::keyRelease(keyTarget(w), '1');
+    QCOMPARE(w.run.stepnum, 1);
+}
+
+void ResponseKeyboardTest::keysWithoutCharacterMeanNothing() {
+    Window1& w = fixture_.window();
+    w.keys.successall = true;  // every key with a character would count
+    startRun(w, 2);
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
+                        Qt::Key_F1, Qt::Key_PageUp, Qt::Key_Insert}) {
+        QTest::keyClick(keyTarget(w), key);
+    }
+    QCOMPARE(w.run.stepnum, 0);
+}
+
+void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("response");
+    // Success key LEFT (28), failure key DOWN (31).
+    QTest::newRow("Left") << int(Qt::Key_Left) << 1;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0;
+    QTest::newRow("Right") << int(Qt::Key_Right) << kNoResponse;
+    QTest::newRow("Up") << int(Qt::Key_Up) << kNoResponse;
+}
+
+void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
+    QFETCH(int, key);
+    QFETCH(int, response);
+    Window1& w = fixture_.window();
+    w.keys.successkey = 28;
+    w.keys.failkey = 31;
+    startRun(w, 2);
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = LEFT     Failure = DOWN"));
+    QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key));
+    QCOMPARE(latestResponse(w), response);
+}
+
+void ResponseKeyboardTest::lettersIgnoreCase() {
+    Window1& w = fixture_.window();
+    w.keys.successkey = 'y';
+    w.keys.failkey = 'n';
+    startRun(w, 2);
+    QTest::keyClick(keyTarget(w), 'Y');  // Caps Lock on
+    QCOMPARE(latestResponse(w), 1);
+    QTest::keyClick(keyTarget(w), 'N');
+    QCOMPARE(latestResponse(w), 0);
+    QTest::keyClick(keyTarget(w), 'y');
+    QCOMPARE(latestResponse(w), 1);
+    QCOMPARE(w.run.stepnum, 3);
+}
+
+void ResponseKeyboardTest::allKeysFlags_data() {
+    QTest::addColumn<bool>("successall");
+    QTest::addColumn<bool>("failall");
+    QTest::addColumn<QString>("keyLine");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("responses");  // one per key: y success, n failure, - nothing
+
+    const QString plain = QStringLiteral("Success = 1     Failure = 0");
+    const QString anySuccess = QStringLiteral("Success = ANY     Failure = 0");
+    const QString anyFailure = QStringLiteral("Success = 1     Failure = ANY");
+    const QString anyBoth = QStringLiteral("Success = ANY     Failure = ANY");
+    QTest::newRow("no flag") << false << false << plain << "10x "
+                             << "yn--";
+    QTest::newRow("successall") << true << false << anySuccess << "10x "
+                                << "ynyy";
+    QTest::newRow("failall") << false << true << anyFailure << "10x "
+                             << "ynnn";
+    QTest::newRow("both flags") << true << true << anyBoth << "10x "
+                                << "----";
+}
+
+void ResponseKeyboardTest::allKeysFlags() {
+    QFETCH(bool, successall);
+    QFETCH(bool, failall);
+    QFETCH(QString, keyLine);
+    QFETCH(QString, keys);
+    QFETCH(QString, responses);
+    Window1& w = fixture_.window();
+    w.keys.successall = successall;
+    w.keys.failall = failall;
+    startRun(w, 2);
+    QCOMPARE(w.StaticText6->text(), keyLine);
+    for (int i = 0; i < keys.size(); ++i) {
+        const int stepsBefore = w.run.stepnum;
+        QTest::keyClick(keyTarget(w), keys.at(i).toLatin1());
+        const QChar expected = responses.at(i);
+        if (expected == QLatin1Char('-')) {
+            QCOMPARE(w.run.stepnum, stepsBefore);
+        } else {
+            QCOMPARE(w.run.stepnum, stepsBefore + 1);
+            QCOMPARE(latestResponse(w), expected == QLatin1Char('y') ? 1 : 0);
+        }
+    }
+}
+
+void ResponseKeyboardTest::noKeysWhileADialogIsOpen() {
+    Window1& w = fixture_.window();
+    int stepsWhileOpen = -1;
+    QTest::mouseClick(w.RadioButton4, Qt::LeftButton);
+    auto ran = testing_support::whenModalOpens<Window5>([&](Window5* dialog) {
+        QTest::keyClick(w.EditField2, '1');
+        QTest::keyClick(w.PushButton2, Qt::Key_Space);
+        stepsWhileOpen = w.run.stepnum;
+        QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+    QVERIFY(*ran);
+    QCOMPARE(stepsWhileOpen, 0);
+    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));  // Cancel: 20..80
+    QCOMPARE(w.selectedMethod(), 4);
+}
+
+void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    answer(w, "yn");
+    w.keys.successall = true;
+    w.EditField2->setFocus();
+    QTextCursor cursor = w.EditField2->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    w.EditField2->setTextCursor(cursor);
+    QGuiApplication::clipboard()->clear();
+
+    QTest::keyClick(w.EditField2, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), w.EditField2->text().section(u'\r', 0, 0));
+    QCOMPARE(w.run.stepnum, 2);
+}
+
+}  // namespace korvanel
+
+QTEST_MAIN(korvanel::ResponseKeyboardTest)
+#include "response_keyboard_test.moc"

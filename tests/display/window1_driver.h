@@ -1,0 +1,126 @@
+#pragma once
+
+// Drives the real main window with real key and mouse events, as an operator would.
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "display/text_area.h"
+#include "display/window1.h"
+#include "run/window5.h"
+#include "support/widget_test.h"
+
+namespace korvanel::testing_support {
+
+// The widget a key press goes to: the focused control of the window, or the window itself.
+inline QWidget* keyTarget(Window1& window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == &window ? focus : &window;
+}
+
+// One key press and release per character: 'y' the default success key "1", 'n' the default
+// failure key "0"; any other character is typed as it stands.
+inline void answer(Window1& window, const char* answers) {
+    for (const char* a = answers; *a; ++a) {
+        const char key = *a == 'y' ? '1' : *a == 'n' ? '0' : *a;
+        QTest::keyClick(keyTarget(window), key);
+    }
+}
+
+inline QRadioButton* methodButton(Window1& window, int method) {
+    switch (method) {
+        case 1:
+            return window.RadioButton1;
+        case 2:
+            return window.RadioButton2;
+        case 3:
+            return window.RadioButton3;
+        default:
+            return window.RadioButton4;
+    }
+}
+
+// What the motor-threshold dialog should do when START opens it.
+inline constexpr const char* kCancel = "<cancel>";
+
+// Chooses the method with the mouse and presses START with it. For methods 3 and 4 the dialog
+// gets `typed` and "Enter", or "Cancel" when `typed` is kCancel. Returns whether the dialog
+// opened (false for methods 1 and 2, where none should).
+inline bool startRun(Window1& window, int method, const QString& typed = QString()) {
+    QTest::mouseClick(methodButton(window, method), Qt::LeftButton);
+    std::shared_ptr<bool> dialogOpened;
+    if (method >= 3) {
+        dialogOpened = whenModalOpens<Window5>([typed](Window5* dialog) {
+            if (typed == QLatin1String(kCancel)) {
+                QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClicks(dialog->EditField1, typed);
+            QTest::mouseClick(dialog->PushButton1, Qt::LeftButton);
+        });
+    }
+    QTest::mouseClick(window.PushButton1, Qt::LeftButton);
+    return dialogOpened && *dialogOpened;
+}
+
+// Every text readout of the window, for comparing whole states.
+struct Readouts {
+    QStringList texts;
+    QList<QColor> colours;  // StaticText4, StaticText1, StaticText2
+    bool operator==(const Readouts&) const = default;
+};
+
+inline QColor textColour(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
+
+inline Readouts readouts(const Window1& w) {
+    return {
+        {w.StaticText4->text(), w.StaticText5->text(), w.StaticText6->text(), w.StaticText1->text(),
+         w.StaticText2->text(), w.EditField2->text(), w.EditField5->text(), w.StaticText7->text(),
+         w.StaticText8->text(), w.StaticText9->text(), w.StaticText3->text(),
+         w.StaticText23->text(), w.StaticText24->text()},
+        {textColour(w.StaticText4), textColour(w.StaticText1), textColour(w.StaticText2)}};
+}
+
+// Opens a fresh main window, shown and active.
+inline std::unique_ptr<Window1> openMainWindow() {
+    auto window = std::make_unique<Window1>();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+// What each main-window test function starts from: a fresh working folder, warnings that fail
+// the test, and a fresh main window, shown and active.
+class MainWindowFixture {
+  public:
+    // In init(); false when the window does not become active.
+    bool setUp() {
+        folder_ = std::make_unique<WidgetTestFolder>();
+        failOnAnyWarning();
+        window_ = openMainWindow();
+        return window_ != nullptr;
+    }
+    // In cleanup().
+    void tearDown() {
+        window_.reset();
+        folder_.reset();
+    }
+    Window1& window() { return *window_; }
+
+  private:
+    std::unique_ptr<WidgetTestFolder> folder_;
+    std::unique_ptr<Window1> window_;
+};
+
+}  // namespace korvanel::testing_support
