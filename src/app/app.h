@@ -14,13 +14,13 @@ class MenuBar1;
 // one stays hidden.
 class App : public QApplication {
     Q_OBJECT
-  public:
+public:
     App(int& argc, char** argv);
     ~App() override;
 
     MenuBar1* menuBar() const { return menuBar_.get(); }
 
-  private:
+private:
     std::unique_ptr<MenuBar1> menuBar_;
 };
 

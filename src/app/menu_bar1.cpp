@@ -21,8 +21,7 @@ QMenu* appendMenu(QMenuBar* bar, const char* name, const char* title) {
 QAction* addItem(QMenu* menu, const char* name, const char* text, const char* shortcut) {
     auto* item = new QAction(QString::fromLatin1(text), menu);
     item->setObjectName(QString::fromLatin1(name));
-    if (shortcut)
-        item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    if (shortcut) item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     item->setVisible(true);
     item->setEnabled(true);
     menu->addAction(item);
@@ -39,8 +38,7 @@ QAction* addEditItem(QMenu* menu, const char* name, const char* text, const char
 }
 
 void deleteSelection(QLineEdit* field) {
-    if (field->hasSelectedText())
-        field->del();
+    if (field->hasSelectedText()) field->del();
 }
 
 template <class MultiLineField>
@@ -57,23 +55,13 @@ void applyTo(EditCommand command, Field* field) {
         field->copy();
         return;
     }
-    if (field->isReadOnly())
-        return;
+    if (field->isReadOnly()) return;
     switch (command) {
-        case EditCommand::undo:
-            field->undo();
-            break;
-        case EditCommand::cut:
-            field->cut();
-            break;
-        case EditCommand::paste:
-            field->paste();
-            break;
-        case EditCommand::clear:
-            deleteSelection(field);
-            break;
-        case EditCommand::copy:
-            break;
+        case EditCommand::undo: field->undo(); break;
+        case EditCommand::cut: field->cut(); break;
+        case EditCommand::paste: field->paste(); break;
+        case EditCommand::clear: deleteSelection(field); break;
+        case EditCommand::copy: break;
     }
 }
 

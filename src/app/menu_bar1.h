@@ -12,7 +12,7 @@ namespace korvanel {
 // enabled. Each menu and item carries its name as its object name.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
-  public:
+public:
     explicit MenuBar1(QWidget* parent = nullptr);
 
     QMenu* FileMenu = nullptr;

@@ -11,7 +11,7 @@ namespace korvanel {
 // deleted (its deletion waits for the event loop) counts as gone: it is never handed out again.
 template <class Window>
 class SingleInstance {
-  public:
+public:
     static Window* instance() {
         if (window_.isNull() || isClosed(window_.data())) {
             window_ = new Window();
@@ -25,7 +25,7 @@ class SingleInstance {
         return window_.isNull() || isClosed(window_.data()) ? nullptr : window_.data();
     }
 
-  private:
+private:
     // Closing a window that deletes itself on close clears that flag and schedules the deletion.
     // (A modal dialog's exec() clears the flag too, while the dialog is still shown.)
     static bool isClosed(const Window* window) {

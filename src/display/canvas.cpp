@@ -17,10 +17,8 @@ void Canvas::setBackdrop(const QImage& picture) {
 void Canvas::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setClipRect(rect());
-    if (!backdrop_.isNull())
-        painter.drawImage(0, 0, backdrop_);
-    if (paintHandler)
-        paintHandler(painter);
+    if (!backdrop_.isNull()) painter.drawImage(0, 0, backdrop_);
+    if (paintHandler) paintHandler(painter);
 }
 
 }  // namespace korvanel

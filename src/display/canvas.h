@@ -13,7 +13,7 @@ namespace korvanel {
 // draws. It never takes the keyboard focus.
 class Canvas : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit Canvas(QWidget* parent = nullptr);
 
     void setBackdrop(const QImage& picture);
@@ -22,10 +22,10 @@ class Canvas : public QWidget {
     // Draws the second layer; called on every repaint with a painter clipped to the canvas.
     std::function<void(QPainter&)> paintHandler;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QImage backdrop_;
 };
 

@@ -22,8 +22,7 @@ ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start)
 }
 
 bool ResponseKeyboard::isForWindow(QObject* receiver) const {
-    if (!receiver->isWidgetType())
-        return false;
+    if (!receiver->isWidgetType()) return false;
     return static_cast<QWidget*>(receiver)->window() == window_;
 }
 
@@ -31,18 +30,15 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool keyEvent =
         type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-    if (!keyEvent || !isForWindow(watched))
-        return false;
+    if (!keyEvent || !isForWindow(watched)) return false;
 
     const QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != window_)
-        return true;
+    if (modal && modal != window_) return true;
 
     // A control that accepted the override would take the key for itself instead of the
     // shortcut; left unaccepted, the shortcut map decides, and a key without a shortcut arrives
     // as a key press, taken below.
-    if (type == QEvent::ShortcutOverride)
-        return true;
+    if (type == QEvent::ShortcutOverride) return true;
 
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (type == QEvent::KeyPress) {
@@ -54,8 +50,7 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ResponseKeyboard::keyPress(const QKeyEvent& event) {
-    if (event.isAutoRepeat())
-        return;
+    if (event.isAutoRepeat()) return;
     if (isReturn(event) && start_->isEnabled() && start_->isVisible()) {
         pressed_.erase(event.key());
         start_->click();
@@ -65,10 +60,8 @@ void ResponseKeyboard::keyPress(const QKeyEvent& event) {
 }
 
 void ResponseKeyboard::keyRelease(const QKeyEvent& event) {
-    if (event.isAutoRepeat())
-        return;
-    if (pressed_.erase(event.key()) == 0)
-        return;
+    if (event.isAutoRepeat()) return;
+    if (pressed_.erase(event.key()) == 0) return;
     emit keyReleased(keyCodeOf(event));
 }
 

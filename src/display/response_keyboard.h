@@ -26,18 +26,18 @@ namespace korvanel {
 // - While a modal dialog is open the window takes no keys at all.
 class ResponseKeyboard : public QObject {
     Q_OBJECT
-  public:
+public:
     // Watches the keys of `window`, whose start button is `start`.
     ResponseKeyboard(QWidget* window, QAbstractButton* start);
 
-  signals:
+signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
     void keyReleased(int keyCode);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     bool isForWindow(QObject* receiver) const;
     void keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);

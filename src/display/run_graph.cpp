@@ -48,8 +48,7 @@ struct BarEnds {
 std::optional<BarEnds> barEnds(double f, double value, double lower, double upper) {
     const double yLower = kCentreLine + f * (value - lower);
     const double yUpper = kCentreLine - f * std::abs(value - upper);
-    if (!std::isfinite(yLower) || !std::isfinite(yUpper))
-        return std::nullopt;
+    if (!std::isfinite(yLower) || !std::isfinite(yUpper)) return std::nullopt;
     return BarEnds{keepNear(yLower), keepNear(yUpper)};
 }
 
@@ -64,14 +63,12 @@ QImage newPicture(int width, int height) {
 }  // namespace
 
 std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, int method) {
-    if (n < kFirstGraphStep)
-        return std::nullopt;
+    if (n < kFirstGraphStep) return std::nullopt;
     RunGraphLayout layout;
     const std::size_t stored =
         std::min({data.estimate.size(), data.lciarray.size(), data.uciarray.size()});
     const int last = std::min(n, static_cast<int>(stored) - 1);
-    if (last < kFirstGraphStep)
-        return layout;
+    if (last < kFirstGraphStep) return layout;
     const auto at = [](int step) { return static_cast<std::size_t>(step); };
 
     // Step 4 fixes the scale. An estimate of 0 there (so a lower bound equal to it), or a
@@ -79,8 +76,7 @@ std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, in
     const double estimate4 = data.estimate[at(kFirstGraphStep)];
     const double lower4 = data.lciarray[at(kFirstGraphStep)];
     const double f = kScaleSpan / (estimate4 - lower4);
-    if (std::isfinite(estimate4) && std::isfinite(lower4) && std::isfinite(f))
-        layout.scale = f;
+    if (std::isfinite(estimate4) && std::isfinite(lower4) && std::isfinite(f)) layout.scale = f;
 
     for (int i = kFirstGraphStep; i <= last; ++i) {
         const double x = columnOf(i);
@@ -93,14 +89,12 @@ std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, in
         dot.labelOrigin = QPointF(x - kLabelIndent, kLabelBaseline);
         layout.dots.push_back(dot);
     }
-    if (!layout.scale)
-        return layout;
+    if (!layout.scale) return layout;
 
     for (int j = kFirstGraphStep; j <= last; ++j) {
         const auto ends =
             barEnds(f, data.estimate[at(j)], data.lciarray[at(j)], data.uciarray[at(j)]);
-        if (!ends)
-            continue;
+        if (!ends) continue;
         const double x = columnOf(j);
         layout.bars.emplace_back(x, kCentreLine, x, ends->lower);
         layout.bars.emplace_back(x, kUpperBarStart, x, ends->upper);
@@ -108,15 +102,13 @@ std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, in
         layout.bars.emplace_back(x - kTickHalfWidth, ends->upper, x + kTickHalfWidth, ends->upper);
     }
 
-    if (method < 1 || method > kMethodCount)
-        return layout;
+    if (method < 1 || method > kMethodCount) return layout;
     const double latest = data.estimate[at(last)];
     const std::array<int, 3> levels = graphGuideSteps(method);
     for (std::size_t s = 0; s < levels.size(); ++s) {
         const Interval bounds = data.tables.interval(method, levels[s], latest);
         const auto ends = barEnds(f, latest, bounds.lower, bounds.upper);
-        if (!ends)
-            continue;
+        if (!ends) continue;
         const Rgb colour = stageColour(static_cast<int>(s) + 1);
         layout.guides.push_back({QLineF(0, ends->lower, kGraphWidth, ends->lower), colour});
         layout.guides.push_back({QLineF(0, ends->upper, kGraphWidth, ends->upper), colour});
@@ -146,8 +138,7 @@ QImage paintRunGraph(const RunGraphLayout& layout) {
         painter.drawEllipse(
             QRectF(dot.centre.x() - r, dot.centre.y() - r, kDotDiameter, kDotDiameter));
         painter.setPen(black);
-        if (!dot.label.isEmpty())
-            painter.drawText(dot.labelOrigin, dot.label);
+        if (!dot.label.isEmpty()) painter.drawText(dot.labelOrigin, dot.label);
     }
 
     painter.setPen(black);
@@ -164,8 +155,7 @@ QImage paintRunGraph(const RunGraphLayout& layout) {
 
 std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method) {
     const auto layout = runGraphLayout(data, n, method);
-    if (!layout)
-        return std::nullopt;
+    if (!layout) return std::nullopt;
     return paintRunGraph(*layout);
 }
 

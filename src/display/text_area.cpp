@@ -4,8 +4,7 @@ namespace korvanel {
 
 TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingText_)
-            text_ = toPlainText();
+        if (!settingText_) text_ = toPlainText();
     });
 }
 

@@ -11,13 +11,13 @@ namespace korvanel {
 // deletes becomes the new text.
 class TextArea : public QPlainTextEdit {
     Q_OBJECT
-  public:
+public:
     explicit TextArea(QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
 
-  private:
+private:
     QString text_;
     bool settingText_ = false;
 };

@@ -56,8 +56,7 @@ QFont namedFont(const char* family, int pixels, bool bold = false) {
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
     QFont font = QApplication::font();
-    if (pixels > 0)
-        font.setPixelSize(pixels);
+    if (pixels > 0) font.setPixelSize(pixels);
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
@@ -339,8 +338,7 @@ void Window1::PushButton1_Action() {
 
 void Window1::setUpSeeds(int method) {
     // With no method selected the run-parameter fields keep whatever they hold.
-    if (method == kNoMethod)
-        return;
+    if (method == kNoMethod) return;
     SeedRange seeds;
     if (asksForMotorThreshold(method)) {
         const SeedRange chosen = SingleInstance<Window5>::instance()->ask(method);
@@ -358,8 +356,7 @@ void Window1::setUpSeeds(int method) {
 
 void Window1::Event_KeyUp(int keyCode) {
     const KeyMeaning meaning = classifyKey(keyCode, keys);
-    if (meaning != KeyMeaning::ignored)
-        recordResponse(meaning == KeyMeaning::success ? 1 : 0);
+    if (meaning != KeyMeaning::ignored) recordResponse(meaning == KeyMeaning::success ? 1 : 0);
     // The key-release pause, delay(30), ends the handling of every key release, accepted or
     // not: it is called here.
 }
@@ -371,14 +368,11 @@ void Window1::recordResponse(int response) {
     }
     // The click cue sounds here, before the step is counted.
     const std::optional<StepResult> step = run.record(response, selectedMethod());
-    if (!step)
-        return;
+    if (!step) return;
     // updategraph(step->step) redraws the run graph here, before the text readouts change.
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
-    if (step->mtEstimate)
-        StaticText1->setText(text(*step->mtEstimate));
-    if (step->confidence)
-        StaticText2->setText(text(*step->confidence));
+    if (step->mtEstimate) StaticText1->setText(text(*step->mtEstimate));
+    if (step->confidence) StaticText2->setText(text(*step->confidence));
     showProgress(step->cue);
     updatescreen(*step);
     updateguides();
@@ -386,8 +380,7 @@ void Window1::recordResponse(int response) {
 
 void Window1::showProgress(const ProgressCue& cue) {
     // The bells of the stages first reached now (cue.bellsToRing) ring here.
-    if (cue.stage == 0)
-        return;
+    if (cue.stage == 0) return;
     for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
         setTextColour(readout, stageColour(cue.stage));
     }
@@ -404,8 +397,7 @@ void Window1::updatescreen(const StepResult& step) {
 }
 
 void Window1::updateguides() {
-    if (run.stepnum < PestRun::kFirstEstimateStep)
-        return;
+    if (run.stepnum < PestRun::kFirstEstimateStep) return;
     const double estimate = run.estimate[static_cast<std::size_t>(run.stepnum)];
     struct GuideRow {
         const QComboBox* percentage;
@@ -452,8 +444,7 @@ int Window1::selectedMethod() const {
     const std::array<const QRadioButton*, kMethodCount> buttons = {RadioButton1, RadioButton2,
                                                                    RadioButton3, RadioButton4};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked())
-            return static_cast<int>(i) + 1;
+        if (buttons[i]->isChecked()) return static_cast<int>(i) + 1;
     }
     return kNoMethod;
 }

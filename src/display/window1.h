@@ -48,7 +48,7 @@ class TextArea;
 
 class Window1 : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     // Builds the window with its menu bar and controls, fills the popups and runs Event_Open.
     explicit Window1(QWidget* parent = nullptr);
     ~Window1() override;
@@ -132,10 +132,10 @@ class Window1 : public QMainWindow {
     // Selects a method's radio button; kNoMethod leaves none selected.
     void selectMethod(int method);
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void buildControls(QWidget* content);
     void orderTabs();
     void fillPercentages(QComboBox* popup, int initialPercent);

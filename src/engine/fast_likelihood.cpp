@@ -29,8 +29,7 @@ void extendRows(std::vector<double>& rows, std::size_t width, const std::vector<
                 const std::vector<bool>& successes, TermsOf termsOf) {
     for (std::size_t row = rows.size() / width; row <= outputs.size(); ++row) {
         const double* terms = termsOf(outputs[row - 1]);
-        if (!successes[row - 1])
-            terms += width;
+        if (!successes[row - 1]) terms += width;
         rows.resize((row + 1) * width);
         const double* before = rows.data() + (row - 1) * width;
         double* after = rows.data() + row * width;
@@ -47,10 +46,8 @@ double FastLikelihood::fineCandidateAt(int start, int i) {
 }
 
 int FastLikelihood::cacheIndex(double output) {
-    if (!(output >= kLowestCachedOutput && output <= kHighestCachedOutput))
-        return -1;
-    if (output != std::floor(output))
-        return -1;
+    if (!(output >= kLowestCachedOutput && output <= kHighestCachedOutput)) return -1;
+    if (output != std::floor(output)) return -1;
     return static_cast<int>(output) - kLowestCachedOutput;
 }
 
@@ -90,8 +87,7 @@ const double* FastLikelihood::coarseTerms(double output) {
     std::vector<double>* terms = &scratch_;
     if (index >= 0) {
         terms = &coarseTermCache_[static_cast<std::size_t>(index)];
-        if (!terms->empty())
-            return terms->data();
+        if (!terms->empty()) return terms->data();
     }
     fillTerms(*terms, kCoarse, output, spread_,
               [](int c) -> double { return PestEngine::kLowestCandidate + c; });
@@ -102,11 +98,9 @@ const double* FastLikelihood::fineTerms(int start, double output) {
     const int index = cacheIndex(output);
     std::vector<double>* terms = &scratch_;
     if (index >= 0) {
-        if (fineTermCache_.empty())
-            fineTermCache_.resize(kFineStarts * kCachedOutputs);
+        if (fineTermCache_.empty()) fineTermCache_.resize(kFineStarts * kCachedOutputs);
         terms = &fineTermCache_[static_cast<std::size_t>(start * kCachedOutputs + index)];
-        if (!terms->empty())
-            return terms->data();
+        if (!terms->empty()) return terms->data();
     }
     fillTerms(*terms, kFine, output, spread_, [start](int i) { return fineCandidateAt(start, i); });
     return terms->data();
@@ -119,16 +113,14 @@ void FastLikelihood::sumCoarse() {
 
 void FastLikelihood::sumFine(int start) {
     std::vector<double>& rows = fineRows_[static_cast<std::size_t>(start)];
-    if (rows.empty())
-        rows.assign(kFine, 0.0);
+    if (rows.empty()) rows.assign(kFine, 0.0);
     extendRows(rows, kFine, outputs_, successes_,
                [this, start](double output) { return fineTerms(start, output); });
 }
 
 double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
     engine.relsigmafinal = spread;
-    if (!(spread == spread_))
-        forgetAll(spread);
+    if (!(spread == spread_)) forgetAll(spread);
     followLog(engine);
     const std::size_t last = outputs_.size();
 
@@ -137,8 +129,7 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
     CoarseScan coarse;
     for (int c = 0; c < kCoarse; ++c)
         coarse.offer(PestEngine::kLowestCandidate + c, -sums[c]);
-    if (coarse.flat())
-        return coarse.midpoint();
+    if (coarse.flat()) return coarse.midpoint();
 
     const int start = coarse.best() - 1;
     if (start < 0 || start >= kFineStarts) {

@@ -27,7 +27,7 @@ namespace korvanel {
 // One object serves one log at a time and is not shared between threads; give each thread
 // its own.
 class FastLikelihood {
-  public:
+public:
     // The same estimate as engine.finalThreshold(spread) and the same effect on the engine
     // (relsigmafinal <- spread).
     double finalThreshold(PestEngine& engine, double spread);
@@ -36,7 +36,7 @@ class FastLikelihood {
     // PestEngine::final(c) for that log.
     double coarseScore(int candidate) const;
 
-  private:
+private:
     static constexpr int kCoarse = PestEngine::kCoarseCandidates;
     static constexpr int kFine = PestEngine::kFineSteps + 1;           // a itself and 200 steps
     static constexpr int kFineStarts = PestEngine::kHighestCandidate;  // a = 0..99

@@ -88,7 +88,8 @@ double PestEngine::BrentMethod(double a, double& location) const {
 double PestEngine::finalThreshold(double spread) {
     relsigmafinal = spread;
     CoarseScan scan;
-    for (int i = kLowestCandidate; i <= kHighestCandidate; ++i) scan.offer(i, final(i));
+    for (int i = kLowestCandidate; i <= kHighestCandidate; ++i)
+        scan.offer(i, final(i));
     if (scan.flat()) return scan.midpoint();
     double location = 0;
     BrentMethod(scan.best() - 1, location);

@@ -17,7 +17,8 @@ PatternShape shapeOf(std::string_view pattern) {
     PatternShape shape;
     const auto point = pattern.find('.');
     const auto integerPart = pattern.substr(0, point);
-    shape.minIntegerDigits = static_cast<int>(std::count(integerPart.begin(), integerPart.end(), '0'));
+    shape.minIntegerDigits =
+        static_cast<int>(std::count(integerPart.begin(), integerPart.end(), '0'));
     if (point != std::string_view::npos) {
         shape.decimals = static_cast<int>(pattern.size() - point - 1);
     }
@@ -30,8 +31,8 @@ PatternShape shapeOf(std::string_view pattern) {
 std::string roundedDigits(double magnitude, int decimals) {
     constexpr int kGuardDigits = 25;
     std::vector<char> buffer(400);
-    const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals + kGuardDigits,
-                                     magnitude);
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals + kGuardDigits, magnitude);
     std::string text(buffer.data(), static_cast<std::size_t>(length));
     text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
     const std::size_t keep = text.size() - kGuardDigits;
@@ -60,12 +61,14 @@ std::string formatNumber(double value, std::string_view pattern) {
     const PatternShape shape = shapeOf(pattern);
     std::string digits = roundedDigits(std::fabs(value), shape.decimals);
 
-    std::string integerPart = digits.substr(0, digits.size() - static_cast<std::size_t>(shape.decimals));
+    std::string integerPart =
+        digits.substr(0, digits.size() - static_cast<std::size_t>(shape.decimals));
     const std::string fraction = digits.substr(integerPart.size());
     const auto firstSignificant = integerPart.find_first_not_of('0');
     integerPart = firstSignificant == std::string::npos ? "" : integerPart.substr(firstSignificant);
     if (static_cast<int>(integerPart.size()) < shape.minIntegerDigits) {
-        integerPart.insert(0, static_cast<std::size_t>(shape.minIntegerDigits) - integerPart.size(), '0');
+        integerPart.insert(0, static_cast<std::size_t>(shape.minIntegerDigits) - integerPart.size(),
+                           '0');
     }
 
     const bool roundsToZero = digits.find_first_not_of('0') == std::string::npos;

@@ -34,6 +34,8 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-double numberOrZero(std::string_view text) { return parseNumber(text).value_or(0.0); }
+double numberOrZero(std::string_view text) {
+    return parseNumber(text).value_or(0.0);
+}
 
 }  // namespace korvanel

@@ -4,6 +4,8 @@
 
 namespace korvanel {
 
-double roundHalfAwayFromZero(double value) { return std::round(value); }
+double roundHalfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 }  // namespace korvanel

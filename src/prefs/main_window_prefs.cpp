@@ -10,12 +10,11 @@ namespace {
 
 // Shows each problem message once.
 class Messages {
-  public:
+public:
     explicit Messages(QWidget* window) : window_(window) {}
 
     void tell(const std::string& message) {
-        if (alreadyShown(message))
-            return;
+        if (alreadyShown(message)) return;
         Window2::showPrefsMessage(window_, message);
         shown_.push_back(message);
     }
@@ -24,7 +23,7 @@ class Messages {
     }
     std::vector<std::string> shown() const { return shown_; }
 
-  private:
+private:
     bool alreadyShown(const std::string& message) const {
         return std::find(shown_.begin(), shown_.end(), message) != shown_.end();
     }
@@ -53,17 +52,11 @@ void readIntoMainWindow(QWidget* window, const MainWindowPrefsTargets& targets, 
         case PrefsLoad::Status::missing:
             // The dialog creates the file. If it could not, it has said why; asking again
             // would only repeat the same failure.
-            if (mayOpenDialog)
-                afterDialog(window, targets, Window2::runModal(window), messages);
+            if (mayOpenDialog) afterDialog(window, targets, Window2::runModal(window), messages);
             break;
-        case PrefsLoad::Status::failed:
-            messages.tell(load.message);
-            break;
-        case PrefsLoad::Status::noSignature:
-            break;
-        case PrefsLoad::Status::read:
-            applyPrefsToMainWindow(load.values, targets);
-            break;
+        case PrefsLoad::Status::failed: messages.tell(load.message); break;
+        case PrefsLoad::Status::noSignature: break;
+        case PrefsLoad::Status::read: applyPrefsToMainWindow(load.values, targets); break;
     }
 }
 
@@ -78,8 +71,7 @@ void applyPrefsToMainWindow(const PrefsValues& values, const MainWindowPrefsTarg
     *targets.successall = values.successAll;
     *targets.failall = values.failAll;
     const bool runUnderWay = targets.startButton && !targets.startButton->isEnabled();
-    if (!runUnderWay)
-        setSelectedMethod(targets.methodButtons, selectedMethod(values));
+    if (!runUnderWay) setSelectedMethod(targets.methodButtons, selectedMethod(values));
 }
 
 std::vector<std::string> loadMainWindowPrefs(QWidget* window,

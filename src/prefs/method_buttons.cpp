@@ -12,25 +12,21 @@ void setSelectedMethod(const MethodButtons& buttons, int method) {
         return;
     }
     for (QRadioButton* button : buttons) {
-        if (!button->isChecked())
-            continue;
+        if (!button->isChecked()) continue;
         QButtonGroup* group = button->group();
         const bool groupExclusive = group && group->exclusive();
         const bool autoExclusive = button->autoExclusive();
-        if (groupExclusive)
-            group->setExclusive(false);
+        if (groupExclusive) group->setExclusive(false);
         button->setAutoExclusive(false);
         button->setChecked(false);
         button->setAutoExclusive(autoExclusive);
-        if (groupExclusive)
-            group->setExclusive(true);
+        if (groupExclusive) group->setExclusive(true);
     }
 }
 
 int selectedMethodOf(const MethodButtons& buttons) {
     for (int m = 1; m <= kMethodCount; ++m) {
-        if (buttons[static_cast<std::size_t>(m - 1)]->isChecked())
-            return m;
+        if (buttons[static_cast<std::size_t>(m - 1)]->isChecked()) return m;
     }
     return kNoMethod;
 }

@@ -21,10 +21,10 @@ int selectedMethodOf(const MethodButtons& buttons);
 // A radio button whose caption wraps onto further lines within its width, for the long method
 // captions in a narrow group box. It behaves like any QRadioButton.
 class WrappingRadioButton : public QRadioButton {
-  public:
+public:
     using QRadioButton::QRadioButton;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -18,10 +18,8 @@ int readNumberField(std::string_view text) {
     // Beyond int, the conversion itself would be undefined: stop at the ends.
     constexpr int lowest = std::numeric_limits<int>::min();
     constexpr int highest = std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(lowest))
-        return lowest;
-    if (value >= static_cast<double>(highest))
-        return highest;
+    if (value <= static_cast<double>(lowest)) return lowest;
+    if (value >= static_cast<double>(highest)) return highest;
     return static_cast<int>(value);
 }
 
@@ -31,7 +29,7 @@ bool readFlagField(std::string_view text) {
 
 // Field n (1-based) of the text; empty past the last field present.
 class FieldSplitter {
-  public:
+public:
     explicit FieldSplitter(std::string_view text) {
         std::size_t start = 0;
         for (std::size_t n = 0; n < fields_.size(); ++n) {
@@ -47,7 +45,7 @@ class FieldSplitter {
 
     std::string_view field(int n) const { return fields_[static_cast<std::size_t>(n - 1)]; }
 
-  private:
+private:
     std::array<std::string_view, kPrefsFieldCount> fields_{};
 };
 
@@ -59,21 +57,14 @@ std::string writePrefsText(const PrefsValues& values) {
         const PrefsField& field = kPrefsFields[i];
         switch (field.kind) {
             case PrefsFieldKind::signature:
-            case PrefsFieldKind::terminator:
-                text += field.newFileText;
-                break;
-            case PrefsFieldKind::number:
-                text += std::to_string(values.*field.number);
-                break;
-            case PrefsFieldKind::flag:
-                text += values.*field.flag ? '1' : '0';
-                break;
+            case PrefsFieldKind::terminator: text += field.newFileText; break;
+            case PrefsFieldKind::number: text += std::to_string(values.*field.number); break;
+            case PrefsFieldKind::flag: text += values.*field.flag ? '1' : '0'; break;
             case PrefsFieldKind::methodFlag:
                 text += values.methodFlags[static_cast<std::size_t>(field.method - 1)] ? '1' : '0';
                 break;
         }
-        if (i + 1 < kPrefsFields.size())
-            text += kPrefsSeparator;
+        if (i + 1 < kPrefsFields.size()) text += kPrefsSeparator;
     }
     return text;
 }
@@ -82,8 +73,7 @@ std::string newPrefsFileText() {
     std::string text;
     for (std::size_t i = 0; i < kPrefsFields.size(); ++i) {
         text += kPrefsFields[i].newFileText;
-        if (i + 1 < kPrefsFields.size())
-            text += kPrefsSeparator;
+        if (i + 1 < kPrefsFields.size()) text += kPrefsSeparator;
     }
     return text;
 }
@@ -95,8 +85,7 @@ PrefsValues newFilePrefs() {
 
 std::optional<PrefsValues> readPrefsText(std::string_view text) {
     const FieldSplitter fields(text);
-    if (fields.field(1) != signatureField().newFileText)
-        return std::nullopt;
+    if (fields.field(1) != signatureField().newFileText) return std::nullopt;
 
     PrefsValues values;
     for (int n = 2; n <= kPrefsFieldCount; ++n) {
@@ -104,14 +93,9 @@ std::optional<PrefsValues> readPrefsText(std::string_view text) {
         const std::string_view fieldText = fields.field(n);
         switch (field.kind) {
             case PrefsFieldKind::signature:
-            case PrefsFieldKind::terminator:
-                break;
-            case PrefsFieldKind::number:
-                values.*field.number = readNumberField(fieldText);
-                break;
-            case PrefsFieldKind::flag:
-                values.*field.flag = readFlagField(fieldText);
-                break;
+            case PrefsFieldKind::terminator: break;
+            case PrefsFieldKind::number: values.*field.number = readNumberField(fieldText); break;
+            case PrefsFieldKind::flag: values.*field.flag = readFlagField(fieldText); break;
             case PrefsFieldKind::methodFlag:
                 values.methodFlags[static_cast<std::size_t>(field.method - 1)] =
                     readFlagField(fieldText);
@@ -124,8 +108,7 @@ std::optional<PrefsValues> readPrefsText(std::string_view text) {
 int selectedMethod(const PrefsValues& values) {
     int method = kNoMethod;
     for (int m = 1; m <= kMethodCount; ++m) {
-        if (values.methodFlags[static_cast<std::size_t>(m - 1)])
-            method = m;
+        if (values.methodFlags[static_cast<std::size_t>(m - 1)]) method = m;
     }
     return method;
 }

@@ -20,13 +20,12 @@ std::string errnoText(int error) {
 
 // Closes a descriptor when it goes out of scope, unless released.
 class Descriptor {
-  public:
+public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
@@ -37,7 +36,7 @@ class Descriptor {
         return result;
     }
 
-  private:
+private:
     int fd_;
 };
 
@@ -56,11 +55,9 @@ mode_t modeForReplacement(const fs::path& file) {
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
+            if (written == 0) errno = EIO;
             return false;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
@@ -71,8 +68,7 @@ bool writeAll(int fd, std::string_view text) {
 void syncFolder(const fs::path& folder) {
     const Descriptor dir(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());  // the rename has happened; this only hastens it to disk
+    if (dir.valid()) ::fsync(dir.get());  // the rename has happened; this only hastens it to disk
 }
 
 }  // namespace
@@ -80,8 +76,7 @@ void syncFolder(const fs::path& folder) {
 fs::path prefsFilePath() {
     std::error_code error;
     const fs::path folder = fs::current_path(error);
-    if (error)
-        return fs::path(kPrefsFileName);
+    if (error) return fs::path(kPrefsFileName);
     return folder / kPrefsFileName;
 }
 
@@ -89,8 +84,7 @@ PrefsFileText readPrefsFile(const fs::path& file) {
     PrefsFileText result;
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
-        if (errno == ENOENT)
-            return result;  // missing
+        if (errno == ENOENT) return result;  // missing
         result.status = PrefsFileText::Status::unreadable;
         result.reason = errnoText(errno);
         return result;
@@ -98,16 +92,14 @@ PrefsFileText readPrefsFile(const fs::path& file) {
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             result.status = PrefsFileText::Status::unreadable;
             result.reason = errnoText(errno);
             result.text.clear();
             return result;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         result.text.append(buffer.data(), static_cast<std::size_t>(got));
     }
     result.status = PrefsFileText::Status::read;
@@ -132,12 +124,9 @@ PrefsFileWrite writePrefsFile(const fs::path& file, std::string_view text) {
     };
     if (::fchmod(fd.get(), modeForReplacement(file)) != 0)
         return fail("the new file cannot be set up");
-    if (!writeAll(fd.get(), text))
-        return fail("the new file cannot be written");
-    if (::fsync(fd.get()) != 0)
-        return fail("the new file cannot be written to the disk");
-    if (fd.closeNow() != 0)
-        return fail("the new file cannot be written to the disk");
+    if (!writeAll(fd.get(), text)) return fail("the new file cannot be written");
+    if (::fsync(fd.get()) != 0) return fail("the new file cannot be written to the disk");
+    if (fd.closeNow() != 0) return fail("the new file cannot be written to the disk");
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         return fail("the new file cannot take the place of the old one");
     }
@@ -163,9 +152,7 @@ PrefsLoad loadPrefs(const fs::path& file) {
     PrefsLoad load;
     PrefsFileText read = readPrefsFile(file);
     switch (read.status) {
-        case PrefsFileText::Status::missing:
-            load.status = PrefsLoad::Status::missing;
-            break;
+        case PrefsFileText::Status::missing: load.status = PrefsLoad::Status::missing; break;
         case PrefsFileText::Status::unreadable:
             load.status = PrefsLoad::Status::failed;
             load.message = prefsReadFailureMessage(file, read.reason);
@@ -184,8 +171,7 @@ PrefsLoad loadPrefs(const fs::path& file) {
 
 std::optional<std::string> savePrefs(const fs::path& file, const PrefsValues& values) {
     const PrefsFileWrite write = writePrefsFile(file, writePrefsText(values));
-    if (write.saved)
-        return std::nullopt;
+    if (write.saved) return std::nullopt;
     return prefsSaveFailureMessage(file, write.reason);
 }
 

@@ -209,24 +209,17 @@ void Window2::loadFromFile(bool mayCreate) {
     switch (load.status) {
         case PrefsLoad::Status::missing:
             // One attempt to create it; if that fails the operator has been told why.
-            if (mayCreate && saveprefs())
-                loadFromFile(false);
+            if (mayCreate && saveprefs()) loadFromFile(false);
             break;
-        case PrefsLoad::Status::failed:
-            tellProblem(load.message);
-            break;
-        case PrefsLoad::Status::noSignature:
-            break;
-        case PrefsLoad::Status::read:
-            applyValues(load.values);
-            break;
+        case PrefsLoad::Status::failed: tellProblem(load.message); break;
+        case PrefsLoad::Status::noSignature: break;
+        case PrefsLoad::Status::read: applyValues(load.values); break;
     }
 }
 
 bool Window2::saveprefs() {
     const std::optional<std::string> failure = savePrefs(prefsFilePath(), currentValues());
-    if (failure)
-        tellProblem(*failure);
+    if (failure) tellProblem(*failure);
     return !failure;
 }
 
@@ -282,8 +275,7 @@ void Window2::PushButton3_Action() {
 
 void Window2::chooseKey(int& key, QLabel* caption) {
     const std::optional<int> captured = Window3::capture(this);
-    if (!captured)
-        return;  // closed without a key: the key stays as it was
+    if (!captured) return;  // closed without a key: the key stays as it was
     selectedkey = *captured;
     key = selectedkey;
     caption->setText(QString::fromStdString(keyCaption(key)));

@@ -35,7 +35,7 @@ namespace korvanel {
 class Window2 : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     // How the dialog ended, for its opener.
     struct Outcome {
         bool saved = false;  // "OK" wrote the file
@@ -98,11 +98,11 @@ class Window2 : public QDialog {
     WrappingRadioButton* RadioButton3;
     WrappingRadioButton* RadioButton4;
 
-  protected:
+protected:
     // Escape does not close the dialog; only "OK" and "Cancel" do.
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     MethodButtons methodButtons() const;
     void loadFromFile(bool mayCreate);
     void applyValues(const PrefsValues& values);

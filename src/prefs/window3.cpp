@@ -41,8 +41,7 @@ Window3::Window3(QWidget* parent)
 std::optional<int> Window3::capture(QWidget* parent) {
     QPointer<Window3> dialog = new Window3(parent);
     dialog->exec();
-    if (dialog.isNull())
-        return std::nullopt;  // its parent went away meanwhile
+    if (dialog.isNull()) return std::nullopt;  // its parent went away meanwhile
     const std::optional<int> key = dialog->capturedKey();
     delete dialog.data();
     return key;
@@ -50,42 +49,28 @@ std::optional<int> Window3::capture(QWidget* parent) {
 
 int Window3::keyCodeOf(int qtKey, const QString& text) {
     switch (qtKey) {
-        case Qt::Key_Left:
-            return keycode::kLeft;
-        case Qt::Key_Right:
-            return keycode::kRight;
-        case Qt::Key_Up:
-            return keycode::kUp;
-        case Qt::Key_Down:
-            return keycode::kDown;
-        default:
-            break;
+        case Qt::Key_Left: return keycode::kLeft;
+        case Qt::Key_Right: return keycode::kRight;
+        case Qt::Key_Up: return keycode::kUp;
+        case Qt::Key_Down: return keycode::kDown;
+        default: break;
     }
-    if (!text.isEmpty())
-        return static_cast<int>(text.toUcs4().front());
+    if (!text.isEmpty()) return static_cast<int>(text.toUcs4().front());
     switch (qtKey) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return keycode::kReturn;
+        case Qt::Key_Enter: return keycode::kReturn;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return keycode::kTab;
-        case Qt::Key_Backspace:
-            return keycode::kBackspace;
-        case Qt::Key_Delete:
-            return keycode::kDelete;
-        case Qt::Key_Escape:
-            return kEscapeCode;
-        case Qt::Key_Space:
-            return keycode::kSpace;
-        default:
-            return 0;
+        case Qt::Key_Backtab: return keycode::kTab;
+        case Qt::Key_Backspace: return keycode::kBackspace;
+        case Qt::Key_Delete: return keycode::kDelete;
+        case Qt::Key_Escape: return kEscapeCode;
+        case Qt::Key_Space: return keycode::kSpace;
+        default: return 0;
     }
 }
 
 void Window3::Event_KeyDown(int code) {
-    if (code <= 0 || isArrowCode(code))
-        return;
+    if (code <= 0 || isArrowCode(code)) return;
     captured_ = code;
     accept();
 }

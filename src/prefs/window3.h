@@ -17,7 +17,7 @@ namespace korvanel {
 class Window3 : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit Window3(QWidget* parent = nullptr);
 
     // Opens a fresh dialog modally and returns once it has closed: the captured key code, or
@@ -37,12 +37,12 @@ class Window3 : public QDialog {
 
     QLabel* StaticText1;
 
-  protected:
+protected:
     // Every key press reaches Event_KeyDown: Tab does not move the focus, Escape does not
     // cancel, Return presses no button, and no shortcut elsewhere takes the key first.
     bool event(QEvent* event) override;
 
-  private:
+private:
     std::optional<int> captured_;
 };
 

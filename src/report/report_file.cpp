@@ -6,15 +6,13 @@ namespace korvanel {
 
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;
     }
-    if (!file.commit())
-        return file.errorString();
+    if (!file.commit()) return file.errorString();
     return std::nullopt;
 }
 

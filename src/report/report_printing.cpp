@@ -34,8 +34,7 @@ std::vector<PrintLine> printLines(const QTextDocument& doc) {
     std::vector<PrintLine> lines;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
-        if (!layout)
-            continue;
+        if (!layout) continue;
         const double blockTop = layout->position().y();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QRectF rect = layout->lineAt(i).rect();
@@ -67,8 +66,7 @@ int printText(QPagedPaintDevice& device, const QTextDocument& text, const QFont&
     const double blockHeight = kBlockHeight * unitY;
 
     QPainter painter;
-    if (!painter.begin(&device))
-        return 0;
+    if (!painter.begin(&device)) return 0;
     painter.setPen(Qt::black);
 
     int pages = 0;
@@ -82,8 +80,7 @@ int printText(QPagedPaintDevice& device, const QTextDocument& text, const QFont&
         while (next < lines.size() && (next == first || lines[next].bottom - top <= blockHeight)) {
             ++next;
         }
-        if (pages > 0)
-            device.newPage();
+        if (pages > 0) device.newPage();
         painter.save();
         painter.translate(kBlockLeft * unitX, kBlockTop * unitY - top);
         for (std::size_t i = first; i < next; ++i) {

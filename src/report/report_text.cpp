@@ -8,8 +8,7 @@ namespace {
 // Capitals of the ASCII letters only, whatever the locale: the captions are plain ASCII.
 std::string asciiUpper(std::string text) {
     for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }
@@ -19,8 +18,7 @@ std::string asciiUpper(std::string text) {
 std::string methodReportLine(int method) {
     // The method lines are the methods' captions from the one methods table, in capitals.
     const std::string caption = methodCaption(method);
-    if (caption.empty())
-        return "";
+    if (caption.empty()) return "";
     return "Estimation Method: " + asciiUpper(caption);
 }
 

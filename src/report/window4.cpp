@@ -88,17 +88,14 @@ int Window4::printTo(QPagedPaintDevice& device) const {
 
 void Window4::PushButton1_Action() {
     QPrinter printer(QPrinter::HighResolution);
-    if (!askPrinter(printer, this))
-        return;
+    if (!askPrinter(printer, this)) return;
     const int pages = printTo(printer);
-    if (pages > 0)
-        emit printed(pages);
+    if (pages > 0) emit printed(pages);
 }
 
 void Window4::PushButton2_Action() {
     const QString path = askSavePath(this);
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     if (const auto reason = writeFileReplacing(path, text().toUtf8())) {
         QMessageBox::warning(this, windowTitle(),
                              tr("The report could not be saved to\n%1\n\n%2")
@@ -139,8 +136,7 @@ QString askSavePathWithDialog(QWidget* parent) {
         dialog.setDefaultSuffix(filter == textFilter ? QStringLiteral("txt") : rtfExtension.mid(1));
     });
     dialog.selectFile(QStringLiteral("Untitled") + rtfExtension);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }
 

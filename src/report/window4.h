@@ -38,7 +38,7 @@ namespace korvanel {
 class Window4 : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit Window4(QWidget* parent = nullptr);
 
     // The whole text of EditField1, every line end as CR LF.
@@ -66,7 +66,7 @@ class Window4 : public QWidget {
     QPushButton* const PushButton2;
     QPushButton* const PushButton3;
 
-  signals:
+signals:
     // A save went through completely: the file at `path` holds the text.
     void saved(const QString& path);
     // A print job was sent with this many pages.

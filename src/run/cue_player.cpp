@@ -17,14 +17,14 @@ namespace {
 constexpr int kFullVolume = 100;
 
 class SoundEffectClip : public SoundClip {
-  public:
+public:
     explicit SoundEffectClip(const QUrl& source) { effect_.setSource(source); }
     void play(int volume) override {
         effect_.setVolume(clipAmplitude(volume));
         effect_.play();
     }
 
-  private:
+private:
     QSoundEffect effect_;
 };
 
@@ -36,10 +36,8 @@ float clipAmplitude(int volume) {
 
 std::unique_ptr<SoundClip> loadResourceClip(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
-    if (!QFile::exists(resourcePath(utf8.constData())))
-        return nullptr;
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return nullptr;
+    if (!QFile::exists(resourcePath(utf8.constData()))) return nullptr;
+    if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
     return std::make_unique<SoundEffectClip>(QUrl(resourceUrl(utf8.constData())));
 }
 
@@ -58,19 +56,16 @@ void CuePlayer::playBell(int volume) {
 
 void CuePlayer::ringBells(const ProgressCue& cue, int volume) {
     for (bool ring : cue.bellsToRing) {
-        if (ring)
-            playBell(volume);
+        if (ring) playBell(volume);
     }
 }
 
 void CuePlayer::play(Slot& slot, int volume) {
     if (!slot.tried) {
         slot.tried = true;
-        if (loader_)
-            slot.clip = loader_(QString::fromUtf8(slot.name));
+        if (loader_) slot.clip = loader_(QString::fromUtf8(slot.name));
     }
-    if (slot.clip)
-        slot.clip->play(volume);
+    if (slot.clip) slot.clip->play(volume);
 }
 
 }  // namespace korvanel

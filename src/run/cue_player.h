@@ -11,7 +11,7 @@ namespace korvanel {
 
 // One loaded sound clip. Playing starts it and returns at once; volume is 0..100.
 class SoundClip {
-  public:
+public:
     virtual ~SoundClip() = default;
     virtual void play(int volume) = 0;
 };
@@ -40,7 +40,7 @@ float clipAmplitude(int volume);
 // The volumes are read from the sliders at every call, so moving a slider takes effect at the
 // next click or bell.
 class CuePlayer {
-  public:
+public:
     explicit CuePlayer(SoundClipLoader loader = loadResourceClip);
     CuePlayer(const CuePlayer&) = delete;
     CuePlayer& operator=(const CuePlayer&) = delete;
@@ -52,7 +52,7 @@ class CuePlayer {
     // One bell for each stage that `cue` reaches for the first time.
     void ringBells(const ProgressCue& cue, int volume);
 
-  private:
+private:
     struct Slot {
         const char* name;
         bool tried = false;

@@ -26,8 +26,7 @@ void KeyReleasePacer::submit(Handling handling) {
 
 void KeyReleasePacer::handle(Handling handling) {
     handling_ = true;
-    if (handling)
-        handling();
+    if (handling) handling();
     handling_ = false;
     startPause();
 }
@@ -53,8 +52,7 @@ void KeyReleasePacer::pauseTimedOut() {
         return;
     }
     pausing_ = false;
-    if (queue_.empty())
-        return;
+    if (queue_.empty()) return;
     Handling next = std::move(queue_.front());
     queue_.pop_front();
     handle(std::move(next));

@@ -26,7 +26,7 @@ namespace korvanel {
 //     }
 // `Event_KeyUp` then no longer calls a delay of its own.
 class KeyReleasePacer {
-  public:
+public:
     using Handling = std::function<void()>;
 
     // The program's pause, in ticks.
@@ -54,7 +54,7 @@ class KeyReleasePacer {
 
     double pauseTicks() const { return pauseTicks_; }
 
-  private:
+private:
     void handle(Handling handling);  // runs one handling and starts the pause after it
     void startPause();
     void armTimer();

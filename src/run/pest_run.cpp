@@ -5,9 +5,13 @@
 
 namespace korvanel {
 
-void PestRun::resetvariables() { stepnum = 0; }
+void PestRun::resetvariables() {
+    stepnum = 0;
+}
 
-void PestRun::resetBells() { mybeep = {}; }
+void PestRun::resetBells() {
+    mybeep = {};
+}
 
 double PestRun::start(double lower, double upper, double spread) {
     engine.nrstimulus = 0;
@@ -19,7 +23,9 @@ double PestRun::start(double lower, double upper, double spread) {
     return first;
 }
 
-bool PestRun::hasRoomForStep() const { return stepnum < kMaxSteps; }
+bool PestRun::hasRoomForStep() const {
+    return stepnum < kMaxSteps;
+}
 
 std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
     if (!hasRoomForStep()) return std::nullopt;

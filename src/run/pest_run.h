@@ -39,7 +39,7 @@ struct StepResult : StepNumbers {
 // bit at a fraction of the cost.
 class PestRun {
 public:
-    static constexpr int kMaxSteps = 51;  // the per-step arrays hold steps 1..51
+    static constexpr int kMaxSteps = 51;          // the per-step arrays hold steps 1..51
     static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
 
     PestEngine engine;

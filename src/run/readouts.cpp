@@ -45,9 +45,8 @@ std::string runFullMessage() {
 GuideRowText guideRowText(int percent, double estimate, int step, const GuideTables& tables) {
     const double v = (percent / 100.0) * estimate;
     const Interval interval = tables.interval(kGuideRowMethod, step, v);
-    return {formatNumber(v, "#00.00"),
-            "CI: " + formatNumber(interval.lower, "#00.00") + " - " +
-                formatNumber(interval.upper, "#00.00")};
+    return {formatNumber(v, "#00.00"), "CI: " + formatNumber(interval.lower, "#00.00") + " - " +
+                                           formatNumber(interval.upper, "#00.00")};
 }
 
 }  // namespace korvanel

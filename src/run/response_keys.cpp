@@ -12,7 +12,9 @@ int foldCase(int code) {
     return asciiUpper || latinUpper ? code + 32 : code;
 }
 
-bool sameKey(int a, int b) { return foldCase(a) == foldCase(b); }
+bool sameKey(int a, int b) {
+    return foldCase(a) == foldCase(b);
+}
 
 }  // namespace
 

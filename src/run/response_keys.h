@@ -6,8 +6,8 @@ namespace korvanel {
 
 // Which keys answer a pulse. Codes are character codes (121 for y, 13 for Return).
 struct ResponseKeys {
-    int successkey = 49;  // "1"
-    int failkey = 48;     // "0"
+    int successkey = 49;      // "1"
+    int failkey = 48;         // "0"
     bool successall = false;  // every key but the failure key means success
     bool failall = false;     // every key but the success key means failure
 };

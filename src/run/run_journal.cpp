@@ -53,8 +53,7 @@ std::string rowText(const StepResult& step) {
 // too. Some file systems cannot sync a folder; the file's own data is synced regardless.
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -64,8 +63,7 @@ void syncFolder(const std::filesystem::path& folder) {
 LocalDateTime localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (::localtime_r(&now, &local) == nullptr)
-        return {};
+    if (::localtime_r(&now, &local) == nullptr) return {};
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
@@ -81,12 +79,10 @@ JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& st
 std::string csvField(std::string_view text) {
     const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                              (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!needsQuotes)
-        return std::string(text);
+    if (!needsQuotes) return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '"')
-            quoted += '"';
+        if (c == '"') quoted += '"';
         quoted += c;
     }
     quoted += '"';
@@ -106,15 +102,13 @@ RunJournal::~RunJournal() {
 }
 
 void RunJournal::close() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
 void RunJournal::fail(const std::filesystem::path& where, int error) {
     close();
-    if (!failure_)
-        failure_ = JournalFailure{where, reasonOf(error)};
+    if (!failure_) failure_ = JournalFailure{where, reasonOf(error)};
 }
 
 void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader& header) {
@@ -148,13 +142,11 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
         fail(folder / (stem + "_" + std::to_string(kMaxNameSuffix) + ".csv"), EEXIST);
         return;
     }
-    if (writeDurably(headerText(header)))
-        syncFolder(folder);
+    if (writeDurably(headerText(header))) syncFolder(folder);
 }
 
 void RunJournal::append(const StepResult& step) {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     writeDurably(rowText(step));
 }
 
@@ -163,12 +155,10 @@ bool RunJournal::writeDurably(std::string_view text) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             const int error = errno;
             // Leave no half row behind: the file keeps exactly the complete lines.
-            if (done > 0 && ::ftruncate(fd_, static_cast<off_t>(written_)) == 0)
-                ::fsync(fd_);
+            if (done > 0 && ::ftruncate(fd_, static_cast<off_t>(written_)) == 0) ::fsync(fd_);
             fail(path_, error);
             return false;
         }
@@ -183,8 +173,7 @@ bool RunJournal::writeDurably(std::string_view text) {
 }
 
 std::optional<std::string> RunJournal::takeFailureMessage() {
-    if (!failure_ || messageTaken_)
-        return std::nullopt;
+    if (!failure_ || messageTaken_) return std::nullopt;
     messageTaken_ = true;
     return journalFailureMessage(*failure_);
 }

@@ -93,7 +93,7 @@ struct JournalFailure {
 std::string journalFailureMessage(const JournalFailure& failure);
 
 class RunJournal {
-  public:
+public:
     RunJournal() = default;
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
@@ -119,7 +119,7 @@ class RunJournal {
     // This run's failure, if any.
     const std::optional<JournalFailure>& failure() const { return failure_; }
 
-  private:
+private:
     void close();
     void fail(const std::filesystem::path& where, int error);
     // Writes all of `text` after the rows already written and syncs it; on failure drops any

@@ -12,8 +12,7 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 // system has been up.
 std::int64_t ticksIn(TickClock::duration span) {
     const std::int64_t ns = std::chrono::duration_cast<Nanoseconds>(span).count();
-    if (ns <= 0)
-        return 0;
+    if (ns <= 0) return 0;
     const std::int64_t seconds = ns / kNanosecondsPerSecond;
     const std::int64_t rest = ns % kNanosecondsPerSecond;
     return seconds * kTicksPerSecond + rest * kTicksPerSecond / kNanosecondsPerSecond;
@@ -24,8 +23,7 @@ std::int64_t tickCount() {
 }
 
 TickClock::time_point startOfTick(std::int64_t tick) {
-    if (tick <= 0)
-        return TickClock::time_point{};
+    if (tick <= 0) return TickClock::time_point{};
     // The smallest whole number of nanoseconds whose tick count reaches `tick`.
     const std::int64_t seconds = tick / kTicksPerSecond;
     const std::int64_t restTicks = tick % kTicksPerSecond;

@@ -86,8 +86,7 @@ void Window5::EditField1_TextChange() {
 
 void Window5::PushButton1_Action() {
     const std::optional<double> v = typedThreshold(*EditField1);
-    if (!v)
-        return;
+    if (!v) return;
     *chosen_ = seedsFromMotorThreshold(method_, *v);
     done(QDialog::Accepted);
 }

@@ -20,7 +20,7 @@ namespace korvanel {
 // buttons: Escape and the window's close request do nothing.
 class Window5 : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit Window5(QWidget* parent = nullptr);
 
     QLabel* StaticText1 = nullptr;
@@ -35,11 +35,11 @@ class Window5 : public QDialog {
     void PushButton1_Action();
     void PushButton2_Action();
 
-  public slots:
+public slots:
     // Escape and closing by the window system end up here; neither dismisses the dialog.
     void reject() override;
 
-  private:
+private:
     void EditField1_TextChange();
 
     int method_ = 3;

@@ -21,7 +21,7 @@ bool isHelp(std::string_view token) {
 
 // Walks the arguments of one command; options come as "--name value" or "--name=value".
 class ArgumentReader {
-  public:
+public:
     explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
     bool done() const { return next_ >= arguments_.size(); }
@@ -47,18 +47,16 @@ class ArgumentReader {
             pendingValue_.reset();
             return v;
         }
-        if (done())
-            throw Refusal{option + " needs a value"};
+        if (done()) throw Refusal{option + " needs a value"};
         return arguments_[next_++];
     }
 
     // An option without a value must not be given one.
     void noValue(const std::string& option) const {
-        if (pendingValue_)
-            throw Refusal{option + " takes no value"};
+        if (pendingValue_) throw Refusal{option + " takes no value"};
     }
 
-  private:
+private:
     const std::vector<std::string>& arguments_;
     std::size_t next_ = 0;
     std::optional<std::string> pendingValue_;
@@ -97,8 +95,7 @@ std::uint64_t seedNumber(const std::string& text) {
 
 double number(const std::string& option, const std::string& text) {
     const std::optional<double> value = parseNumber(text);
-    if (!value)
-        throw Refusal{option + " needs a number, not '" + text + "'"};
+    if (!value) throw Refusal{option + " needs a number, not '" + text + "'"};
     return *value;
 }
 
@@ -112,14 +109,12 @@ double numberIn(const std::string& option, const std::string& text, double lowes
 }
 
 int methodNumber(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '1' && text[0] < '1' + kMethodCount)
-        return text[0] - '0';
+    if (text.size() == 1 && text[0] >= '1' && text[0] < '1' + kMethodCount) return text[0] - '0';
     throw Refusal{"unknown method '" + text + "' (methods are 1, 2, 3 and 4)"};
 }
 
 std::vector<int> methodList(const std::string& text) {
-    if (text == "all")
-        return {1, 2, 3, 4};
+    if (text == "all") return {1, 2, 3, 4};
     std::vector<int> methods;
     std::size_t from = 0;
     while (from <= text.size()) {
@@ -129,10 +124,8 @@ std::vector<int> methodList(const std::string& text) {
         bool known = false;
         for (int m : methods)
             known = known || m == method;
-        if (!known)
-            methods.push_back(method);
-        if (comma == std::string::npos)
-            break;
+        if (!known) methods.push_back(method);
+        if (comma == std::string::npos) break;
         from = comma + 1;
     }
     return methods;
@@ -143,18 +136,13 @@ void addAnswers(const std::string& token, std::vector<int>& answers) {
         switch (c) {
             case 'y':
             case 'Y':
-            case '1':
-                answers.push_back(1);
-                break;
+            case '1': answers.push_back(1); break;
             case 'n':
             case 'N':
-            case '0':
-                answers.push_back(0);
-                break;
+            case '0': answers.push_back(0); break;
             case ' ':
             case ',':
-            case '\t':
-                break;
+            case '\t': break;
             default:
                 throw Refusal{std::string("answer '") + c +
                               "' is not y or 1 (MEP) or n or 0 (no MEP)"};
@@ -166,8 +154,7 @@ Command parseReplay(ArgumentReader& reader) {
     ReplayOptions options;
     while (!reader.done()) {
         const std::string token = reader.take();
-        if (isHelp(token))
-            return HelpRequest{};
+        if (isHelp(token)) return HelpRequest{};
         if (token == "--method") {
             options.method = methodNumber(reader.value(token));
         } else if (token == "--mt") {
@@ -181,8 +168,7 @@ Command parseReplay(ArgumentReader& reader) {
             addAnswers(token, options.answers);
         }
     }
-    if (options.method == 0)
-        throw Refusal{"replay needs --method 1, 2, 3 or 4"};
+    if (options.method == 0) throw Refusal{"replay needs --method 1, 2, 3 or 4"};
     const bool asks = asksForMotorThreshold(options.method);
     if (asks && options.motorThreshold.has_value() == options.cancel) {
         throw Refusal{"method " + std::to_string(options.method) +
@@ -191,8 +177,7 @@ Command parseReplay(ArgumentReader& reader) {
     if (!asks && (options.motorThreshold || options.cancel)) {
         throw Refusal{"--mt and --cancel belong to methods 3 and 4 only"};
     }
-    if (options.answers.empty())
-        throw Refusal{"replay needs the answers, e.g. nyny or 0101"};
+    if (options.answers.empty()) throw Refusal{"replay needs the answers, e.g. nyny or 0101"};
     if (static_cast<int>(options.answers.size()) > PestRun::kMaxSteps) {
         throw Refusal{"a run holds at most " + std::to_string(PestRun::kMaxSteps) +
                       " answers, not " + std::to_string(options.answers.size())};
@@ -217,8 +202,7 @@ Command parseSimulate(ArgumentReader& reader) {
     SimulateOptions options;
     while (!reader.done()) {
         const std::string token = reader.take();
-        if (isHelp(token))
-            return HelpRequest{};
+        if (isHelp(token)) return HelpRequest{};
         if (token == "--method") {
             options.methods = methodList(reader.value(token));
         } else if (token == "--subjects") {
@@ -258,12 +242,10 @@ Command parseSimulate(ArgumentReader& reader) {
             options.rfStartPercent = numberIn(token, reader.value(token), 1, 100);
         } else if (token == "--csv") {
             options.csvPath = reader.value(token);
-            if (options.csvPath.empty())
-                throw Refusal{"--csv needs a file name"};
+            if (options.csvPath.empty()) throw Refusal{"--csv needs a file name"};
         } else if (token == "--svg") {
             options.svgPath = reader.value(token);
-            if (options.svgPath.empty())
-                throw Refusal{"--svg needs a file name"};
+            if (options.svgPath.empty()) throw Refusal{"--svg needs a file name"};
         } else if (!token.empty() && token[0] == '-') {
             throw Refusal{"unknown option '" + token + "' for simulate"};
         } else {
@@ -279,18 +261,14 @@ Command parseSimulate(ArgumentReader& reader) {
 }  // namespace
 
 Command parseArguments(const std::vector<std::string>& arguments) {
-    if (arguments.empty())
-        return UsageError{"no command given"};
+    if (arguments.empty()) return UsageError{"no command given"};
     const std::string& command = arguments.front();
-    if (isHelp(command) || command == "help")
-        return HelpRequest{};
+    if (isHelp(command) || command == "help") return HelpRequest{};
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     ArgumentReader reader(rest);
     try {
-        if (command == "replay")
-            return parseReplay(reader);
-        if (command == "simulate")
-            return parseSimulate(reader);
+        if (command == "replay") return parseReplay(reader);
+        if (command == "simulate") return parseSimulate(reader);
     } catch (const Refusal& refusal) {
         return UsageError{refusal.message};
     }

@@ -1,16 +1,15 @@
 #include "sim/replay.h"
 
 #include "format/number_text.h"
-#include "run/progress_cue.h"
 #include "report/report_text.h"
+#include "run/progress_cue.h"
 #include "run/readouts.h"
 
 namespace korvanel::sim {
 namespace {
 
 std::string withoutCarriageReturn(std::string line) {
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
@@ -38,8 +37,7 @@ ReplayedRun replay(const ReplayOptions& options) {
     replayed.firstOutput = run.start(replayed.seeds.lower, replayed.seeds.upper, kRunSpread);
     for (int answer : options.answers) {
         std::optional<StepResult> step = run.record(answer, options.method);
-        if (!step)
-            break;  // the run is full
+        if (!step) break;  // the run is full
         replayed.history = step->historyLine + replayed.history;
         replayed.steps.push_back(std::move(*step));
     }
@@ -58,13 +56,10 @@ void printReplay(const ReplayedRun& run, std::ostream& out) {
         out << "  Estimate (graph): " << numberText(step.estimate) << "\n";
         out << "  " << kNextOutputCaptionAfterResponse << step.nextOutput << "\n";
         out << "  History: " << withoutCarriageReturn(step.historyLine) << "\n";
-        if (step.mtEstimate)
-            out << "  " << *step.mtEstimate << "\n";
-        if (step.confidence)
-            out << "  " << *step.confidence << "\n";
+        if (step.mtEstimate) out << "  " << *step.mtEstimate << "\n";
+        if (step.confidence) out << "  " << *step.confidence << "\n";
         for (std::size_t s = 0; s < step.cue.bellsToRing.size(); ++s) {
-            if (!step.cue.bellsToRing[s])
-                continue;
+            if (!step.cue.bellsToRing[s]) continue;
             const int stage = static_cast<int>(s) + 1;
             out << "  Bell: stage " << stage << " reached; readouts in colour "
                 << rgbText(stageColour(stage)) << "\n";

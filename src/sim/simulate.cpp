@@ -69,8 +69,7 @@ int answerPulse(const Subject& subject, double output, const SimulateOptions& op
     const double sigma = subject.threshold * subject.spread / 100;
     const bool mep = uniform(stream) < normalCdf((output - subject.threshold) / sigma);
     const double slip = uniform(stream);
-    if (mep)
-        return slip < options.missRate ? 0 : 1;
+    if (mep) return slip < options.missRate ? 0 : 1;
     return slip < options.falseMepRate ? 1 : 0;
 }
 
@@ -88,13 +87,11 @@ RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
         const double output = roundHalfAwayFromZero(run.presentstim);
         const int response = answerPulse(subject, output, options, stream);
         const std::optional<StepNumbers> numbers = run.recordNumbers(response, method);
-        if (!numbers)
-            break;  // the run is full
+        if (!numbers) break;  // the run is full
         trace.estimates.push_back(numbers->estimate);
         trace.intervals.push_back(numbers->interval);
         for (std::size_t s = 0; s < trace.stageSteps.size(); ++s) {
-            if (numbers->cue.bellsToRing[s])
-                trace.stageSteps[s] = step;
+            if (numbers->cue.bellsToRing[s]) trace.stageSteps[s] = step;
         }
     }
     return trace;
@@ -114,8 +111,7 @@ BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& optio
     } else {
         while (output < kHighestOutput) {
             ++output;
-            if (meetsCriterion(subject, output, options, stream, trace.pulses))
-                break;
+            if (meetsCriterion(subject, output, options, stream, trace.pulses)) break;
         }
     }
     trace.estimate = output;
@@ -127,22 +123,19 @@ double errorPercent(double estimate, double threshold) {
 }
 
 double medianOf(std::vector<double> values) {
-    if (values.empty())
-        return 0;
+    if (values.empty()) return 0;
     const std::size_t middle = values.size() / 2;
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
                      values.end());
     const double upper = values[middle];
-    if (values.size() % 2 == 1)
-        return upper;
+    if (values.size() % 2 == 1) return upper;
     const double lower =
         *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
     return (lower + upper) / 2;
 }
 
 double nearestRankOf(std::vector<double> values, double share) {
-    if (values.empty())
-        return 0;
+    if (values.empty()) return 0;
     const double rank = std::ceil(share * static_cast<double>(values.size()));
     const std::size_t at =
         static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
@@ -177,8 +170,7 @@ SimulationTable simulate(const SimulateOptions& options) {
                 covered[at] = trace.intervals[s].lower <= subject.threshold &&
                               subject.threshold <= trace.intervals[s].upper;
             }
-            if (i == 0)
-                stageSteps[m] = trace.stageSteps;
+            if (i == 0) stageSteps[m] = trace.stageSteps;
         }
         std::mt19937_64 stream = streamFor(options.seed, i, kBaselineStream);
         const BaselineTrace baseline = traceBaseline(subject, options, stream);
@@ -204,8 +196,7 @@ SimulationTable simulate(const SimulateOptions& options) {
             }
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
+            if (!failure) failure = std::current_exception();
             nextTask = tasks;  // the others stop at their next task
         }
     };
@@ -215,8 +206,7 @@ SimulationTable simulate(const SimulateOptions& options) {
     worker();
     for (std::thread& thread : threads)
         thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 
     SimulationTable table;
     table.options = options;
@@ -243,8 +233,7 @@ SimulationTable simulate(const SimulateOptions& options) {
                           coveredFirst, coveredFirst + static_cast<std::ptrdiff_t>(subjects), 1)),
                       subjects);
             for (int reached : method.stageSteps) {
-                if (reached > 0 && reached <= row.step)
-                    ++row.stage;
+                if (reached > 0 && reached <= row.step) ++row.stage;
             }
             method.rows.push_back(row);
         }

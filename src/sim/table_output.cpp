@@ -20,8 +20,7 @@ std::string padded(const std::string& text, std::size_t width) {
 std::string stageStepsText(const std::array<int, 3>& steps) {
     std::string text;
     for (int step : steps) {
-        if (!text.empty())
-            text += ", ";
+        if (!text.empty()) text += ", ";
         text += step > 0 ? std::to_string(step) : "-";
     }
     return text;
@@ -29,15 +28,13 @@ std::string stageStepsText(const std::array<int, 3>& steps) {
 
 std::string populationText(const Population& p) {
     const std::string range = numberText(p.lowest) + "-" + numberText(p.highest);
-    if (p.shape == Population::Shape::Uniform)
-        return "uniform in " + range;
+    if (p.shape == Population::Shape::Uniform) return "uniform in " + range;
     return "normal, mean " + numberText(p.mean) + ", SD " + numberText(p.sd) + ", clipped to " +
            range;
 }
 
 std::string spreadText(const SimulateOptions& o) {
-    if (o.spreadLow == o.spreadHigh)
-        return numberText(o.spreadLow);
+    if (o.spreadLow == o.spreadHigh) return numberText(o.spreadLow);
     return "uniform in " + numberText(o.spreadLow) + "-" + numberText(o.spreadHigh);
 }
 
@@ -69,11 +66,9 @@ std::string coordinate(double v) {
 
 // A round upper end for the error axis and its tick spacing.
 std::pair<double, double> errorAxis(double highest) {
-    if (!(highest > 0))
-        return {1, 0.2};
+    if (!(highest > 0)) return {1, 0.2};
     for (double tick : {0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0}) {
-        if (highest / tick <= 10)
-            return {std::ceil(highest / tick) * tick, tick};
+        if (highest / tick <= 10) return {std::ceil(highest / tick) * tick, tick};
     }
     const double tick = std::pow(10, std::ceil(std::log10(highest / 10)));
     return {std::ceil(highest / tick) * tick, tick};
@@ -98,8 +93,7 @@ std::vector<std::vector<Point>> visibleParts(const std::vector<Point>& points) {
         const Point& p = points[i];
         const bool inside = p.y >= kTop;
         if (i == 0) {
-            if (inside)
-                part.push_back(p);
+            if (inside) part.push_back(p);
             continue;
         }
         const Point& q = points[i - 1];
@@ -114,8 +108,7 @@ std::vector<std::vector<Point>> visibleParts(const std::vector<Point>& points) {
             part = {edge(q, p), p};
         }
     }
-    if (part.size() >= 2)
-        parts.push_back(part);
+    if (part.size() >= 2) parts.push_back(part);
     return parts;
 }
 
@@ -174,8 +167,7 @@ std::string svgText(const SimulationTable& table) {
     double highest = table.baseline.p90Error;
     for (const MethodTable& method : table.methods) {
         for (const StepRow& row : method.rows) {
-            if (row.step >= firstScaledStep)
-                highest = std::max(highest, row.p90Error);
+            if (row.step >= firstScaledStep) highest = std::max(highest, row.p90Error);
         }
     }
     const auto [top, tick] = errorAxis(highest);
@@ -202,8 +194,7 @@ std::string svgText(const SimulationTable& table) {
     }
     const int stepTick = steps <= 10 ? 1 : 5;
     for (int step = 1; step <= steps; ++step) {
-        if (step != 1 && step % stepTick != 0)
-            continue;
+        if (step != 1 && step % stepTick != 0) continue;
         svg << "<line x1=\"" << coordinate(xOf(step)) << "\" y1=\"" << kBottom << "\" x2=\""
             << coordinate(xOf(step)) << "\" y2=\"" << kBottom + 5 << "\" stroke=\"black\"/>\n"
             << "<text x=\"" << coordinate(xOf(step)) << "\" y=\"" << kBottom + 20

@@ -21,7 +21,7 @@ std::uint32_t le(const QByteArray& bytes, int at, int size) {
 class ResourcesTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void namesResolve_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("click") << QString(kClickClip);

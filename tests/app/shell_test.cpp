@@ -41,10 +41,8 @@ int runEventLoop() {
 }
 
 QString fieldText(const QWidget* field) {
-    if (auto* line = qobject_cast<const QLineEdit*>(field))
-        return line->text();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(field))
-        return plain->toPlainText();
+    if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->toPlainText();
     return qobject_cast<const QTextEdit*>(field)->toPlainText();
 }
 
@@ -82,7 +80,7 @@ class Probe : public QWidget {};
 
 class ShellTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void applicationObject();
@@ -96,7 +94,7 @@ class ShellTest : public QObject {
     void singleInstanceForgetsAClosedWindow();
     void singleInstanceKeepsAModalDialogWhileItIsOpen();
 
-  private:
+private:
     std::unique_ptr<testing_support::WidgetTestFolder> folder_;
 };
 
@@ -169,8 +167,7 @@ void ShellTest::menuItems() {
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);
-        if (!separator)
-            QCOMPARE(item->text(), text);
+        if (!separator) QCOMPARE(item->text(), text);
         QCOMPARE(item->shortcut(), QKeySequence(shortcut));
         QVERIFY(item->isVisible());
         QVERIFY(item->isEnabled());

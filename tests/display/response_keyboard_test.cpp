@@ -27,8 +27,7 @@ constexpr int kNoResponse = -1;
 
 // The response recorded by the latest step, from its history line ("1.0" or "0.0").
 int latestResponse(const Window1& w) {
-    if (w.run.stepnum == 0)
-        return kNoResponse;
+    if (w.run.stepnum == 0) return kNoResponse;
     return w.EditField2->text().mid(12, 3) == QStringLiteral("1.0") ? 1 : 0;
 }
 
@@ -57,7 +56,7 @@ ControlState controlState(const Window1& w) {
 
 class ResponseKeyboardTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void keysNeverActOnControls_data();
@@ -75,7 +74,7 @@ class ResponseKeyboardTest : public QObject {
     void noKeysWhileADialogIsOpen();
     void copyShortcutWorksAndIsNoAnswer();
 
-  private:
+private:
     testing_support::MainWindowFixture fixture_;
 };
 
@@ -117,8 +116,7 @@ void ResponseKeyboardTest::keysNeverActOnControls_data() {
                              "PopupMenu2",  "Slider3",     "EditField2"};
     for (const char* control : ready) {
         for (const Key& k : keys) {
-            if (k.key == Qt::Key_Return)
-                continue;  // Return presses START while it is enabled
+            if (k.key == Qt::Key_Return) continue;  // Return presses START while it is enabled
             QTest::addRow("ready, %s, %s", control, k.name)
                 << control << int(k.key) << false << k.response;
         }
@@ -139,8 +137,7 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     Window1& w = fixture_.window();
     w.keys.successall = true;
     w.keys.failkey = 9;  // TAB
-    if (running)
-        startRun(w, 2);
+    if (running) startRun(w, 2);
 
     auto* target = w.centralWidget()->findChild<QWidget*>(control);
     QVERIFY(target);

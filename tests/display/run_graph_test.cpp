@@ -50,8 +50,7 @@ QColor at(const QImage& image, int x, int y) {
 bool anyPixel(const QImage& image, const QRect& area, const QColor& colour) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
+            if (image.pixelColor(x, y) == colour) return true;
         }
     }
     return false;
@@ -67,7 +66,7 @@ int rowOf(double y) {
 class RunGraphTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     GuideTables tables;
 
     // The worked example: method 2, estimate 50 after step 4.
@@ -77,7 +76,7 @@ class RunGraphTest : public QObject {
         return a;
     }
 
-  private slots:
+private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void workedExampleUsesTheTablesStoredBounds() {
@@ -176,8 +175,7 @@ class RunGraphTest : public QObject {
 
         // The lower half of the bar runs from 99 to 189, with its tick.
         for (int y = 100; y <= 189; ++y) {
-            if (guideRows.contains(y))
-                continue;
+            if (guideRows.contains(y)) continue;
             QVERIFY2(at(p, 24, y) == kBlack, qPrintable(QString::number(y)));
         }
         QCOMPARE(at(p, 24, 191), kWhite);
@@ -189,8 +187,7 @@ class RunGraphTest : public QObject {
         // The upper half from 85 up to 25.52, with its tick; the red guide lines lie below
         // and above it at 140 and 59.
         for (int y = 25; y <= 85; ++y) {
-            if (guideRows.contains(y))
-                continue;
+            if (guideRows.contains(y)) continue;
             QVERIFY2(at(p, 24, y) == kBlack, qPrintable(QString::number(y)));
         }
         QCOMPARE(at(p, 24, 23), kWhite);
@@ -306,8 +303,7 @@ class RunGraphTest : public QObject {
         // Nothing of steps 34 on shows between step 33's dot and the frame, except the labels'
         // strip, where step 33's own label may reach; the guide lines do span the full width.
         for (int y = 1; y <= 196; ++y) {
-            if (y >= 85 && y <= 96)
-                continue;
+            if (y >= 85 && y <= 96) continue;
             if (guideRows.contains(y)) {
                 QVERIFY(at(p, 376, y) != kWhite && at(p, 376, y) != kBlack);
                 QVERIFY(at(p, 0, y) != kBlack);
@@ -412,8 +408,7 @@ class RunGraphTest : public QObject {
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
                 colours.insert(shown.pixel(x, y));
-                if (shown.pixelColor(x, y) != kWhite)
-                    ++nonWhite;
+                if (shown.pixelColor(x, y) != kWhite) ++nonWhite;
             }
         }
         QVERIFY(nonWhite > shown.width() * shown.height() / 2);

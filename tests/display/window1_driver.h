@@ -35,14 +35,10 @@ inline void answer(Window1& window, const char* answers) {
 
 inline QRadioButton* methodButton(Window1& window, int method) {
     switch (method) {
-        case 1:
-            return window.RadioButton1;
-        case 2:
-            return window.RadioButton2;
-        case 3:
-            return window.RadioButton3;
-        default:
-            return window.RadioButton4;
+        case 1: return window.RadioButton1;
+        case 2: return window.RadioButton2;
+        case 3: return window.RadioButton3;
+        default: return window.RadioButton4;
     }
 }
 
@@ -95,15 +91,14 @@ inline std::unique_ptr<Window1> openMainWindow() {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        return nullptr;
+    if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
     return window;
 }
 
 // What each main-window test function starts from: a fresh working folder, warnings that fail
 // the test, and a fresh main window, shown and active.
 class MainWindowFixture {
-  public:
+public:
     // In init(); false when the window does not become active.
     bool setUp() {
         folder_ = std::make_unique<WidgetTestFolder>();
@@ -118,7 +113,7 @@ class MainWindowFixture {
     }
     Window1& window() { return *window_; }
 
-  private:
+private:
     std::unique_ptr<WidgetTestFolder> folder_;
     std::unique_ptr<Window1> window_;
 };

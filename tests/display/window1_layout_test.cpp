@@ -23,16 +23,11 @@ namespace {
 
 // What a control shows as its caption or initial text.
 QString captionOf(const QWidget* control) {
-    if (auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    if (auto* field = qobject_cast<const QLineEdit*>(control))
-        return field->text();
-    if (auto* area = qobject_cast<const TextArea*>(control))
-        return area->text();
-    if (auto* popup = qobject_cast<const QComboBox*>(control))
-        return popup->currentText();
+    if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (auto* field = qobject_cast<const QLineEdit*>(control)) return field->text();
+    if (auto* area = qobject_cast<const TextArea*>(control)) return area->text();
+    if (auto* popup = qobject_cast<const QComboBox*>(control)) return popup->currentText();
     if (auto* slider = qobject_cast<const QSlider*>(control))
         return QString::number(slider->value());
     return QString();
@@ -42,7 +37,7 @@ QString captionOf(const QWidget* control) {
 
 class Window1LayoutTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void controls_data();
@@ -53,7 +48,7 @@ class Window1LayoutTest : public QObject {
     void tabOrderFollowsTheRows();
     void openHandlerLeavesBufferKeysAndTimer();
 
-  private:
+private:
     testing_support::MainWindowFixture fixture_;
 };
 
@@ -178,13 +173,11 @@ void Window1LayoutTest::controls() {
     const QFont standard = QApplication::font();
     if (family == QStringLiteral("system")) {
         QCOMPARE(font.family(), standard.family());
-        if (size == 0)
-            QCOMPARE(font.pointSizeF(), standard.pointSizeF());
+        if (size == 0) QCOMPARE(font.pointSizeF(), standard.pointSizeF());
     } else {
         QCOMPARE(font.family(), family);
     }
-    if (size != 0)
-        QCOMPARE(font.pixelSize(), size);
+    if (size != 0) QCOMPARE(font.pixelSize(), size);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.underline(), underline);
     QCOMPARE(!control->isHidden(), visible);

@@ -34,7 +34,7 @@ QString text(const std::string& utf8) {
 
 class Window1RunTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void startSetsUpEachMethod_data();
@@ -47,7 +47,7 @@ class Window1RunTest : public QObject {
     void fiftySecondResponseIsRefusedWithAMessage();
     void startWithNoMethodSelected();
 
-  private:
+private:
     testing_support::MainWindowFixture fixture_;
 };
 

@@ -62,8 +62,7 @@ TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBit) {
             const std::string where = "log " + std::to_string(log) + ", spread " +
                                       std::to_string(spread) + ", trials " + std::to_string(t);
             expectSameAsEngine(fast, engine, spread, where);
-            if (t == trials)
-                break;
+            if (t == trials) break;
             const double output = unit(random) < c.shareAtEstimate ? next : anywhere(random);
             engine.insertstimulus(output, unit(random) < 0.5 ? 1 : 0);
             next = engine.finalThreshold(spread);

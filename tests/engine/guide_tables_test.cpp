@@ -21,15 +21,16 @@ TEST_P(GuideInterval, MatchesWorkedBounds) {
     EXPECT_NEAR(interval.upper, c.upper, 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedBounds, GuideInterval,
-    testing::Values(IntervalCase{"Method2Step1", 2, 1, 62.19, 43.97, 76.41},
-                    IntervalCase{"Method1Step1LowerAboveEstimate", 1, 1, 67, 86.13, 89.81},
-                    IntervalCase{"Method2Step4", 2, 4, 54.64, 47.43, 60.52},
-                    IntervalCase{"Step51Collapses", 3, 51, 42.5, 42.5, 42.5},
-                    IntervalCase{"Step500Collapses", 4, 500, 42.5, 42.5, 42.5},
-                    IntervalCase{"StepZeroCollapses", 1, 0, 42.5, 42.5, 42.5},
-                    IntervalCase{"NoMethodCollapses", 0, 4, 42.5, 42.5, 42.5}), testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(WorkedBounds, GuideInterval,
+                         testing::Values(IntervalCase{"Method2Step1", 2, 1, 62.19, 43.97, 76.41},
+                                         IntervalCase{"Method1Step1LowerAboveEstimate", 1, 1, 67,
+                                                      86.13, 89.81},
+                                         IntervalCase{"Method2Step4", 2, 4, 54.64, 47.43, 60.52},
+                                         IntervalCase{"Step51Collapses", 3, 51, 42.5, 42.5, 42.5},
+                                         IntervalCase{"Step500Collapses", 4, 500, 42.5, 42.5, 42.5},
+                                         IntervalCase{"StepZeroCollapses", 1, 0, 42.5, 42.5, 42.5},
+                                         IntervalCase{"NoMethodCollapses", 0, 4, 42.5, 42.5, 42.5}),
+                         testing_support::CaseName());
 
 TEST(GuideTables, HoldTheTableEdgesInColumnOrder) {
     const GuideTables t;

@@ -18,7 +18,8 @@ struct Trial {
 PestEngine engineWithLog(const std::vector<Trial>& trials, double spread = 7) {
     PestEngine engine;
     engine.nrstimulus = 0;
-    for (const Trial& t : trials) engine.insertstimulus(t.output, t.response);
+    for (const Trial& t : trials)
+        engine.insertstimulus(t.output, t.response);
     engine.relsigmafinal = spread;
     engine.myspread = spread;
     return engine;
@@ -32,8 +33,8 @@ TEST(InsertStimulus, StoresRoundedOutputAndResponseInOrder) {
     engine.insertstimulus(47.5, 1);
     engine.insertstimulus(-2.5, 0);
     ASSERT_EQ(engine.nrstimulus, 6);
-    const std::vector<std::pair<double, double>> expected = {
-        {20, 0}, {80, 1}, {45, 1}, {44, 0}, {48, 1}, {-3, 0}};
+    const std::vector<std::pair<double, double>> expected = {{20, 0}, {80, 1}, {45, 1},
+                                                             {44, 0}, {48, 1}, {-3, 0}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(engine.thevariable2[i + 1], expected[i].first) << "trial " << i + 1;
         EXPECT_EQ(engine.thevariable1[i + 1], expected[i].second) << "trial " << i + 1;
@@ -49,7 +50,8 @@ TEST(InsertStimulus, SeedsOutsideTheScaleAreStoredAsTheyAre) {
 
 TEST(InsertStimulus, LogGrowsPastAThousandTrialsWithoutLosingAny) {
     PestEngine engine;
-    for (int i = 1; i <= 1500; ++i) engine.insertstimulus(i % 100, i % 2);
+    for (int i = 1; i <= 1500; ++i)
+        engine.insertstimulus(i % 100, i % 2);
     ASSERT_EQ(engine.nrstimulus, 1500);
     EXPECT_EQ(engine.thevariable2[1001], 1001 % 100);
     EXPECT_EQ(engine.thevariable1[1500], 0);
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GaussCase{"StepBelowTheMean", 49, 50, 0, 0, 0},
                     GaussCase{"StepJustUnderTheSigmaFloor", 49, 50, 9e-11, 0, 0},
                     GaussCase{"FarUpperTail", 100, 0, 1, 1, 0},
-                    GaussCase{"FarLowerTail", 0, 100, 1, 0, 0}), testing_support::CaseName());
+                    GaussCase{"FarLowerTail", 0, 100, 1, 0, 0}),
+    testing_support::CaseName());
 
 TEST(CummGauss, TailsAreSymmetric) {
     for (double d : {0.5, 1.0, 3.0, 7.5}) {
@@ -106,7 +109,8 @@ TEST(Fixlog, FloorsTinyProbabilities) {
 
 TEST(Final, EmptyLogScoresZeroEverywhere) {
     PestEngine engine = engineWithLog({});
-    for (double x : {0.0, 1.0, 50.0, 101.0}) EXPECT_EQ(engine.final(x), 0);
+    for (double x : {0.0, 1.0, 50.0, 101.0})
+        EXPECT_EQ(engine.final(x), 0);
 }
 
 TEST(Final, ScoresOfTheMethodTwoSeeds) {
@@ -135,8 +139,8 @@ TEST(BrentMethod, FlatScoreKeepsTheFirstCandidate) {
 }
 
 TEST(BrentMethod, ReachesTheUpperEndOfItsScan) {
-    PestEngine engine = engineWithLog(
-        {{0, 0}, {100, 1}, {37, 0}, {67, 0}, {83, 0}, {91, 0}, {96, 0}, {99, 0}});
+    PestEngine engine =
+        engineWithLog({{0, 0}, {100, 1}, {37, 0}, {67, 0}, {83, 0}, {91, 0}, {96, 0}, {99, 0}});
     double location = 0;
     engine.BrentMethod(99, location);
     EXPECT_DOUBLE_EQ(location, 101.0);
@@ -177,26 +181,26 @@ TEST_P(FinalThresholdSeries, ReproducesTheWorkedEstimates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedRuns, FinalThresholdSeries,
-    testing::Values(
-        RunCase{"Method1Seeds", 0, 100, "", {37.0}},
-        RunCase{"Method2Seeds", 20, 80, "", {45.0}},
-        RunCase{"Method3From50", 35, 65, "", {49.75}},
-        RunCase{"Method4From50", 40, 60, "", {49.75}},
-        RunCase{"Method4From47", 38, 56, "", {46.77}},
-        RunCase{"Method3From10", -5, 25, "", {9.5}},
-        RunCase{"Method1FirstSuccess", 0, 100, "y", {37.0, 14.0}},
-        RunCase{"Method1AllFailures",
-                0,
-                100,
-                "nnnnnnn",
-                {37.0, 67.0, 83.09, 91.11, 95.64, 99.25, 101.0, 101.0}},
-        RunCase{"Method2FailSuccessAlternating",
-                20,
-                80,
-                "nynyy",
-                {45.0, 62.19, 53.24, 57.29, 54.64, 53.04}}), testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(WorkedRuns, FinalThresholdSeries,
+                         testing::Values(RunCase{"Method1Seeds", 0, 100, "", {37.0}},
+                                         RunCase{"Method2Seeds", 20, 80, "", {45.0}},
+                                         RunCase{"Method3From50", 35, 65, "", {49.75}},
+                                         RunCase{"Method4From50", 40, 60, "", {49.75}},
+                                         RunCase{"Method4From47", 38, 56, "", {46.77}},
+                                         RunCase{"Method3From10", -5, 25, "", {9.5}},
+                                         RunCase{"Method1FirstSuccess", 0, 100, "y", {37.0, 14.0}},
+                                         RunCase{"Method1AllFailures",
+                                                 0,
+                                                 100,
+                                                 "nnnnnnn",
+                                                 {37.0, 67.0, 83.09, 91.11, 95.64, 99.25, 101.0,
+                                                  101.0}},
+                                         RunCase{"Method2FailSuccessAlternating",
+                                                 20,
+                                                 80,
+                                                 "nynyy",
+                                                 {45.0, 62.19, 53.24, 57.29, 54.64, 53.04}}),
+                         testing_support::CaseName());
 
 TEST(FinalThreshold, AllSuccessesDriveMethodOneToZeroWithinFiveAnswers) {
     const std::vector<double> estimates = estimatesOfRun(0, 100, "yyyyy");

@@ -88,16 +88,16 @@ TEST_P(ParseNumber, AcceptsOnlyFiniteNumbers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseNumber,
-    testing::Values(ParseCase{"47", true, 47}, ParseCase{"47.5", true, 47.5},
-                    ParseCase{"47,5", true, 47.5}, ParseCase{"  47 ", true, 47},
-                    ParseCase{"-5", true, -5}, ParseCase{"+12", true, 12},
-                    ParseCase{".5", true, 0.5}, ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
-                    ParseCase{"abc", false, 0}, ParseCase{"47abc", false, 0},
-                    ParseCase{"4 7", false, 0}, ParseCase{"inf", false, 0},
-                    ParseCase{"nan", false, 0}, ParseCase{"1e400", false, 0},
-                    ParseCase{"--5", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, ParseNumber,
+                         testing::Values(ParseCase{"47", true, 47}, ParseCase{"47.5", true, 47.5},
+                                         ParseCase{"47,5", true, 47.5},
+                                         ParseCase{"  47 ", true, 47}, ParseCase{"-5", true, -5},
+                                         ParseCase{"+12", true, 12}, ParseCase{".5", true, 0.5},
+                                         ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
+                                         ParseCase{"abc", false, 0}, ParseCase{"47abc", false, 0},
+                                         ParseCase{"4 7", false, 0}, ParseCase{"inf", false, 0},
+                                         ParseCase{"nan", false, 0}, ParseCase{"1e400", false, 0},
+                                         ParseCase{"--5", false, 0}));
 
 TEST(ParseNumber, LenientReadingGivesZeroForNoNumber) {
     EXPECT_EQ(numberOrZero(""), 0);
@@ -112,14 +112,16 @@ struct KeyCase {
 
 class KeyName : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyName, NamesTheKey) { EXPECT_EQ(keyName(GetParam().code), GetParam().name); }
+TEST_P(KeyName, NamesTheKey) {
+    EXPECT_EQ(keyName(GetParam().code), GetParam().name);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, KeyName,
     testing::Values(KeyCase{13, "ENTER"}, KeyCase{9, "TAB"}, KeyCase{32, "SPACE"},
                     KeyCase{8, "DELETE"}, KeyCase{127, "DELETE"}, KeyCase{28, "LEFT"},
-                    KeyCase{29, "RIGHT"}, KeyCase{30, "UP"}, KeyCase{31, "DOWN"},
-                    KeyCase{121, "y"}, KeyCase{89, "Y"}, KeyCase{49, "1"}, KeyCase{27, "\x1b"},
+                    KeyCase{29, "RIGHT"}, KeyCase{30, "UP"}, KeyCase{31, "DOWN"}, KeyCase{121, "y"},
+                    KeyCase{89, "Y"}, KeyCase{49, "1"}, KeyCase{27, "\x1b"},
                     KeyCase{233, "\xc3\xa9"}, KeyCase{0x20AC, "\xe2\x82\xac"}, KeyCase{0, ""},
                     KeyCase{-1, ""}, KeyCase{0xD800, ""}, KeyCase{0x110000, ""}));
 

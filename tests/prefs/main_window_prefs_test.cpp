@@ -33,7 +33,7 @@ void typeKey(Window3* capture, char ascii) {
 // The main window's preference targets with its opening values: keys "1" and "0", volumes
 // 0 (disabled), 85, 85, method 2.
 class StandInMainWindow : public QWidget {
-  public:
+public:
     StandInMainWindow() {
         Slider1 = slider(0);
         Slider1->setEnabled(false);
@@ -53,8 +53,7 @@ class StandInMainWindow : public QWidget {
     int checkedMethod() const {
         int method = 0;
         for (int m = 1; m <= 4; ++m) {
-            if (methods[m - 1]->isChecked())
-                method = method == 0 ? m : -1;
+            if (methods[m - 1]->isChecked()) method = method == 0 ? m : -1;
         }
         return method;
     }
@@ -69,7 +68,7 @@ class StandInMainWindow : public QWidget {
     bool successall = false;
     bool failall = false;
 
-  private:
+private:
     QSlider* slider(int value) {
         auto* s = new QSlider(Qt::Horizontal, this);
         s->setRange(0, 100);
@@ -105,7 +104,7 @@ Q_DECLARE_METATYPE(MainValues)
 class MainWindowPrefsTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init() { folder_ = std::make_unique<WorkingFolder>(); }
     void cleanup() { folder_.reset(); }
@@ -304,7 +303,7 @@ class MainWindowPrefsTest : public QObject {
         compareWith(main, MainValues{0, 100, 100, 121, 110, false, false, 1});
     }
 
-  private:
+private:
     std::unique_ptr<WorkingFolder> folder_;
 };
 

@@ -47,8 +47,7 @@ int checkedMethod(const Window2* w) {
     int method = 0;
     for (int m = 1; m <= 4; ++m) {
         if (buttons[m - 1]->isChecked()) {
-            if (method != 0)
-                return -1;  // two at once would be a broken group
+            if (method != 0) return -1;  // two at once would be a broken group
             method = m;
         }
     }
@@ -71,7 +70,7 @@ void pressKey(QWidget* dialog, Qt::Key key, char ascii, Qt::KeyboardModifiers mo
 class PrefsDialogsTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init() { folder_ = std::make_unique<WorkingFolder>(); }
     void cleanup() { folder_.reset(); }
@@ -160,12 +159,9 @@ class PrefsDialogsTest : public QObject {
         QVERIFY(control);
         QCOMPARE(rectInWindow(control), rect);
         QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(control))
-            text = b->text();
-        if (auto* g = qobject_cast<QGroupBox*>(control))
-            text = g->title();
-        if (auto* l = qobject_cast<QLabel*>(control))
-            text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(control)) text = b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(control)) text = g->title();
+        if (auto* l = qobject_cast<QLabel*>(control)) text = l->text();
         QCOMPARE(text, caption);
         if (!family.isEmpty()) {
             QCOMPARE(control->font().family(), family);
@@ -217,8 +213,7 @@ class PrefsDialogsTest : public QObject {
         QStringList order;
         QWidget* widget = w.PushButton1;
         do {
-            if (widget->focusPolicy() & Qt::TabFocus)
-                order << widget->objectName();
+            if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != w.PushButton1 && order.size() < 40);
         QCOMPARE(order, expected);
@@ -543,7 +538,7 @@ class PrefsDialogsTest : public QObject {
         QVERIFY(!outcome.unsavedValues);
     }
 
-  private:
+private:
     std::unique_ptr<WorkingFolder> folder_;
 };
 

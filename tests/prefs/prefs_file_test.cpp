@@ -22,7 +22,7 @@ using testing::HasSubstr;
 
 // Each test works in a fresh folder of its own.
 class PrefsFile : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "prefs_file_test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -138,8 +138,7 @@ TEST_F(PrefsFile, ReadOnlyFolderKeepsTheGoodFile) {
 }
 
 TEST_F(PrefsFile, UnreadableFileIsAFailureWithItsReason) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root reads files without read permission";
+    if (runningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
     putFile(file_, newPrefsFileText());
     fs::permissions(file_, fs::perms::none);
     const PrefsFileText read = readPrefsFile(file_);

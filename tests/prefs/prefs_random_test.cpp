@@ -15,20 +15,19 @@ namespace {
 // Builds texts from pieces that matter to the reader (tabs, line breaks, the two constant
 // fields, numbers of every shape) mixed with arbitrary bytes.
 class TextMaker {
-  public:
+public:
     explicit TextMaker(unsigned seed) : random_(seed) {}
 
     std::string next() {
         std::string text;
-        if (chance(2))
-            text = "PESTPREFS\t";
+        if (chance(2)) text = "PESTPREFS\t";
         const int pieces = pick(0, 40);
         for (int i = 0; i < pieces; ++i)
             text += piece();
         return text;
     }
 
-  private:
+private:
     std::string piece() {
         static const std::vector<std::string> kPieces = {"\t",          "\t",
                                                          "\t",          "1",
@@ -71,8 +70,7 @@ TEST(PrefsReaderRandom, AnyBytesReadSafelyAndRoundTrip) {
         const std::string text = maker.next();
         const std::optional<PrefsValues> values = readPrefsText(text);
         ASSERT_EQ(values.has_value(), hasSignature(text)) << "text #" << i;
-        if (!values)
-            continue;
+        if (!values) continue;
         ++accepted;
         const std::string written = writePrefsText(*values);
         ASSERT_EQ(std::count(written.begin(), written.end(), '\t'), 12);

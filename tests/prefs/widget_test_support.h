@@ -28,7 +28,7 @@
 namespace korvanel::testing_support {
 
 class ModalDriver : public QObject {
-  public:
+public:
     explicit ModalDriver(int deadlineMs = 20000) {
         poll_.setInterval(5);
         QObject::connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
@@ -51,21 +51,18 @@ class ModalDriver : public QObject {
 
     bool allStepsDone() const { return steps_.empty() && busy_.isEmpty(); }
 
-  private:
+private:
     void poll() {
         QWidget* widget = QApplication::activeModalWidget();
-        if (!widget || !widget->isVisible())
-            return;
+        if (!widget || !widget->isVisible()) return;
         if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-            if (box == answering_)
-                return;
+            if (box == answering_) return;
             answering_ = box;
             messages << box->text();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             return;
         }
-        if (steps_.empty() || busy_.contains(widget) || !steps_.front().matches(widget))
-            return;
+        if (steps_.empty() || busy_.contains(widget) || !steps_.front().matches(widget)) return;
         const Step step = steps_.front();
         steps_.pop_front();
         ++modalWidgetsSeen;
@@ -74,8 +71,7 @@ class ModalDriver : public QObject {
         // timer must keep firing meanwhile (Qt does not re-enter a timer's own slot).
         QPointer<QWidget> target = widget;
         QTimer::singleShot(0, this, [this, step, target, widget] {
-            if (target)
-                step.run(target);
+            if (target) step.run(target);
             busy_.remove(widget);
         });
     }
@@ -84,8 +80,7 @@ class ModalDriver : public QObject {
         timedOut = true;
         poll_.stop();
         for (int i = 0; i < 10; ++i) {
-            if (QWidget* widget = QApplication::activeModalWidget())
-                widget->close();
+            if (QWidget* widget = QApplication::activeModalWidget()) widget->close();
         }
     }
 
@@ -102,7 +97,7 @@ class ModalDriver : public QObject {
 
 // A fresh, empty working folder for each test: PREFS is read from the working folder.
 class WorkingFolder {
-  public:
+public:
     WorkingFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(folder_.path()); }
     ~WorkingFolder() { QDir::setCurrent(previous_); }
     WorkingFolder(const WorkingFolder&) = delete;
@@ -111,7 +106,7 @@ class WorkingFolder {
     QString path() const { return folder_.path(); }
     QString prefsPath() const { return folder_.filePath("PREFS"); }
 
-  private:
+private:
     QString previous_;
     QTemporaryDir folder_;
 };
@@ -128,8 +123,7 @@ inline void putPrefs(const QByteArray& bytes) {
 // The bytes of PREFS in the working folder, or a null array when there is no such file.
 inline QByteArray prefsBytes() {
     QFile file("PREFS");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 

@@ -155,8 +155,7 @@ TEST(RunReport, OwnLinesEndInCrLfHistoryKeepsLoneCr) {
             ASSERT_GT(i, 0u);
             EXPECT_EQ(report[i - 1], '\r') << "bare LF at " << i;
         }
-        if (report[i] == '\r' && (i + 1 == report.size() || report[i + 1] != '\n'))
-            ++loneCr;
+        if (report[i] == '\r' && (i + 1 == report.size() || report[i + 1] != '\n')) ++loneCr;
     }
     EXPECT_EQ(loneCr, 2);
     EXPECT_TRUE(report.ends_with("039.93\r\r\n"));

@@ -41,20 +41,17 @@ void whenModalOpens(std::function<void(QWidget*)> handle) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, handle, tries] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 1000)
-            return;
+        if (!modal && ++*tries < 1000) return;
         timer->stop();
         timer->deleteLater();
-        if (modal)
-            handle(modal);
+        if (modal) handle(modal);
     });
     timer->start();
 }
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
     return file.readAll();
 }
 
@@ -67,8 +64,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -99,7 +95,7 @@ Window4* openWindow() {
 class Window4Test : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -131,7 +127,7 @@ class Window4Test : public QObject {
     void printLongReport_data();
     void printLongReport();
 
-  private:
+private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -343,8 +339,7 @@ void Window4Test::saveRoundTrip() {
     QFETCH(QByteArray, expected);
 
     const QString path = dir_->filePath("report.rtf");
-    if (!existing.isEmpty())
-        writeAll(path, existing);
+    if (!existing.isEmpty()) writeAll(path, existing);
 
     Window4* window = showReport(report.toStdString());
     if (!typed.isEmpty()) {
@@ -414,8 +409,7 @@ void Window4Test::saveDialogOffersRtfAndText() {
         if (dialog->selectedNameFilter() != filter) {
             // Choose the other type in the dialog's type box, as the operator would.
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            if (types)
-                QTest::keyClick(types, Qt::Key_Down);
+            if (types) QTest::keyClick(types, Qt::Key_Down);
         }
         chosenFilter = dialog->selectedNameFilter();
         dialog->selectFile(typedName);
@@ -464,8 +458,7 @@ void Window4Test::saveFailureShowsMessage() {
     } else if (!blocker.isEmpty()) {
         keptFile = dir_->filePath(blocker);
     }
-    if (!keptFile.isEmpty())
-        writeAll(keptFile, keep);
+    if (!keptFile.isEmpty()) writeAll(keptFile, keep);
     const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     Window4* window = showReport("the new report\r\n");
@@ -488,8 +481,7 @@ void Window4Test::saveFailureShowsMessage() {
     // A reason follows the path.
     const QString reason = message.mid(message.indexOf(path) + path.size()).trimmed();
     QVERIFY2(!reason.isEmpty(), qPrintable(message));
-    if (!keptFile.isEmpty())
-        QCOMPARE(readAll(keptFile), keep);
+    if (!keptFile.isEmpty()) QCOMPARE(readAll(keptFile), keep);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     QVERIFY(!QFileInfo(path).isFile());
 }
@@ -621,8 +613,7 @@ void Window4Test::printLongReport() {
     // The printed lines, page after page, are the text area's lines.
     QStringList expectedLines;
     for (const QString& line : window->text().split("\r\n")) {
-        if (!line.trimmed().isEmpty())
-            expectedLines << line.simplified();
+        if (!line.trimmed().isEmpty()) expectedLines << line.simplified();
     }
     QStringList printedLines;
     const QRegularExpression word(QStringLiteral(
@@ -632,8 +623,7 @@ void Window4Test::printLongReport() {
         const QString text = runTool("pdftotext", pageArgs + QStringList{"-layout", pdf, "-"});
         QStringList lines;
         for (const QString& line : text.split('\n')) {
-            if (!line.trimmed().isEmpty())
-                lines << line.simplified();
+            if (!line.trimmed().isEmpty()) lines << line.simplified();
         }
         QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(page)));
         printedLines << lines;

@@ -24,11 +24,11 @@ struct Recorder {
 };
 
 class RecordingClip : public SoundClip {
-  public:
+public:
     RecordingClip(Recorder& recorder, QString name) : recorder_(recorder), name_(std::move(name)) {}
     void play(int volume) override { recorder_.volumes[name_].push_back(volume); }
 
-  private:
+private:
     Recorder& recorder_;
     QString name_;
 };
@@ -36,8 +36,7 @@ class RecordingClip : public SoundClip {
 SoundClipLoader recordingLoader(Recorder& recorder) {
     return [&recorder](const QString& name) -> std::unique_ptr<SoundClip> {
         recorder.loads.push_back(name);
-        if (recorder.unloadable.contains(name))
-            return nullptr;
+        if (recorder.unloadable.contains(name)) return nullptr;
         return std::make_unique<RecordingClip>(recorder, name);
     };
 }
@@ -47,7 +46,7 @@ SoundClipLoader recordingLoader(Recorder& recorder) {
 class CuePlayerTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void clickPlaysAtTheVolumeOfEachCall() {
         Recorder recorder;
         CuePlayer cues(recordingLoader(recorder));
@@ -91,8 +90,7 @@ class CuePlayerTest : public QObject {
         cue.bellsToRing = {stage1, stage2, stage3};
         cues.ringBells(cue, 66);
         QCOMPARE(recorder.bellsSoFar(), bells);
-        if (bells > 0)
-            QCOMPARE(recorder.volumes[kBellClip].back(), 66);
+        if (bells > 0) QCOMPARE(recorder.volumes[kBellClip].back(), 66);
     }
 
     // A whole run: bells at the steps that first reach a stage, none after that, and again in
@@ -117,8 +115,7 @@ class CuePlayerTest : public QObject {
             for (int step = 1; step <= 45; ++step) {
                 const int before = recorder.bellsSoFar();
                 cues.ringBells(progressCue(method, step, rung), 70);
-                if (recorder.bellsSoFar() > before)
-                    rangAt.push_back(step);
+                if (recorder.bellsSoFar() > before) rangAt.push_back(step);
                 QVERIFY(recorder.bellsSoFar() - before <= 1);
             }
             QCOMPARE(rangAt, bellSteps);
@@ -163,8 +160,7 @@ class CuePlayerTest : public QObject {
         for (const char* name : {kClickClip, kBellClip}) {
             auto clip = loadResourceClip(name);
             QCOMPARE(static_cast<bool>(clip), hasOutput);
-            if (clip)
-                clip->play(10);  // returns at once, whatever the device does with it
+            if (clip) clip->play(10);  // returns at once, whatever the device does with it
         }
     }
 

@@ -7,7 +7,7 @@ namespace korvanel {
 
 class KeyEventCodeTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void codeOfTheKey_data();
     void codeOfTheKey();
 };

@@ -20,22 +20,21 @@ constexpr auto kTestPause = std::chrono::milliseconds(200);
 // Stands for the window: handling a key writes a readout and asks for a repaint; painting
 // notes whether the pause of that key was still under way.
 class Readout : public QWidget {
-  public:
+public:
     explicit Readout(const KeyReleasePacer& pacer) : pacer_(pacer) {}
     int written = -1;
     int shown = -1;                    // the key whose result was last painted
     std::vector<int> shownInItsPause;  // keys whose result was painted during their pause
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawText(rect(), QString::number(written));
-        if (written != shown && pacer_.busy())
-            shownInItsPause.push_back(written);
+        if (written != shown && pacer_.busy()) shownInItsPause.push_back(written);
         shown = written;
     }
 
-  private:
+private:
     const KeyReleasePacer& pacer_;
 };
 
@@ -61,7 +60,7 @@ void expectPacedInOrder(const std::vector<Handling>& handled, const std::vector<
 class KeyReleasePacerTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void programPauseIsHalfASecond() {
         const KeyReleasePacer pacer;
         QCOMPARE(pacer.pauseTicks(), 30.0);

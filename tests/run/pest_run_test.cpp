@@ -34,9 +34,8 @@ TEST(PestRun, StartGivesTheFirstOutputOfEachMethod) {
         double lower, upper, first;
         const char* shown;
     };
-    for (const Case& c : {Case{0, 100, 37, "37"}, Case{20, 80, 45, "45"},
-                          Case{35, 65, 49.75, "50"}, Case{38, 56, 46.77, "47"},
-                          Case{-5, 25, 9.5, "10"}}) {
+    for (const Case& c : {Case{0, 100, 37, "37"}, Case{20, 80, 45, "45"}, Case{35, 65, 49.75, "50"},
+                          Case{38, 56, 46.77, "47"}, Case{-5, 25, 9.5, "10"}}) {
         PestRun run;
         const double first = run.start(c.lower, c.upper, kRunSpread);
         EXPECT_NEAR(first, c.first, 1e-9);
@@ -192,18 +191,21 @@ INSTANTIATE_TEST_SUITE_P(Methods, BellSteps,
                          testing::Values(CueCase{"Method1", 1, {12, 17, 31}},
                                          CueCase{"Method2", 2, {12, 16, 30}},
                                          CueCase{"Method3", 3, {10, 15, 29}},
-                                         CueCase{"Method4", 4, {9, 14, 28}}), testing_support::CaseName());
+                                         CueCase{"Method4", 4, {9, 14, 28}}),
+                         testing_support::CaseName());
 
 TEST(ProgressCue, ResetLetsTheBellsRingAgain) {
     PestRun run = startedRun(20, 80);
-    for (int i = 0; i < 30; ++i) run.record(1, 4);
+    for (int i = 0; i < 30; ++i)
+        run.record(1, 4);
     run.resetvariables();
     run.resetBells();
     run.start(20, 80, kRunSpread);
     int bells = 0;
     for (int i = 0; i < 30; ++i) {
         const auto result = run.record(1, 4);
-        for (bool bell : result->cue.bellsToRing) bells += bell;
+        for (bool bell : result->cue.bellsToRing)
+            bells += bell;
     }
     EXPECT_EQ(bells, 3);
 }
@@ -225,13 +227,11 @@ TEST(Readouts, MtEstimateShowsTheSearchStepWithoutNoise) {
         double estimate;  // as the fine search forms it: 0.01 * i + a whole number
         const char* shown;
     };
-    for (const Case& c : {Case{0.01 * 29 + 14, "MT Estimate: 14.29"},
-                          Case{0.01 * 14 + 1, "MT Estimate: 1.14"},
-                          Case{0.01 * 35 + 0, "MT Estimate: 0.35"},
-                          Case{0.01 * 164 + 53, "MT Estimate: 54.64"},
-                          Case{0.01 * 100 + 36, "MT Estimate: 37"},
-                          Case{(36 + 37) / 2.0, "MT Estimate: 36.5"},
-                          Case{0.01 * 175 + 48, "MT Estimate: 49.75"}}) {
+    for (const Case& c :
+         {Case{0.01 * 29 + 14, "MT Estimate: 14.29"}, Case{0.01 * 14 + 1, "MT Estimate: 1.14"},
+          Case{0.01 * 35 + 0, "MT Estimate: 0.35"}, Case{0.01 * 164 + 53, "MT Estimate: 54.64"},
+          Case{0.01 * 100 + 36, "MT Estimate: 37"}, Case{(36 + 37) / 2.0, "MT Estimate: 36.5"},
+          Case{0.01 * 175 + 48, "MT Estimate: 49.75"}}) {
         EXPECT_EQ(mtEstimateText(c.estimate), c.shown);
     }
 }

@@ -37,7 +37,7 @@ constexpr std::size_t kCommentLines = 4;
 
 // A fresh folder for each test, removed afterwards.
 class JournalTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "korvanel-journal-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
@@ -69,14 +69,12 @@ JournalFile readJournal(const fs::path& path) {
     JournalFile file;
     const auto records = parseCsv(fileText(path));
     EXPECT_TRUE(records.has_value()) << "not complete CSV: " << path;
-    if (!records)
-        return file;
+    if (!records) return file;
     std::size_t i = 0;
     while (i < records->size() && (*records)[i].front().starts_with("#")) {
         file.comments.push_back((*records)[i++]);
     }
-    if (i < records->size())
-        file.columns = (*records)[i++];
+    if (i < records->size()) file.columns = (*records)[i++];
     file.rows.assign(records->begin() + static_cast<std::ptrdiff_t>(i), records->end());
     return file;
 }
@@ -387,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Lowers the largest file size this process may write, so that writes fail as on a full disk.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -400,7 +398,7 @@ class FileSizeLimit {
         ::signal(SIGXFSZ, previousHandler_);
     }
 
-  private:
+private:
     rlimit saved_{};
     sighandler_t previousHandler_ = SIG_DFL;
 };
@@ -449,8 +447,7 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
         journal.begin(root, journalHeader(2, {20, 80}, kStart));
         answerAll(run, journal, 2, answers);
         const char done = journal.isWriting() ? 'y' : 'n';
-        if (::write(ready[1], &done, 1) != 1)
-            ::_exit(1);
+        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
         for (;;)
             ::pause();  // killed here, with the journal still open
     }

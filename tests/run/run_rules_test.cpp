@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"UpperCaseKeyTakesLowerCase", false, false, 'Y', 'N', 'n', F},
                     KeyCase{"Return", false, false, 13, 32, 13, S},
                     KeyCase{"Space", false, false, 13, 32, 32, F},
-                    KeyCase{"ArrowCode", false, false, 28, 29, 29, F}), testing_support::CaseName());
+                    KeyCase{"ArrowCode", false, false, 28, 29, 29, F}),
+    testing_support::CaseName());
 
 TEST(KeyLine, NamesTheKeysOrAny) {
     EXPECT_EQ(keyLine({49, 48, false, false}), "Success = 1     Failure = 0");
@@ -78,7 +79,8 @@ TEST(Methods, SeedRanges) {
     EXPECT_EQ(four.upper, 56);
     EXPECT_EQ(cancelledSeedRange().lower, 20);
     EXPECT_EQ(cancelledSeedRange().upper, 80);
-    EXPECT_EQ(methodCaption(2), "Threshold estimation in the range from 20% to 80% stimulator output");
+    EXPECT_EQ(methodCaption(2),
+              "Threshold estimation in the range from 20% to 80% stimulator output");
 }
 
 }  // namespace

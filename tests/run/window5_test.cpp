@@ -13,7 +13,7 @@ using testing_support::whenModalOpens;
 
 class Window5Test : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void layout();
     void enterTakesOnlyFiniteNumbers_data();
@@ -23,7 +23,7 @@ class Window5Test : public QObject {
     void escapeAndCloseRequestsDoNotDismiss();
     void fieldIsEmptyEachTimeItOpens();
 
-  private:
+private:
     std::unique_ptr<testing_support::WidgetTestFolder> folder_;
 };
 
@@ -114,8 +114,7 @@ void Window5Test::enterTakesOnlyFiniteNumbers() {
         enterEnabled = dialog->PushButton1->isEnabled();
         QTest::keyClick(dialog->EditField1, Qt::Key_Return);
         openAfterReturn = dialog->isVisible();
-        if (openAfterReturn)
-            QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
+        if (openAfterReturn) QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
     });
     Window5 dialog;
     const SeedRange seeds = dialog.ask(method);

@@ -26,8 +26,7 @@ Finished runProgram(const std::string& arguments) {
                                 " 2>'" + errFile.string() + "'";
     Finished finished;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return finished;
+    if (pipe == nullptr) return finished;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
         finished.out.append(buffer, n);

@@ -139,10 +139,8 @@ TEST(Replay, BellsRingAtTheMethodsStages) {
     std::vector<std::string> bells;
     std::string step;
     for (const std::string& line : linesOf(text)) {
-        if (line.rfind("Step ", 0) == 0)
-            step = line.substr(0, line.find(':'));
-        if (line.rfind("  Bell: ", 0) == 0)
-            bells.push_back(step + " |" + line);
+        if (line.rfind("Step ", 0) == 0) step = line.substr(0, line.find(':'));
+        if (line.rfind("  Bell: ", 0) == 0) bells.push_back(step + " |" + line);
     }
     const std::vector<std::string> expected = {
         "Step 9 |  Bell: stage 1 reached; readouts in colour 255, 0, 0",

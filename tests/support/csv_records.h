@@ -55,8 +55,7 @@ inline std::optional<std::vector<CsvRecord>> parseCsv(std::string_view text) {
             field += c;
         }
     }
-    if (quoted || recordOpen)
-        return std::nullopt;
+    if (quoted || recordOpen) return std::nullopt;
     return records;
 }
 

@@ -16,7 +16,7 @@ namespace korvanel::testing_support {
 // What every widget test shares: the C locale for numbers, and a fresh temporary working folder
 // (the program reads and writes PREFS there). Build one per test function, in init().
 class WidgetTestFolder {
-  public:
+public:
     WidgetTestFolder() : previous_(QDir::currentPath()) {
         QLocale::setDefault(QLocale::c());
         QDir::setCurrent(folder_.path());
@@ -25,7 +25,7 @@ class WidgetTestFolder {
     WidgetTestFolder(const WidgetTestFolder&) = delete;
     WidgetTestFolder& operator=(const WidgetTestFolder&) = delete;
 
-  private:
+private:
     QString previous_;
     QTemporaryDir folder_;
 };
@@ -46,12 +46,10 @@ std::shared_ptr<bool> whenModalOpens(std::function<void(Dialog*)> action) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, ran, attempts] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && --*attempts > 0)
-            return;
+        if (!dialog && --*attempts > 0) return;
         timer->stop();
         timer->deleteLater();
-        if (!dialog)
-            return;
+        if (!dialog) return;
         *ran = true;
         action(dialog);
     });

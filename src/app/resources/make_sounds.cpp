@@ -30,8 +30,7 @@ void putLe(std::ofstream& out, std::uint32_t value, int bytes) {
 
 bool writeWav(const std::string& path, const std::vector<double>& samples) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    if (!out) return false;
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     out.write("RIFF", 4);
     putLe(out, 36 + dataBytes, 4);

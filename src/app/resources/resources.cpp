@@ -32,8 +32,7 @@ QString resourceUrl(const char* name) {
 QImage splashPicture() {
     static const QImage picture = [] {
         QSvgRenderer renderer(resourcePath(kSplashPicture));
-        if (!renderer.isValid())
-            return QImage();
+        if (!renderer.isValid()) return QImage();
         QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
