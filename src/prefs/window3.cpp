@@ -6,12 +6,10 @@
 #include <QScreen>
 
 #include "format/key_names.h"
+#include "run/key_event_code.h"
 
 namespace korvanel {
 namespace {
-
-// Escape types the ESC character; it is a key like any other here.
-constexpr int kEscapeCode = 27;
 
 bool isArrowCode(int code) {
     return code == keycode::kLeft || code == keycode::kRight || code == keycode::kUp ||
@@ -47,28 +45,6 @@ std::optional<int> Window3::capture(QWidget* parent) {
     return key;
 }
 
-int Window3::keyCodeOf(int qtKey, const QString& text) {
-    switch (qtKey) {
-        case Qt::Key_Left: return keycode::kLeft;
-        case Qt::Key_Right: return keycode::kRight;
-        case Qt::Key_Up: return keycode::kUp;
-        case Qt::Key_Down: return keycode::kDown;
-        default: break;
-    }
-    if (!text.isEmpty()) return static_cast<int>(text.toUcs4().front());
-    switch (qtKey) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return keycode::kReturn;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return keycode::kTab;
-        case Qt::Key_Backspace: return keycode::kBackspace;
-        case Qt::Key_Delete: return keycode::kDelete;
-        case Qt::Key_Escape: return kEscapeCode;
-        case Qt::Key_Space: return keycode::kSpace;
-        default: return 0;
-    }
-}
-
 void Window3::Event_KeyDown(int code) {
     if (code <= 0 || isArrowCode(code)) return;
     captured_ = code;
@@ -82,7 +58,7 @@ bool Window3::event(QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        Event_KeyDown(keyCodeOf(key->key(), key->text()));
+        Event_KeyDown(keyCodeOf(*key));
         return true;
     }
     return QDialog::event(event);

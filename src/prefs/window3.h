@@ -24,12 +24,6 @@ public:
     // nothing when it was closed without a key.
     static std::optional<int> capture(QWidget* parent);
 
-    // The character code a key press stands for: the code of the first character of its text;
-    // for the keys whose text some platforms leave empty, the code they type (Return 13, Tab 9,
-    // Backspace 8, Delete 127, Escape 27) and the arrows' codes 28 to 31. 0 when it types
-    // nothing.
-    static int keyCodeOf(int qtKey, const QString& text);
-
     // Takes the key with this code and closes, unless it is an arrow or no character.
     void Event_KeyDown(int code);
 
