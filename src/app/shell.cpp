@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "app/resources/resources.h"
 #include "app/single_instance.h"
 #include "display/window1.h"
 
@@ -16,6 +17,7 @@ Window1* startUp() {
 int runApplication(int& argc, char** argv) {
     fileTypes();  // the file-type set is built first
     App app(argc, argv);
+    QApplication::setWindowIcon(programIcon());
     startUp();
     return app.exec();
 }

@@ -28,6 +28,7 @@ private slots:
         QTest::newRow("bell") << QString(kBellClip);
         QTest::newRow("splash") << QString(kSplashPicture);
         QTest::newRow("splash, old name") << QString(kSplashPictureOldName);
+        QTest::newRow("icon") << QString(kProgramIcon);
     }
     void namesResolve() {
         QFETCH(QString, name);
@@ -36,6 +37,21 @@ private slots:
         QFile file(resourcePath(name.toUtf8().constData()));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         QVERIFY(file.size() > 0);
+    }
+
+    void iconRendersAtEverySize() {
+        const QIcon icon = programIcon();
+        QVERIFY(!icon.isNull());
+        for (const int side : {16, 48, 128}) {
+            const QImage image = icon.pixmap(side, side).toImage();
+            QCOMPARE(image.size(), QSize(side, side));
+            // Neither blank nor a single colour: the coil and the curve are drawn.
+            QSet<QRgb> colours;
+            for (int y = 0; y < side; y += 2) {
+                for (int x = 0; x < side; x += 2) colours.insert(image.pixel(x, y));
+            }
+            QVERIFY2(colours.size() > 3, qPrintable(QString::number(side)));
+        }
     }
 
     void clipsArePlayableWaves_data() {

@@ -29,18 +29,35 @@ QString resourceUrl(const char* name) {
     return QStringLiteral("qrc:/") + QString::fromUtf8(name);
 }
 
+namespace {
+
+// A vector resource rendered at `size` (its own size when empty); a null image if it cannot be.
+QImage rendered(const char* name, QSize size = {}) {
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid()) return QImage();
+    QImage image(size.isEmpty() ? renderer.defaultSize() : size,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+}  // namespace
+
 QImage splashPicture() {
-    static const QImage picture = [] {
-        QSvgRenderer renderer(resourcePath(kSplashPicture));
-        if (!renderer.isValid()) return QImage();
-        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-        return image;
-    }();
+    static const QImage picture = rendered(kSplashPicture);
     return picture;
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64, 128, 256}) {
+        const QImage image = rendered(kProgramIcon, QSize(side, side));
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 }  // namespace korvanel

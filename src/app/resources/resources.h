@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -10,6 +11,7 @@ inline constexpr const char* kClickClip = "click.wav";         // the click of a
 inline constexpr const char* kBellClip = "ding2.wav";          // the bell of a progress stage
 inline constexpr const char* kSplashPicture = "NewNewSplash";  // the graph area's picture
 inline constexpr const char* kSplashPictureOldName = "NewNewSplash.pct";  // the same picture
+inline constexpr const char* kProgramIcon = "korvanel.svg";  // the windows' icon
 
 // Makes the bundled resources visible to Qt. Safe to call any number of times; every function
 // here calls it, so only code that opens resources by itself needs it.
@@ -24,5 +26,9 @@ QString resourceUrl(const char* name);
 // resource cannot be rendered. The main window gives it to the graph canvas as its first
 // backdrop; the picture buffer gets it through newSplashBuffer() (display/run_graph.h).
 QImage splashPicture();
+
+// The program's icon for its windows, rendered from the same vector source as the desktop
+// entry's icon. An empty icon if the resource cannot be rendered.
+QIcon programIcon();
 
 }  // namespace korvanel
