@@ -45,6 +45,14 @@ struct Handling {
     Clock::time_point end;
 };
 
+// A handling that notes its key and the moment it ran.
+KeyReleasePacer::Handling noting(std::vector<Handling>& handled, int key) {
+    return [&handled, key] {
+        const auto now = Clock::now();
+        handled.push_back({key, now, now});
+    };
+}
+
 void expectPacedInOrder(const std::vector<Handling>& handled, const std::vector<int>& keys) {
     QCOMPARE(handled.size(), keys.size());
     for (std::size_t i = 0; i < handled.size(); ++i)
@@ -125,15 +133,9 @@ private slots:
     void everyKeyIsFollowedByThePause() {
         KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
         std::vector<Handling> handled;
-        const auto key = [&](int k) {
-            return [&, k] {
-                const auto now = Clock::now();
-                handled.push_back({k, now, now});
-            };
-        };
-        pacer.submit(key(0));  // ignored: nothing to do
-        pacer.submit(key(1));
-        pacer.submit(key(2));
+        pacer.submit(noting(handled, 0));  // ignored: nothing to do
+        pacer.submit(noting(handled, 1));
+        pacer.submit(noting(handled, 2));
         QCOMPARE(pacer.waiting(), std::size_t{2});
         QTRY_COMPARE_WITH_TIMEOUT(handled.size(), std::size_t{3}, 10000);
         expectPacedInOrder(handled, {0, 1, 2});
@@ -156,17 +158,11 @@ private slots:
     void actionInTurnWaitsBehindKeysWithoutAPauseOfItsOwn() {
         KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
         std::vector<Handling> handled;
-        const auto entry = [&](int k) {
-            return [&, k] {
-                const auto now = Clock::now();
-                handled.push_back({k, now, now});
-            };
-        };
         constexpr int kAction = 100;
-        pacer.submit(entry(1));
-        pacer.submit(entry(2));
-        pacer.submitInTurn(entry(kAction));
-        pacer.submit(entry(3));
+        pacer.submit(noting(handled, 1));
+        pacer.submit(noting(handled, 2));
+        pacer.submitInTurn(noting(handled, kAction));
+        pacer.submit(noting(handled, 3));
         QCOMPARE(handled.size(), std::size_t{1});  // the action did not overtake key 2
         QCOMPARE(pacer.waiting(), std::size_t{3});
         QTRY_COMPARE_WITH_TIMEOUT(handled.size(), std::size_t{4}, 10000);
