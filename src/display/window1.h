@@ -74,8 +74,9 @@ class Window1 : public QMainWindow {
 public:
     // Builds the window with its menu bar and controls, fills the popups and runs Event_Open.
     explicit Window1(QWidget* parent = nullptr);
-    // For tests only, never used by the program: a window with a shorter pause, clips of the
-    // test's own and a journal folder of its own.
+    // The same with other seams. The program builds its window with the constructor above
+    // (the platform's seams); tests use this one for a shorter pause, clips that record and a
+    // journal folder of their own.
     explicit Window1(const Window1Seams& seams, QWidget* parent = nullptr);
     ~Window1() override;
 
