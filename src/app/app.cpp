@@ -5,7 +5,10 @@
 namespace korvanel {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Korvanel"));
+    // The per-user data folder (the run journals) is named after the program alone:
+    // ~/.local/share/korvanel on Linux.
+    setApplicationName(QStringLiteral("korvanel"));
+    setOrganizationName(QString());
     setApplicationVersion(QStringLiteral(KORVANEL_VERSION));
     menuBar_ = std::make_unique<MenuBar1>();
 }

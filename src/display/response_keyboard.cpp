@@ -53,7 +53,7 @@ void ResponseKeyboard::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return;
     if (isReturn(event) && start_->isEnabled() && start_->isVisible()) {
         pressed_.erase(event.key());
-        start_->click();
+        emit startPressed();
         return;
     }
     pressed_.insert(event.key());

@@ -15,8 +15,9 @@ namespace korvanel {
 // clicks a button, moves a slider, changes a popup or radio button, or moves the focus: an
 // operator whose success key is SPACE or TAB cannot press Quit or Reset by answering.
 //
-// - Return (and Enter) presses the start button, and only while that button is enabled; the
-//   release of that Return is no answer.
+// - Return (and Enter) presses the start button, and only while that button is enabled: it
+//   asks for it with startPressed(), and the window clicks the button in its turn, behind the
+//   answers still waiting. The release of that Return is no answer.
 // - Every other key counts on its release, once: auto-repeats are dropped, and a release counts
 //   only when its own press reached the window, so the Return that closed a dialog, or a key
 //   pressed in another window, is no answer.
@@ -33,6 +34,8 @@ public:
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
     void keyReleased(int keyCode);
+    // Return (or Enter) was pressed while the start button was enabled.
+    void startPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,19 +10,24 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
 
 #include "app/menu_bar1.h"
+#include "app/resources/resources.h"
 #include "app/single_instance.h"
 #include "display/canvas.h"
 #include "display/response_keyboard.h"
+#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "format/number_text.h"
 #include "run/methods.h"
@@ -34,9 +39,6 @@ namespace {
 
 constexpr int kContentWidth = 833;
 constexpr int kContentHeight = 612;
-// The picture buffer as START, Reset and the window's opening make it.
-constexpr int kBufferWidth = 550;
-constexpr int kBufferHeight = 387;
 // Each guide popup lists 0% .. 200%, so a row's index is its percentage.
 constexpr int kHighestPercent = 200;
 constexpr int kStartTimerMs = 1000;
@@ -121,8 +123,13 @@ void setTextColour(QLabel* label, Rgb colour) {
 
 }  // namespace
 
-Window1::Window1(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+Window1::Window1(QWidget* parent) : Window1(Window1Seams{}, parent) {}
+
+Window1::Window1(const Window1Seams& seams, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      cues(seams.clips),
+      pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
+      journalFolder_(seams.journalFolder) {
     setObjectName(QStringLiteral("Window1"));
     setMenuBar(new MenuBar1(this));
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
@@ -141,7 +148,15 @@ Window1::Window1(QWidget* parent)
     buildControls(content);
     orderTabs();
     keyboard_ = new ResponseKeyboard(this, PushButton1);
-    connect(keyboard_, &ResponseKeyboard::keyReleased, this, &Window1::Event_KeyUp);
+    // Every key release, answer or not, goes through the pause; clicks wait behind it.
+    connect(keyboard_, &ResponseKeyboard::keyReleased, this,
+            [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
+    connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
+             RadioButton3, RadioButton4}) {
+        button->installEventFilter(this);
+    }
 
     PopupMenu1_Open();
     PopupMenu2_Open();
@@ -167,7 +182,7 @@ void Window1::buildControls(QWidget* content) {
     connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
 
     Canvas1 = place(new Canvas(content), "Canvas1", 15, 13, 378, 198);
-    // The splash picture becomes the canvas's backdrop here once the artwork exists.
+    Canvas1->setBackdrop(splashPicture());
     Canvas1->paintHandler = [this](QPainter& g) { Canvas1_Paint(g); };
 
     EditField2 = place(new TextArea(content), "EditField2", 15, 243, 378, 260);
@@ -260,6 +275,7 @@ void Window1::orderTabs() {
 void Window1::Event_Open() {
     // The initial run values (stepnum 0, mysetting 50, the rest zero) are PestRun's own.
     newPictureBuffer();
+    Canvas1->update();
     keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
@@ -272,10 +288,14 @@ void Window1::Timer5_Action() {
 }
 
 void Window1::newPictureBuffer() {
-    p = QImage(kBufferWidth, kBufferHeight, QImage::Format_RGB32);
-    p.fill(Qt::white);
-    // The splash picture NewNewSplash is drawn into the new buffer here, at (0, 0) at its own
-    // size.
+    p = newSplashBuffer();
+}
+
+void Window1::updategraph(int n) {
+    std::optional<QImage> graph = drawRunGraph(run, n, selectedMethod());
+    if (!graph) return;  // steps 1 to 3: the canvas keeps the splash
+    p = std::move(*graph);
+    Canvas1->setBackdrop(p);  // repaints
 }
 
 void Window1::Canvas1_Paint(QPainter& g) {
@@ -333,7 +353,15 @@ void Window1::PushButton1_Action() {
     const double upper = numberOrZero(EditField10->text().toStdString());
     const double spread = numberOrZero(EditField9->text().toStdString());
     run.start(lower, upper, spread);
+    journal.begin(journalFolder(), journalHeader(selectedMethod(), {lower, upper}, localNow()));
+    tellJournalFailure();
     StaticText4->setText(text(nextOutputText(run.teststim)));
+}
+
+std::filesystem::path Window1::journalFolder() const {
+    if (!journalFolder_.empty()) return journalFolder_;
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(appData.toStdString()) / "runs";
 }
 
 void Window1::setUpSeeds(int method) {
@@ -357,8 +385,7 @@ void Window1::setUpSeeds(int method) {
 void Window1::Event_KeyUp(int keyCode) {
     const KeyMeaning meaning = classifyKey(keyCode, keys);
     if (meaning != KeyMeaning::ignored) recordResponse(meaning == KeyMeaning::success ? 1 : 0);
-    // The key-release pause, delay(30), ends the handling of every key release, accepted or
-    // not: it is called here.
+    // The key-release pause follows in the pacer, for accepted and ignored keys alike.
 }
 
 void Window1::recordResponse(int response) {
@@ -366,10 +393,12 @@ void Window1::recordResponse(int response) {
         tellRunIsFull();
         return;
     }
-    // The click cue sounds here, before the step is counted.
+    cues.playClick(Slider3->value());
     const std::optional<StepResult> step = run.record(response, selectedMethod());
     if (!step) return;
-    // updategraph(step->step) redraws the run graph here, before the text readouts change.
+    journal.append(*step);
+    tellJournalFailure();
+    updategraph(step->step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
     if (step->mtEstimate) StaticText1->setText(text(*step->mtEstimate));
     if (step->confidence) StaticText2->setText(text(*step->confidence));
@@ -378,8 +407,10 @@ void Window1::recordResponse(int response) {
     updateguides();
 }
 
+// The progress cue: the bells of the stages first reached now, then the colour of the highest
+// stage reached (resetvariables sets the same three labels back to black).
 void Window1::showProgress(const ProgressCue& cue) {
-    // The bells of the stages first reached now (cue.bellsToRing) ring here.
+    cues.ringBells(cue, Slider2->value());
     if (cue.stage == 0) return;
     for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
         setTextColour(readout, stageColour(cue.stage));
@@ -388,6 +419,20 @@ void Window1::showProgress(const ProgressCue& cue) {
 
 void Window1::tellRunIsFull() {
     QMessageBox::information(this, QStringLiteral("Run Full"), text(runFullMessage()));
+}
+
+// Told once per run, without holding up the keys: the box opens beside the window, which keeps
+// the keyboard, and the answers go on.
+void Window1::tellJournalFailure() {
+    const std::optional<std::string> message = journal.takeFailureMessage();
+    if (!message) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Run Journal"), text(*message),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("JournalMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void Window1::updatescreen(const StepResult& step) {
@@ -465,6 +510,29 @@ void Window1::setMethodsEnabled(bool enabled) {
     for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
         radio->setEnabled(enabled);
     }
+}
+
+void Window1::clickInTurn(QAbstractButton* button) {
+    QPointer<QAbstractButton> target(button);
+    pacer_.submitInTurn([target] {
+        if (target && target->isEnabled()) target->click();
+    });
+}
+
+bool Window1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease || pacer_.waiting() == 0) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // The release that would click the button now: the button lets it go without a click,
+    // and the click comes in its turn, behind the answers waiting.
+    if (button && mouse->button() == Qt::LeftButton && button->isDown() &&
+        button->rect().contains(mouse->position().toPoint())) {
+        button->setDown(false);
+        clickInTurn(button);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Window1::closeEvent(QCloseEvent* event) {

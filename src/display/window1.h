@@ -7,29 +7,43 @@
 //            tables; START's engine part and the step computation of one response, which
 //            returns every number and text the readouts show (StepResult).
 //            ResponseKeys/classifyKey: what a released key means. Window5: the motor
-//            threshold that seeds methods 3 and 4.
+//            threshold that seeds methods 3 and 4. The cues: CuePlayer (click and bells),
+//            KeyReleasePacer (the half-second pause after every key release). RunJournal:
+//            every answer on disk at once.
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
-//            canvas Canvas1 showing the picture buffer p, and ResponseKeyboard, which keeps
-//            the keyboard for the responses.
-//   app/     MenuBar1 (File > Quit, the Edit commands) and the single-instance accessor.
+//            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
+//            and ResponseKeyboard, which keeps the keyboard for the responses.
+//   app/     MenuBar1 (File > Quit, the Edit commands), the single-instance accessor and the
+//            bundled resources (splash picture, click and bell clips).
 //
 // How a key release flows:
-//   ResponseKeyboard (press reached this window; released; once) -> Event_KeyUp(code)
-//     -> classifyKey -> click cue -> PestRun::record: step count, trial, new estimate,
-//        interval from the method's tables, per-step arrays, texts
-//     -> updategraph(n) (graph) -> MT estimate and interval labels -> progress cue (colours,
-//        bells) -> updatescreen (large display, history) -> updateguides (guide rows)
-//     -> key-release pause.
-//   START: PushButton1_Action -> resetvariables -> methods locked -> key line -> seeds (Window5
-//     for methods 3 and 4) -> PestRun::start -> first output in the large display.
+//   ResponseKeyboard (press reached this window; released; once)
+//     -> KeyReleasePacer: handled at once, or queued until the pause of the key before it has
+//        run out (the event loop goes on meanwhile, so the readouts are painted at once)
+//     -> Event_KeyUp(code) -> classifyKey -> room for a step? -> click (Slider3's volume)
+//     -> PestRun::record: step count, trial, new estimate, interval from the method's
+//        tables, per-step arrays, texts -> RunJournal::append (on disk before going on)
+//     -> updategraph(n) (graph from step 4 on) -> MT estimate and interval labels
+//     -> progress cue (bells at Slider2's volume, colours) -> updatescreen (large display,
+//        history) -> updateguides (guide rows) -> the pacer's pause.
+//   START: PushButton1_Action -> resetvariables (splash buffer) -> methods locked -> key line
+//     -> seeds (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin -> first
+//     output in the large display.
+//   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
 
+#include <filesystem>
+
+#include "run/cue_player.h"
+#include "run/key_release_pacer.h"
 #include "run/pest_run.h"
 #include "run/response_keys.h"
+#include "run/run_journal.h"
 
+class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -46,11 +60,24 @@ class Canvas;
 class ResponseKeyboard;
 class TextArea;
 
+// What the window takes from the platform, and tests replace: the key-release pause, the
+// loader of the sound clips and the folder of the run journals.
+struct Window1Seams {
+    double pauseTicks = KeyReleasePacer::kPauseTicks;
+    SoundClipLoader clips = loadResourceClip;
+    // Empty: "runs" in the platform's per-user application data folder.
+    std::filesystem::path journalFolder;
+};
+
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window with its menu bar and controls, fills the popups and runs Event_Open.
     explicit Window1(QWidget* parent = nullptr);
+    // The same with other seams. The program builds its window with the constructor above
+    // (the platform's seams); tests use this one for a shorter pause, clips that record and a
+    // journal folder of their own.
+    explicit Window1(const Window1Seams& seams, QWidget* parent = nullptr);
     ~Window1() override;
 
     // The controls, in creation order; each one's object name is its member name.
@@ -102,6 +129,10 @@ public:
     QString mytime;
     // The picture buffer the canvas shows over its backdrop.
     QImage p;
+    // The click and the bells.
+    CuePlayer cues;
+    // The journal file of the current run (and of the answers after its Reset).
+    RunJournal journal;
 
     // Event handlers.
     void Event_Open();
@@ -125,6 +156,8 @@ public:
     void updatescreen(const StepResult& step);
     // The three guide rows, from step 4 on.
     void updateguides();
+    // The graph after step n, from step 4 on; before that the canvas keeps the splash.
+    void updategraph(int n);
 
     // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
     // kNoMethod when none is selected.
@@ -132,8 +165,15 @@ public:
     // Selects a method's radio button; kNoMethod leaves none selected.
     void selectMethod(int method);
 
+    // The key releases waiting for their turn and the pause between them.
+    const KeyReleasePacer& pacer() const { return pacer_; }
+    // Where START puts the journal of a run.
+    std::filesystem::path journalFolder() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Holds back a click on a button made while answers wait, and gives it to the pacer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls(QWidget* content);
@@ -144,10 +184,14 @@ private:
     void recordResponse(int response);
     void showProgress(const ProgressCue& cue);
     void tellRunIsFull();
+    void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
+    void clickInTurn(QAbstractButton* button);
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
+    KeyReleasePacer pacer_;
+    std::filesystem::path journalFolder_;
 };
 
 }  // namespace korvanel

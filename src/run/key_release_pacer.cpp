@@ -17,18 +17,33 @@ KeyReleasePacer::KeyReleasePacer(PauseForTests pause) : pauseTicks_(pause.ticks)
 }
 
 void KeyReleasePacer::submit(Handling handling) {
-    if (busy() || !queue_.empty()) {
-        queue_.push_back(std::move(handling));
-        return;
-    }
-    handle(std::move(handling));
+    queue_.push_back({std::move(handling), true});
+    handleWaiting();
 }
 
-void KeyReleasePacer::handle(Handling handling) {
+void KeyReleasePacer::submitInTurn(Handling action) {
+    if (queue_.empty() && !handling_) {
+        handle({std::move(action), false});  // nothing to overtake; a pause goes on as it was
+        handleWaiting();
+        return;
+    }
+    queue_.push_back({std::move(action), false});
+    handleWaiting();
+}
+
+void KeyReleasePacer::handleWaiting() {
+    while (!handling_ && !pausing_ && !queue_.empty()) {
+        Entry next = std::move(queue_.front());
+        queue_.pop_front();
+        handle(std::move(next));
+    }
+}
+
+void KeyReleasePacer::handle(Entry entry) {
     handling_ = true;
-    if (handling) handling();
+    if (entry.handling) entry.handling();
     handling_ = false;
-    startPause();
+    if (entry.paused) startPause();
 }
 
 void KeyReleasePacer::startPause() {
@@ -52,10 +67,7 @@ void KeyReleasePacer::pauseTimedOut() {
         return;
     }
     pausing_ = false;
-    if (queue_.empty()) return;
-    Handling next = std::move(queue_.front());
-    queue_.pop_front();
-    handle(std::move(next));
+    handleWaiting();
 }
 
 }  // namespace korvanel

@@ -18,13 +18,13 @@ namespace korvanel {
 // The pause ends once the tick counter has passed its reading at the end of the handling plus
 // the pause, so consecutive handlings are always more than the pause apart.
 //
-// Wiring in the main window (member `pacer`, window lives on the GUI thread):
-//     void Window1::keyReleaseEvent(QKeyEvent* event) {
-//         if (event->isAutoRepeat()) return;   // the window's own choice
-//         const int code = /* the key's character code */;
-//         pacer.submit([this, code] { Event_KeyUp(code); });
-//     }
-// `Event_KeyUp` then no longer calls a delay of its own.
+// Other input must not overtake the key releases waiting either: a button clicked while
+// answers wait (START, Reset, ...) is handed over with submitInTurn and runs right after
+// them, without a pause of its own.
+//
+// Wiring in the main window (window lives on the GUI thread): every released key goes
+//     pacer.submit([this, code] { Event_KeyUp(code); });
+// and `Event_KeyUp` calls no delay of its own.
 class KeyReleasePacer {
 public:
     using Handling = std::function<void()>;
@@ -47,21 +47,32 @@ public:
     // key release puts it at the end of the queue.
     void submit(Handling handling);
 
+    // Hands over an action that must keep its place behind the key releases waiting, with no
+    // pause after it. With nothing waiting it runs now, before this returns, even while a
+    // pause is under way; otherwise it runs in its turn, as soon as the entry before it and its
+    // pause are done, and the entry after it follows at once.
+    void submitInTurn(Handling action);
+
     // Whether a pause is under way (or a key release is being handled).
     bool busy() const { return pausing_ || handling_; }
-    // Key releases waiting for their turn.
+    // Key releases (and actions behind them) waiting for their turn.
     std::size_t waiting() const { return queue_.size(); }
 
     double pauseTicks() const { return pauseTicks_; }
 
 private:
-    void handle(Handling handling);  // runs one handling and starts the pause after it
+    struct Entry {
+        Handling handling;
+        bool paused;  // a key release, followed by the pause
+    };
+    void handleWaiting();      // runs the waiting entries until a pause starts or none is left
+    void handle(Entry entry);  // runs one entry and starts its pause, if it has one
     void startPause();
     void armTimer();
     void pauseTimedOut();
 
     double pauseTicks_;
-    std::deque<Handling> queue_;
+    std::deque<Entry> queue_;
     QTimer timer_;
     std::int64_t pauseStart_ = 0;
     bool pausing_ = false;

@@ -1,10 +1,13 @@
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,6 +104,9 @@ private:
 void ShellTest::init() {
     folder_ = std::make_unique<testing_support::WidgetTestFolder>();
     testing_support::failOnAnyWarning();
+    // The program's window keeps its run journals in the per-user data folder: here a folder of
+    // the test's own.
+    qputenv("XDG_DATA_HOME", QDir::current().filePath(QStringLiteral("data")).toLocal8Bit());
 }
 
 void ShellTest::cleanup() {
@@ -110,7 +116,10 @@ void ShellTest::cleanup() {
 
 void ShellTest::applicationObject() {
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0"));
-    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Korvanel"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("korvanel"));
+    QCOMPARE(QCoreApplication::organizationName(), QString());
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+             QDir::current().filePath(QStringLiteral("data/korvanel")));
     QVERIFY(app().menuBar());
     QCOMPARE(app().menuBar()->objectName(), QStringLiteral("MenuBar1"));
     QVERIFY(!app().menuBar()->isVisible());
@@ -207,6 +216,16 @@ void ShellTest::ctrlQEndsARunningProgramWithZero() {
     QCOMPARE(runEventLoop(), 0);
     QCOMPARE(aboutToQuit.count(), 1);
     QCOMPARE(window->run.stepnum, 3);  // the Q of Ctrl+Q is no answer
+
+    // The run's journal is in "runs" of the data folder, with every answer.
+    const std::filesystem::path journal = window->journal.path();
+    QCOMPARE(QString::fromStdString(journal.parent_path().string()),
+             QDir::current().filePath(QStringLiteral("data/korvanel/runs")));
+    QFile file(QString::fromStdString(journal.string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4 + 1 + 3 + 1);  // comments, column names, rows, after the last
+    QVERIFY(lines[5].startsWith("1,45,45,0,"));
 }
 
 void ShellTest::editCommandsActOnTheFocusedField_data() {

@@ -20,6 +20,7 @@ namespace korvanel {
 using testing_support::answer;
 using testing_support::keyTarget;
 using testing_support::startRun;
+using testing_support::waitForAnswers;
 
 namespace {
 
@@ -178,6 +179,7 @@ void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
     QCOMPARE(w.run.stepnum, 1);
     QCOMPARE(latestResponse(w), 1);
     QTest::keyClick(keyTarget(w), Qt::Key_Enter);
+    QVERIFY(waitForAnswers(w));
     QCOMPARE(w.run.stepnum, 2);
     QCOMPARE(quit.count(), 0);
 }
@@ -274,8 +276,10 @@ void ResponseKeyboardTest::lettersIgnoreCase() {
     QTest::keyClick(keyTarget(w), 'Y');  // Caps Lock on
     QCOMPARE(latestResponse(w), 1);
     QTest::keyClick(keyTarget(w), 'N');
+    QVERIFY(waitForAnswers(w));
     QCOMPARE(latestResponse(w), 0);
     QTest::keyClick(keyTarget(w), 'y');
+    QVERIFY(waitForAnswers(w));
     QCOMPARE(latestResponse(w), 1);
     QCOMPARE(w.run.stepnum, 3);
 }
@@ -315,6 +319,7 @@ void ResponseKeyboardTest::allKeysFlags() {
     for (int i = 0; i < keys.size(); ++i) {
         const int stepsBefore = w.run.stepnum;
         QTest::keyClick(keyTarget(w), keys.at(i).toLatin1());
+        QVERIFY(waitForAnswers(w));
         const QChar expected = responses.at(i);
         if (expected == QLatin1Char('-')) {
             QCOMPARE(w.run.stepnum, stepsBefore);

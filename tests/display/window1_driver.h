@@ -3,6 +3,7 @@
 // Drives the real main window with real key and mouse events, as an operator would.
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,12 +25,34 @@ inline QWidget* keyTarget(Window1& window) {
     return focus && focus->window() == &window ? focus : &window;
 }
 
-// One key press and release per character: 'y' the default success key "1", 'n' the default
-// failure key "0"; any other character is typed as it stands.
+// The key-release pause of the windows the tests open: up to the next tick, so a run of
+// answers goes quickly while every answer still waits for the pause of the one before it.
+inline constexpr double kShortPauseTicks = 0;
+
+// What a test window takes instead of the platform's: the short pause, no sound, and the run
+// journals in "runs" of the current (temporary) working folder.
+inline Window1Seams testSeams() {
+    Window1Seams seams;
+    seams.pauseTicks = kShortPauseTicks;
+    seams.clips = nullptr;
+    seams.journalFolder = QDir::current().filePath(QStringLiteral("runs")).toStdString();
+    return seams;
+}
+
+// Lets the event loop run until every key release (and every click behind them) the window
+// was given has been handled; the last pause may still be under way. False on a timeout.
+inline bool waitForAnswers(const Window1& window, int timeoutMs = 5000) {
+    return QTest::qWaitFor([&window] { return window.pacer().waiting() == 0; }, timeoutMs);
+}
+
+// One key press and release per character, each handled before the next is typed: 'y' the
+// default success key "1", 'n' the default failure key "0"; any other character is typed as it
+// stands.
 inline void answer(Window1& window, const char* answers) {
     for (const char* a = answers; *a; ++a) {
         const char key = *a == 'y' ? '1' : *a == 'n' ? '0' : *a;
         QTest::keyClick(keyTarget(window), key);
+        QVERIFY2(waitForAnswers(window), "an answer was not handled in time");
     }
 }
 
@@ -86,8 +109,8 @@ inline Readouts readouts(const Window1& w) {
 }
 
 // Opens a fresh main window, shown and active.
-inline std::unique_ptr<Window1> openMainWindow() {
-    auto window = std::make_unique<Window1>();
+inline std::unique_ptr<Window1> openMainWindow(const Window1Seams& seams = testSeams()) {
+    auto window = std::make_unique<Window1>(seams);
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
@@ -104,6 +127,12 @@ public:
         folder_ = std::make_unique<WidgetTestFolder>();
         failOnAnyWarning();
         window_ = openMainWindow();
+        return window_ != nullptr;
+    }
+    // Replaces the window by a fresh one with other seams (testSeams() changed as needed).
+    bool reopen(const Window1Seams& seams) {
+        window_.reset();
+        window_ = openMainWindow(seams);
         return window_ != nullptr;
     }
     // In cleanup().

@@ -2,46 +2,17 @@
 #include <QMediaDevices>
 #include <QtTest>
 
-#include <map>
 #include <vector>
 
 #include "app/resources/resources.h"
 #include "run/cue_player.h"
 #include "run/progress_cue.h"
+#include "support/recording_clips.h"
 
 namespace korvanel {
-namespace {
 
-// Records what the cue player asks of its clips, instead of a sound card.
-struct Recorder {
-    std::vector<QString> loads;
-    std::map<QString, std::vector<int>> volumes;  // by clip name, in playing order
-    QStringList unloadable;
-    int bellsSoFar() const {
-        const auto it = volumes.find(kBellClip);
-        return it == volumes.end() ? 0 : static_cast<int>(it->second.size());
-    }
-};
-
-class RecordingClip : public SoundClip {
-public:
-    RecordingClip(Recorder& recorder, QString name) : recorder_(recorder), name_(std::move(name)) {}
-    void play(int volume) override { recorder_.volumes[name_].push_back(volume); }
-
-private:
-    Recorder& recorder_;
-    QString name_;
-};
-
-SoundClipLoader recordingLoader(Recorder& recorder) {
-    return [&recorder](const QString& name) -> std::unique_ptr<SoundClip> {
-        recorder.loads.push_back(name);
-        if (recorder.unloadable.contains(name)) return nullptr;
-        return std::make_unique<RecordingClip>(recorder, name);
-    };
-}
-
-}  // namespace
+using testing_support::Recorder;
+using testing_support::recordingLoader;
 
 class CuePlayerTest : public QObject {
     Q_OBJECT

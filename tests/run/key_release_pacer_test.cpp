@@ -45,6 +45,14 @@ struct Handling {
     Clock::time_point end;
 };
 
+// A handling that notes its key and the moment it ran.
+KeyReleasePacer::Handling noting(std::vector<Handling>& handled, int key) {
+    return [&handled, key] {
+        const auto now = Clock::now();
+        handled.push_back({key, now, now});
+    };
+}
+
 void expectPacedInOrder(const std::vector<Handling>& handled, const std::vector<int>& keys) {
     QCOMPARE(handled.size(), keys.size());
     for (std::size_t i = 0; i < handled.size(); ++i)
@@ -125,15 +133,9 @@ private slots:
     void everyKeyIsFollowedByThePause() {
         KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
         std::vector<Handling> handled;
-        const auto key = [&](int k) {
-            return [&, k] {
-                const auto now = Clock::now();
-                handled.push_back({k, now, now});
-            };
-        };
-        pacer.submit(key(0));  // ignored: nothing to do
-        pacer.submit(key(1));
-        pacer.submit(key(2));
+        pacer.submit(noting(handled, 0));  // ignored: nothing to do
+        pacer.submit(noting(handled, 1));
+        pacer.submit(noting(handled, 2));
         QCOMPARE(pacer.waiting(), std::size_t{2});
         QTRY_COMPARE_WITH_TIMEOUT(handled.size(), std::size_t{3}, 10000);
         expectPacedInOrder(handled, {0, 1, 2});
@@ -149,6 +151,61 @@ private slots:
         pacer.submit([&] { order.push_back(3); });
         QCOMPARE(order, std::vector<int>{1});
         QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{1, 2, 3}), 5000);
+    }
+
+    // A click made while keys wait runs behind them, after the pause of the key before it,
+    // and brings no pause of its own: the key after it follows at once.
+    void actionInTurnWaitsBehindKeysWithoutAPauseOfItsOwn() {
+        KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
+        std::vector<Handling> handled;
+        constexpr int kAction = 100;
+        pacer.submit(noting(handled, 1));
+        pacer.submit(noting(handled, 2));
+        pacer.submitInTurn(noting(handled, kAction));
+        pacer.submit(noting(handled, 3));
+        QCOMPARE(handled.size(), std::size_t{1});  // the action did not overtake key 2
+        QCOMPARE(pacer.waiting(), std::size_t{3});
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), std::size_t{4}, 10000);
+        QCOMPARE(handled[0].key, 1);
+        QCOMPARE(handled[1].key, 2);
+        QCOMPARE(handled[2].key, kAction);
+        QCOMPARE(handled[3].key, 3);
+        QVERIFY(handled[1].start - handled[0].end >= kTestPause);
+        QVERIFY(handled[2].start - handled[1].end >= kTestPause);  // after key 2's pause
+        QVERIFY(handled[3].start - handled[2].end < kTestPause);   // none of its own
+        QTRY_VERIFY_WITH_TIMEOUT(!pacer.busy(), 5000);
+    }
+
+    // With no key waiting the action runs at once, even during a pause, and leaves that pause
+    // as it was: the next key still waits for it.
+    void actionInTurnWithNothingWaitingRunsAtOnce() {
+        KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
+        std::vector<int> order;
+        pacer.submitInTurn([&] { order.push_back(0); });
+        QCOMPARE(order, std::vector<int>{0});
+        QVERIFY(!pacer.busy());  // no pause after it
+
+        pacer.submit([&] { order.push_back(1); });
+        QVERIFY(pacer.busy());
+        pacer.submitInTurn([&] { order.push_back(2); });
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QVERIFY(pacer.busy());  // key 1's pause goes on
+        pacer.submit([&] { order.push_back(3); });
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QCOMPARE(pacer.waiting(), std::size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(order, (std::vector<int>{0, 1, 2, 3}), 5000);
+    }
+
+    // A key released while an action runs (one that opens a dialog, say) waits for it.
+    void keyDuringAnActionWaitsForIt() {
+        KeyReleasePacer pacer(KeyReleasePacer::PauseForTests{kTestPauseTicks});
+        std::vector<int> order;
+        pacer.submitInTurn([&] {
+            pacer.submit([&] { order.push_back(2); });
+            order.push_back(1);
+        });
+        QCOMPARE(order, (std::vector<int>{1, 2}));  // handled right after the action
+        QVERIFY(pacer.busy());                      // with its pause
     }
 
     void manyKeysNoneDropped() {

@@ -31,9 +31,11 @@ private:
 };
 
 // Call in init(): any warning the test function causes fails it, except the offscreen platform's
-// notes on what it cannot do.
+// notes on what it cannot do and the sound system's note that there is no sound server (the
+// program's cues then stay silent).
 inline void failOnAnyWarning() {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!This plugin does not support|PulseAudioService: ).*")));
 }
 
 // Runs `action` on the modal dialog of type Dialog as soon as one is open. The result turns true
