@@ -29,6 +29,7 @@
 #include "display/response_keyboard.h"
 #include "display/run_graph.h"
 #include "display/text_area.h"
+#include "display/window1_accessibility.h"
 #include "format/number_text.h"
 #include "run/methods.h"
 #include "run/readouts.h"
@@ -147,6 +148,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
 
     buildControls(content);
     orderTabs();
+    describeWindow1Controls(*this);
     keyboard_ = new ResponseKeyboard(this, PushButton1);
     // Every key release, answer or not, goes through the pause; clicks wait behind it.
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
