@@ -1,7 +1,6 @@
 #include "display/window1.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -25,6 +24,9 @@
 #include "display/response_keyboard.h"
 #include "display/text_area.h"
 #include "format/number_text.h"
+#include "prefs/main_window_prefs.h"
+#include "report/report_text.h"
+#include "report/window4.h"
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
@@ -219,9 +221,11 @@ void Window1::buildControls(QWidget* content) {
     StaticText24 = label(content, "StaticText24", {611, 359, 120, 20}, "CI", system);
 
     PushButton6 = button(content, "PushButton6", {570, 236, 80, 20}, "Prefs", times12);
+    connect(PushButton6, &QPushButton::clicked, this, &Window1::PushButton6_Action);
     PushButton3 = button(content, "PushButton3", {572, 207, 80, 20}, "Reset", times12);
     connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
     PushButton4 = button(content, "PushButton4", {664, 207, 80, 20}, "Print/Save", times12);
+    connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
 
     Slider3 = volumeSlider(content, "Slider3", {571, 175, 173, 16}, 85);
     StaticText12 = label(content, "StaticText12", {466, 171, 100, 20}, "Click Volume", system);
@@ -235,11 +239,7 @@ void Window1::buildControls(QWidget* content) {
     RadioButton3 = methodButton(content, "RadioButton3", {445, 85, 327, 20}, 3);
     RadioButton2 = methodButton(content, "RadioButton2", {445, 66, 362, 20}, 2);
     RadioButton1 = methodButton(content, "RadioButton1", {445, 46, 327, 20}, 1);
-    methodButtons_ = new QButtonGroup(this);
-    methodButtons_->addButton(RadioButton1, 1);
-    methodButtons_->addButton(RadioButton2, 2);
-    methodButtons_->addButton(RadioButton3, 3);
-    methodButtons_->addButton(RadioButton4, 4);
+    // The four are the only radio buttons of the content, so they form one group.
     RadioButton2->setChecked(true);
 
     StaticText20 =
@@ -267,8 +267,32 @@ void Window1::Event_Open() {
 }
 
 void Window1::Timer5_Action() {
-    // The preferences file is loaded into this window here (loadprefs), one second after it
-    // opened.
+    loadprefs();
+}
+
+void Window1::loadprefs() {
+    loadMainWindowPrefs(this, prefsTargets());
+}
+
+void Window1::PushButton6_Action() {
+    // The reading after the dialog closes stands for the start-up one when it is still due,
+    // which could otherwise fire while the dialog is open.
+    Timer5->stop();
+    openPrefsDialog(this, prefsTargets());
+}
+
+MainWindowPrefsTargets Window1::prefsTargets() {
+    return {Slider1,       Slider2,          Slider3,       methodButtons(), &keys.successkey,
+            &keys.failkey, &keys.successall, &keys.failall, PushButton1};
+}
+
+void Window1::PushButton4_Action() {
+    myoutput = runReport({.mydate = mydate.toStdString(),
+                          .mytime = mytime.toStdString(),
+                          .method = selectedMethod(),
+                          .editField5 = EditField5->text().toStdString(),
+                          .editField2 = EditField2->text().toStdString()});
+    showReport(myoutput);
 }
 
 void Window1::newPictureBuffer() {
@@ -440,25 +464,12 @@ void Window1::PopupMenu3_Change() {
     updateguides();
 }
 
-int Window1::selectedMethod() const {
-    const std::array<const QRadioButton*, kMethodCount> buttons = {RadioButton1, RadioButton2,
-                                                                   RadioButton3, RadioButton4};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) return static_cast<int>(i) + 1;
-    }
-    return kNoMethod;
+MethodButtons Window1::methodButtons() const {
+    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
 }
 
-void Window1::selectMethod(int method) {
-    if (QAbstractButton* chosen = methodButtons_->button(method)) {
-        chosen->setChecked(true);
-        return;
-    }
-    // An exclusive group keeps one button on; lift that while clearing them all.
-    methodButtons_->setExclusive(false);
-    for (QAbstractButton* radio : methodButtons_->buttons())
-        radio->setChecked(false);
-    methodButtons_->setExclusive(true);
+int Window1::selectedMethod() const {
+    return selectedMethodOf(methodButtons());
 }
 
 void Window1::setMethodsEnabled(bool enabled) {

@@ -22,15 +22,25 @@
 //     -> key-release pause.
 //   START: PushButton1_Action -> resetvariables -> methods locked -> key line -> seeds (Window5
 //     for methods 3 and 4) -> PestRun::start -> first output in the large display.
+//
+// Around the runs:
+//   prefs/   PREFS in the working folder: Timer5, one second after opening, and "Prefs"
+//            (PushButton6, through the dialog Window2 and its key capture Window3) read it
+//            into the sliders, method buttons and `keys` (loadprefs, main_window_prefs.h).
+//   report/  "Print/Save" (PushButton4): runReport builds `myoutput` from mydate, mytime, the
+//            selected method and the history; the output window Window4 shows, prints and
+//            saves it.
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
 
+#include <string>
+
+#include "run/method_buttons.h"
 #include "run/pest_run.h"
 #include "run/response_keys.h"
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +53,7 @@ class QTimer;
 namespace korvanel {
 
 class Canvas;
+struct MainWindowPrefsTargets;
 class ResponseKeyboard;
 class TextArea;
 
@@ -100,6 +111,8 @@ public:
     double pass2 = 0;
     QString mydate;  // START's date and time, in the long forms
     QString mytime;
+    // The last report "Print/Save" built (UTF-8).
+    std::string myoutput;
     // The picture buffer the canvas shows over its backdrop.
     QImage p;
 
@@ -110,6 +123,8 @@ public:
     void PushButton1_Action();  // START
     void PushButton2_Action();  // Quit
     void PushButton3_Action();  // Reset
+    void PushButton4_Action();  // Print/Save
+    void PushButton6_Action();  // Prefs
     void Canvas1_Paint(QPainter& g);
     void PopupMenu1_Open();
     void PopupMenu2_Open();
@@ -119,6 +134,10 @@ public:
     void PopupMenu3_Change();
     void Timer5_Action();
 
+    // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
+    // with no file, opens the preferences dialog first, which writes one.
+    void loadprefs();
+
     // Clears the display of a run (START and Reset).
     void resetvariables();
     // The large display and the history line of the step just recorded.
@@ -126,11 +145,10 @@ public:
     // The three guide rows, from step 4 on.
     void updateguides();
 
-    // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
-    // kNoMethod when none is selected.
+    // RadioButton1..RadioButton4, for selectedMethodOf and setSelectedMethod.
+    MethodButtons methodButtons() const;
+    // selectedMethodOf(methodButtons()): 1..4, or kNoMethod when none is selected.
     int selectedMethod() const;
-    // Selects a method's radio button; kNoMethod leaves none selected.
-    void selectMethod(int method);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,8 +163,8 @@ private:
     void showProgress(const ProgressCue& cue);
     void tellRunIsFull();
     void setMethodsEnabled(bool enabled);
+    MainWindowPrefsTargets prefsTargets();
 
-    QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
 };
 

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "display/text_area.h"
 #include "display/window1.h"
@@ -95,26 +97,46 @@ inline std::unique_ptr<Window1> openMainWindow() {
     return window;
 }
 
-// What each main-window test function starts from: a fresh working folder, warnings that fail
-// the test, and a fresh main window, shown and active.
+// PREFS holding the main window's own opening values: keys "1" and "0", no all-keys flag,
+// volumes 0, 85, 85, method 2. Reading it changes nothing.
+inline const QByteArray kOpeningValuesPrefs =
+    "PESTPREFS\t0\t85\t85\t49\t48\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+
+// How a main-window test function finds its working folder as the window opens.
+struct MainWindowStart {
+    // The bytes of PREFS; nothing for no file.
+    std::optional<QByteArray> prefs = kOpeningValuesPrefs;
+    // Read the file at once, instead of waiting for Timer5's second: for tests that are not about
+    // the start-up, so that no reading of the file falls into the middle of the test.
+    bool loadPrefsAtOnce = true;
+};
+
+// What each main-window test function starts from: the widget fixture (a fresh working folder,
+// warnings that fail the test), PREFS as `start` says, and a fresh main window, shown and active.
 class MainWindowFixture {
 public:
-    // In init(); false when the window does not become active.
-    bool setUp() {
-        folder_ = std::make_unique<WidgetTestFolder>();
-        failOnAnyWarning();
+    // In init(); false when the folder cannot be made or the window does not become active.
+    bool setUp(const MainWindowStart& start = {}) {
+        if (!widgets_.setUp()) return false;
+        if (start.prefs) putPrefs(*start.prefs);
         window_ = openMainWindow();
-        return window_ != nullptr;
+        if (!window_) return false;
+        if (start.loadPrefsAtOnce) {
+            window_->Timer5->stop();
+            window_->Timer5_Action();
+        }
+        return true;
     }
     // In cleanup().
     void tearDown() {
         window_.reset();
-        folder_.reset();
+        widgets_.tearDown();
     }
     Window1& window() { return *window_; }
+    const WidgetFixture& folder() const { return widgets_; }
 
 private:
-    std::unique_ptr<WidgetTestFolder> folder_;
+    WidgetFixture widgets_;
     std::unique_ptr<Window1> window_;
 };
 

@@ -53,7 +53,8 @@ private:
 };
 
 void Window1LayoutTest::init() {
-    QVERIFY(fixture_.setUp());
+    // The preferences timer is part of the layout: it is left to run.
+    QVERIFY(fixture_.setUp({.loadPrefsAtOnce = false}));
 }
 
 void Window1LayoutTest::cleanup() {
