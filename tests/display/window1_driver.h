@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,9 +88,12 @@ inline Readouts readouts(const Window1& w) {
         {textColour(w.StaticText4), textColour(w.StaticText1), textColour(w.StaticText2)}};
 }
 
-// Opens a fresh main window, shown and active.
-inline std::unique_ptr<Window1> openMainWindow() {
+// Opens a fresh main window, shown and active. `beforeShow` sees it as built, before any event
+// has been handled (so before Timer5 can have fired).
+inline std::unique_ptr<Window1> openMainWindow(
+    const std::function<void(Window1&)>& beforeShow = {}) {
     auto window = std::make_unique<Window1>();
+    if (beforeShow) beforeShow(*window);
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
@@ -109,7 +113,21 @@ struct MainWindowStart {
     // Read the file at once, instead of waiting for Timer5's second: for tests that are not about
     // the start-up, so that no reading of the file falls into the middle of the test.
     bool loadPrefsAtOnce = true;
+    // Runs on the window as built, before it is shown (see openMainWindow).
+    std::function<void(Window1&)> beforeShow;
 };
+
+// PREFS with `prefs`, read at once as the window opens.
+inline MainWindowStart prefsReadAtOnce(const QByteArray& prefs) {
+    return {prefs, true, {}};
+}
+
+// As the operator starts the program: PREFS with `prefs` (nothing: no file), read when Timer5
+// fires a second after the window has opened.
+inline MainWindowStart prefsReadByTimer(const std::optional<QByteArray>& prefs,
+                                        std::function<void(Window1&)> beforeShow = {}) {
+    return {prefs, false, std::move(beforeShow)};
+}
 
 // What each main-window test function starts from: the widget fixture (a fresh working folder,
 // warnings that fail the test), PREFS as `start` says, and a fresh main window, shown and active.
@@ -119,7 +137,7 @@ public:
     bool setUp(const MainWindowStart& start = {}) {
         if (!widgets_.setUp()) return false;
         if (start.prefs) putPrefs(*start.prefs);
-        window_ = openMainWindow();
+        window_ = openMainWindow(start.beforeShow);
         if (!window_) return false;
         if (start.loadPrefsAtOnce) {
             window_->Timer5->stop();

@@ -54,7 +54,8 @@ private:
 
 void Window1LayoutTest::init() {
     // The preferences timer is part of the layout: it is left to run.
-    QVERIFY(fixture_.setUp({.loadPrefsAtOnce = false}));
+    QVERIFY(
+        fixture_.setUp(testing_support::prefsReadByTimer(testing_support::kOpeningValuesPrefs)));
 }
 
 void Window1LayoutTest::cleanup() {
