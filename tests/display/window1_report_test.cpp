@@ -52,6 +52,17 @@ QString asShown(const std::string& report) {
     return text;
 }
 
+// "Print/Save" pressed after the answers of a method-2 run: the output window, once it is the
+// active window.
+Window4* reportAfter(Window1& w, const char* answers) {
+    startRun(w, 2);
+    answer(w, answers);
+    click(w.PushButton4);
+    Window4* output = SingleInstance<Window4>::existing();
+    if (!output || !QTest::qWaitForWindowActive(output)) return nullptr;
+    return output;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
@@ -141,12 +152,8 @@ void Window1ReportTest::noMethodSelected() {
 // the front.
 void Window1ReportTest::pressedTwiceBringsTheSameWindowForward() {
     Window1& w = fixture_.window();
-    startRun(w, 2);
-    answer(w, "y");
-    click(w.PushButton4);
-    Window4* output = SingleInstance<Window4>::existing();
+    Window4* output = reportAfter(w, "y");
     QVERIFY(output);
-    QVERIFY(QTest::qWaitForWindowActive(output));
     QTest::keyClicks(output->EditField1, QStringLiteral("typed by the operator"));
     QVERIFY(output->text().contains(QStringLiteral("typed by the operator")));
 
@@ -166,12 +173,8 @@ void Window1ReportTest::pressedTwiceBringsTheSameWindowForward() {
 // report as laid out, each history line on a line of its own, and the operator's edits.
 void Window1ReportTest::saveWritesWhatTheTextAreaShows() {
     Window1& w = fixture_.window();
-    startRun(w, 2);
-    answer(w, "ynyn");
-    click(w.PushButton4);
-    Window4* output = SingleInstance<Window4>::existing();
+    Window4* output = reportAfter(w, "ynyn");
     QVERIFY(output);
-    QVERIFY(QTest::qWaitForWindowActive(output));
     output->EditField1->moveCursor(QTextCursor::End);
     QTest::keyClicks(output->EditField1, QStringLiteral("Checked by A.B."));
 
