@@ -1,6 +1,7 @@
 #include "display/window1.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -27,6 +28,7 @@
 #include "prefs/main_window_prefs.h"
 #include "report/report_text.h"
 #include "report/window4.h"
+#include "run/method_buttons.h"
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
@@ -113,6 +115,10 @@ QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, in
                         geometry.y(), geometry.width(), geometry.height());
     radio->setFont(namedFont("Arial", 10, true));
     return radio;
+}
+
+MethodButtons methodButtonsOf(const Window1& w) {
+    return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
 }
 
 void setTextColour(QLabel* label, Rgb colour) {
@@ -239,7 +245,11 @@ void Window1::buildControls(QWidget* content) {
     RadioButton3 = methodButton(content, "RadioButton3", {445, 85, 327, 20}, 3);
     RadioButton2 = methodButton(content, "RadioButton2", {445, 66, 362, 20}, 2);
     RadioButton1 = methodButton(content, "RadioButton1", {445, 46, 327, 20}, 1);
-    // The four are the only radio buttons of the content, so they form one group.
+    methodButtons_ = new QButtonGroup(this);
+    methodButtons_->addButton(RadioButton1, 1);
+    methodButtons_->addButton(RadioButton2, 2);
+    methodButtons_->addButton(RadioButton3, 3);
+    methodButtons_->addButton(RadioButton4, 4);
     RadioButton2->setChecked(true);
 
     StaticText20 =
@@ -282,17 +292,19 @@ void Window1::PushButton6_Action() {
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
-    return {Slider1,       Slider2,          Slider3,       methodButtons(), &keys.successkey,
-            &keys.failkey, &keys.successall, &keys.failall, PushButton1};
+    return {Slider1,          Slider2,       Slider3,          methodButtonsOf(*this),
+            &keys.successkey, &keys.failkey, &keys.successall, &keys.failall,
+            PushButton1};
 }
 
 void Window1::PushButton4_Action() {
-    myoutput = runReport({.mydate = mydate.toStdString(),
-                          .mytime = mytime.toStdString(),
-                          .method = selectedMethod(),
-                          .editField5 = EditField5->text().toStdString(),
-                          .editField2 = EditField2->text().toStdString()});
-    showReport(myoutput);
+    // The history as it was written, each line ended by its lone carriage return.
+    myoutput = text(runReport({.mydate = mydate.toStdString(),
+                               .mytime = mytime.toStdString(),
+                               .method = selectedMethod(),
+                               .editField5 = EditField5->text().toStdString(),
+                               .editField2 = EditField2->text().toStdString()}));
+    showReport(myoutput.toStdString());
 }
 
 void Window1::newPictureBuffer() {
@@ -464,12 +476,8 @@ void Window1::PopupMenu3_Change() {
     updateguides();
 }
 
-MethodButtons Window1::methodButtons() const {
-    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
-}
-
 int Window1::selectedMethod() const {
-    return selectedMethodOf(methodButtons());
+    return selectedMethodOf(methodButtonsOf(*this));
 }
 
 void Window1::setMethodsEnabled(bool enabled) {

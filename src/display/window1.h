@@ -3,6 +3,11 @@
 // Window1, the main window: everything an operator touches during a run.
 //
 // Subsystems that meet here:
+//   prefs/   PREFS in the working folder, read into the sliders, method buttons and `keys` a
+//            second after the window opens (Timer5 -> loadprefs) and once the preferences
+//            dialog Window2 (with its key capture Window3) that "Prefs" opens has closed.
+//   report/  "Print/Save": runReport builds `myoutput` from mydate, mytime, the selected
+//            method and the history; the output window Window4 shows, prints and saves it.
 //   run/     PestRun: the run state, the trial log with its engine (engine/) and the guide
 //            tables; START's engine part and the step computation of one response, which
 //            returns every number and text the readouts show (StepResult).
@@ -22,25 +27,15 @@
 //     -> key-release pause.
 //   START: PushButton1_Action -> resetvariables -> methods locked -> key line -> seeds (Window5
 //     for methods 3 and 4) -> PestRun::start -> first output in the large display.
-//
-// Around the runs:
-//   prefs/   PREFS in the working folder: Timer5, one second after opening, and "Prefs"
-//            (PushButton6, through the dialog Window2 and its key capture Window3) read it
-//            into the sliders, method buttons and `keys` (loadprefs, main_window_prefs.h).
-//   report/  "Print/Save" (PushButton4): runReport builds `myoutput` from mydate, mytime, the
-//            selected method and the history; the output window Window4 shows, prints and
-//            saves it.
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
 
-#include <string>
-
-#include "run/method_buttons.h"
 #include "run/pest_run.h"
 #include "run/response_keys.h"
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -111,8 +106,7 @@ public:
     double pass2 = 0;
     QString mydate;  // START's date and time, in the long forms
     QString mytime;
-    // The last report "Print/Save" built (UTF-8).
-    std::string myoutput;
+    QString myoutput;  // the last report "Print/Save" built
     // The picture buffer the canvas shows over its backdrop.
     QImage p;
 
@@ -145,15 +139,15 @@ public:
     // The three guide rows, from step 4 on.
     void updateguides();
 
-    // RadioButton1..RadioButton4, for selectedMethodOf and setSelectedMethod.
-    MethodButtons methodButtons() const;
-    // selectedMethodOf(methodButtons()): 1..4, or kNoMethod when none is selected.
+    // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
+    // kNoMethod when none is selected.
     int selectedMethod() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    MainWindowPrefsTargets prefsTargets();
     void buildControls(QWidget* content);
     void orderTabs();
     void fillPercentages(QComboBox* popup, int initialPercent);
@@ -163,8 +157,8 @@ private:
     void showProgress(const ProgressCue& cue);
     void tellRunIsFull();
     void setMethodsEnabled(bool enabled);
-    MainWindowPrefsTargets prefsTargets();
 
+    QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
 };
 

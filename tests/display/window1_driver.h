@@ -16,6 +16,7 @@
 
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "run/method_buttons.h"
 #include "run/window5.h"
 #include "support/widget_test.h"
 
@@ -43,6 +44,13 @@ inline QRadioButton* methodButton(Window1& window, int method) {
         case 3: return window.RadioButton3;
         default: return window.RadioButton4;
     }
+}
+
+// Leaves no method selected, as a preferences file without a method flag does.
+inline void selectNoMethod(Window1& window) {
+    setSelectedMethod(
+        {window.RadioButton1, window.RadioButton2, window.RadioButton3, window.RadioButton4},
+        kNoMethod);
 }
 
 // What the motor-threshold dialog should do when START opens it.

@@ -44,8 +44,8 @@ const std::string kMethod2Line =
 
 // What the output window shows and gives back: each line end of the report (CR LF, and the
 // history's lone CR) as CR LF.
-QString asShown(const std::string& report) {
-    QString text = QString::fromStdString(report);
+QString asShown(const QString& report) {
+    QString text = report;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -106,11 +106,11 @@ void Window1ReportTest::beforeAnyStart() {
                                  kSeparator + "\r\n\r\n\r\n\r\n\r\n" +
                                  "Maximum-Liklihood Strategy:\r\n" + kMethod2Line +
                                  "HISTORY:\r\n\r\n\r\n";
-    QCOMPARE(w.myoutput, expected);
+    QCOMPARE(w.myoutput.toStdString(), expected);
     Window4* output = SingleInstance<Window4>::existing();
     QVERIFY(output);
     QVERIFY(output->isVisible());
-    QCOMPARE(output->text(), asShown(expected));
+    QCOMPARE(output->text(), asShown(w.myoutput));
 }
 
 // A two-step run of method 2: the date and time of START, the method line, the empty field
@@ -130,10 +130,10 @@ void Window1ReportTest::afterATwoStepRun() {
     QCOMPARE(w.EditField2->text().toStdString(), history);
     const std::string expected =
         reportHead(w.mydate, w.mytime) + kMethod2Line + "HISTORY:\r\n" + "\r\n" + history + "\r\n";
-    QCOMPARE(w.myoutput, expected);
+    QCOMPARE(w.myoutput.toStdString(), expected);
     Window4* output = SingleInstance<Window4>::existing();
     QVERIFY(output);
-    QCOMPARE(output->text(), asShown(expected));
+    QCOMPARE(output->text(), asShown(w.myoutput));
     // On screen every history line is a line of its own.
     QCOMPARE(output->EditField1->document()->blockCount(), 18);
     QCOMPARE(output->EditField1->document()->findBlockByNumber(14).text(),
@@ -143,9 +143,9 @@ void Window1ReportTest::afterATwoStepRun() {
 // No method selected: "HISTORY:" follows the strategy line directly.
 void Window1ReportTest::noMethodSelected() {
     Window1& w = fixture_.window();
-    setSelectedMethod(w.methodButtons(), kNoMethod);
+    testing_support::selectNoMethod(w);
     click(w.PushButton4);
-    QCOMPARE(w.myoutput, reportHead({}, {}) + "HISTORY:\r\n\r\n\r\n");
+    QCOMPARE(w.myoutput.toStdString(), reportHead({}, {}) + "HISTORY:\r\n\r\n\r\n");
 }
 
 // A second press replaces the text of the same output window, edits included, and brings it to
@@ -165,7 +165,7 @@ void Window1ReportTest::pressedTwiceBringsTheSameWindowForward() {
     QVERIFY(QTest::qWaitForWindowActive(output));
     QVERIFY(output->isVisible());
     QCOMPARE(output->text(), asShown(w.myoutput));
-    QVERIFY(w.myoutput.find("02  ") != std::string::npos);
+    QVERIFY(w.myoutput.contains(QStringLiteral("02  ")));
     QVERIFY(!output->text().contains(QStringLiteral("typed by the operator")));
 }
 

@@ -23,11 +23,7 @@
 
 namespace korvanel::testing_support {
 
-// Any warning the current test function causes fails it, except the offscreen platform's notes
-// on what it cannot do.
-inline void failOnAnyWarning() {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
-}
+inline void failOnAnyWarning();
 
 // The start of every widget test function: the C locale for numbers, a fresh temporary folder
 // as the working folder (the program reads and writes PREFS there), and warnings that fail the
@@ -60,9 +56,14 @@ private:
     QString previous_;
 };
 
-// Runs `action` on the modal widget of type Dialog as soon as one is open. The result turns
-// true once the action has run; a dialog that never opens (within about ten seconds) leaves it
-// false.
+// Call in init(): any warning the test function causes fails it, except the offscreen platform's
+// notes on what it cannot do.
+inline void failOnAnyWarning() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
+}
+
+// Runs `action` on the modal dialog of type Dialog as soon as one is open. The result turns true
+// once the action has run; a dialog that never opens (within about ten seconds) leaves it false.
 template <class Dialog>
 std::shared_ptr<bool> whenModalOpens(std::function<void(Dialog*)> action) {
     auto ran = std::make_shared<bool>(false);
