@@ -97,15 +97,21 @@ inline Readouts readouts(const Window1& w) {
 }
 
 // Opens a fresh main window, shown and active. `beforeShow` sees it as built, before any event
-// has been handled (so before Timer5 can have fired).
-inline std::unique_ptr<Window1> openMainWindow(
-    const std::function<void(Window1&)>& beforeShow = {}) {
+// has been handled (so before Timer5 can have fired). With `prefsAtOnce` the window reads PREFS
+// at once instead of a second later, so that no reading of the file falls into the middle of a
+// test that is not about the start-up.
+inline std::unique_ptr<Window1> openMainWindow(const std::function<void(Window1&)>& beforeShow = {},
+                                               bool prefsAtOnce = true) {
     auto window = std::make_unique<Window1>();
     if (beforeShow) beforeShow(*window);
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+    if (prefsAtOnce) {
+        window->Timer5->stop();
+        window->Timer5_Action();
+    }
     return window;
 }
 
@@ -118,8 +124,7 @@ inline const QByteArray kOpeningValuesPrefs =
 struct MainWindowStart {
     // The bytes of PREFS; nothing for no file.
     std::optional<QByteArray> prefs = kOpeningValuesPrefs;
-    // Read the file at once, instead of waiting for Timer5's second: for tests that are not about
-    // the start-up, so that no reading of the file falls into the middle of the test.
+    // Read the file at once (see openMainWindow), or when Timer5 fires.
     bool loadPrefsAtOnce = true;
     // Runs on the window as built, before it is shown (see openMainWindow).
     std::function<void(Window1&)> beforeShow;
@@ -145,13 +150,8 @@ public:
     bool setUp(const MainWindowStart& start = {}) {
         if (!widgets_.setUp()) return false;
         if (start.prefs) putPrefs(*start.prefs);
-        window_ = openMainWindow(start.beforeShow);
-        if (!window_) return false;
-        if (start.loadPrefsAtOnce) {
-            window_->Timer5->stop();
-            window_->Timer5_Action();
-        }
-        return true;
+        window_ = openMainWindow(start.beforeShow, start.loadPrefsAtOnce);
+        return window_ != nullptr;
     }
     // In cleanup().
     void tearDown() {

@@ -92,6 +92,7 @@ private slots:
     void keysChosenInTheDialogAnswerTheNextRun();
     void prefsDuringARunKeepsTheRunsMethodAndTables();
     void unreadableFileIsToldOnceAndTheWindowRuns();
+    void prefsBeforeTheStartUpReadingReadsOnce();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -293,6 +294,29 @@ void Window1PrefsTest::unreadableFileIsToldOnceAndTheWindowRuns() {
     startRun(w, 2);
     answer(w, "yny");
     QCOMPARE(w.run.stepnum, 3);
+}
+
+// "Prefs" pressed before Timer5 has fired: the reading after the dialog closes stands for the
+// start-up one, which does not fall into the open dialog; so a file that cannot be read is told
+// once, by the dialog.
+void Window1PrefsTest::prefsBeforeTheStartUpReadingReadsOnce() {
+    ModalDriver driver;
+    QVERIFY(fixture_.setUp(
+        prefsReadByTimer(std::nullopt, [](Window1&) { QVERIFY(QDir().mkdir("PREFS")); })));
+    Window1& w = fixture_.window();
+    if (!w.Timer5->isActive()) QSKIP("the window took more than a second to open");
+    driver.then<Window2>([](Window2* dialog) {
+        QTest::qWait(1500);  // past the second of Timer5
+        click(dialog->PushButton5);
+    });
+    click(w.PushButton6);
+    QVERIFY(!driver.timedOut);
+    QCOMPARE(driver.modalWidgetsSeen, 1);
+    QTest::qWait(200);
+    QCOMPARE(driver.messages.size(), qsizetype(1));
+    QVERIFY(driver.messages[0].contains(QStringLiteral("could not be read")));
+    QVERIFY(!w.Timer5->isActive());
+    QCOMPARE(mainPrefs(w), kOpeningValues);
 }
 
 }  // namespace korvanel
