@@ -31,6 +31,10 @@
 #include "display/text_area.h"
 #include "display/window1_accessibility.h"
 #include "format/number_text.h"
+#include "prefs/main_window_prefs.h"
+#include "report/report_text.h"
+#include "report/window4.h"
+#include "run/method_buttons.h"
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
@@ -114,6 +118,10 @@ QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, in
                         geometry.y(), geometry.width(), geometry.height());
     radio->setFont(namedFont("Arial", 10, true));
     return radio;
+}
+
+MethodButtons methodButtonsOf(const Window1& w) {
+    return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
 }
 
 void setTextColour(QLabel* label, Rgb colour) {
@@ -236,9 +244,11 @@ void Window1::buildControls(QWidget* content) {
     StaticText24 = label(content, "StaticText24", {611, 359, 120, 20}, "CI", system);
 
     PushButton6 = button(content, "PushButton6", {570, 236, 80, 20}, "Prefs", times12);
+    connect(PushButton6, &QPushButton::clicked, this, &Window1::PushButton6_Action);
     PushButton3 = button(content, "PushButton3", {572, 207, 80, 20}, "Reset", times12);
     connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
     PushButton4 = button(content, "PushButton4", {664, 207, 80, 20}, "Print/Save", times12);
+    connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
 
     Slider3 = volumeSlider(content, "Slider3", {571, 175, 173, 16}, 85);
     StaticText12 = label(content, "StaticText12", {466, 171, 100, 20}, "Click Volume", system);
@@ -285,8 +295,34 @@ void Window1::Event_Open() {
 }
 
 void Window1::Timer5_Action() {
-    // The preferences file is loaded into this window here (loadprefs), one second after it
-    // opened.
+    loadprefs();
+}
+
+void Window1::loadprefs() {
+    loadMainWindowPrefs(this, prefsTargets());
+}
+
+void Window1::PushButton6_Action() {
+    // The reading after the dialog closes stands for the start-up one when it is still due,
+    // which could otherwise fire while the dialog is open.
+    Timer5->stop();
+    openPrefsDialog(this, prefsTargets());
+}
+
+MainWindowPrefsTargets Window1::prefsTargets() {
+    return {Slider1,          Slider2,       Slider3,          methodButtonsOf(*this),
+            &keys.successkey, &keys.failkey, &keys.successall, &keys.failall,
+            PushButton1};
+}
+
+void Window1::PushButton4_Action() {
+    // The history as it was written, each line ended by its lone carriage return.
+    myoutput = text(runReport({.mydate = mydate.toStdString(),
+                               .mytime = mytime.toStdString(),
+                               .method = selectedMethod(),
+                               .editField5 = EditField5->text().toStdString(),
+                               .editField2 = EditField2->text().toStdString()}));
+    showReport(myoutput.toStdString());
 }
 
 void Window1::newPictureBuffer() {
@@ -488,24 +524,7 @@ void Window1::PopupMenu3_Change() {
 }
 
 int Window1::selectedMethod() const {
-    const std::array<const QRadioButton*, kMethodCount> buttons = {RadioButton1, RadioButton2,
-                                                                   RadioButton3, RadioButton4};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) return static_cast<int>(i) + 1;
-    }
-    return kNoMethod;
-}
-
-void Window1::selectMethod(int method) {
-    if (QAbstractButton* chosen = methodButtons_->button(method)) {
-        chosen->setChecked(true);
-        return;
-    }
-    // An exclusive group keeps one button on; lift that while clearing them all.
-    methodButtons_->setExclusive(false);
-    for (QAbstractButton* radio : methodButtons_->buttons())
-        radio->setChecked(false);
-    methodButtons_->setExclusive(true);
+    return selectedMethodOf(methodButtonsOf(*this));
 }
 
 void Window1::setMethodsEnabled(bool enabled) {

@@ -3,6 +3,11 @@
 // Window1, the main window: everything an operator touches during a run.
 //
 // Subsystems that meet here:
+//   prefs/   PREFS in the working folder, read into the sliders, method buttons and `keys` a
+//            second after the window opens (Timer5 -> loadprefs) and once the preferences
+//            dialog Window2 (with its key capture Window3) that "Prefs" opens has closed.
+//   report/  "Print/Save": runReport builds `myoutput` from mydate, mytime, the selected
+//            method and the history; the output window Window4 shows, prints and saves it.
 //   run/     PestRun: the run state, the trial log with its engine (engine/) and the guide
 //            tables; START's engine part and the step computation of one response, which
 //            returns every number and text the readouts show (StepResult).
@@ -57,6 +62,7 @@ class QTimer;
 namespace korvanel {
 
 class Canvas;
+struct MainWindowPrefsTargets;
 class ResponseKeyboard;
 class TextArea;
 
@@ -127,6 +133,7 @@ public:
     double pass2 = 0;
     QString mydate;  // START's date and time, in the long forms
     QString mytime;
+    QString myoutput;  // the last report "Print/Save" built
     // The picture buffer the canvas shows over its backdrop.
     QImage p;
     // The click and the bells.
@@ -141,6 +148,8 @@ public:
     void PushButton1_Action();  // START
     void PushButton2_Action();  // Quit
     void PushButton3_Action();  // Reset
+    void PushButton4_Action();  // Print/Save
+    void PushButton6_Action();  // Prefs
     void Canvas1_Paint(QPainter& g);
     void PopupMenu1_Open();
     void PopupMenu2_Open();
@@ -149,6 +158,10 @@ public:
     void PopupMenu2_Change();
     void PopupMenu3_Change();
     void Timer5_Action();
+
+    // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
+    // with no file, opens the preferences dialog first, which writes one.
+    void loadprefs();
 
     // Clears the display of a run (START and Reset).
     void resetvariables();
@@ -162,8 +175,6 @@ public:
     // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
     // kNoMethod when none is selected.
     int selectedMethod() const;
-    // Selects a method's radio button; kNoMethod leaves none selected.
-    void selectMethod(int method);
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
@@ -176,6 +187,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MainWindowPrefsTargets prefsTargets();
     void buildControls(QWidget* content);
     void orderTabs();
     void fillPercentages(QComboBox* popup, int initialPercent);

@@ -3,17 +3,8 @@
 // The main window's side of the preferences: reading PREFS into its sliders, method buttons and
 // key members (its `loadprefs`), and the "Prefs" button.
 //
-// Wiring in Window1 (all of it; its library links korvanel_prefs_widgets). Keys kept in a
-// ResponseKeys member are reached as &keys.successkey and so on.
-//
-//     MainWindowPrefsTargets Window1::prefsTargets() {
-//         return {Slider1, Slider2, Slider3,
-//                 {RadioButton1, RadioButton2, RadioButton3, RadioButton4},
-//                 &successkey, &failkey, &successall, &failall, PushButton1};
-//     }
-//     void Window1::loadprefs() { loadMainWindowPrefs(this, prefsTargets()); }
-//     void Window1::Timer5_Action() { loadprefs(); }          // Timer5: single shot, 1000 ms
-//     void Window1::PushButton6_Action() { openPrefsDialog(this, prefsTargets()); }
+// The main window calls loadMainWindowPrefs from its `loadprefs` (run by Timer5, once, a second
+// after it opens) and openPrefsDialog from its "Prefs" button, both with its own targets.
 //
 // What they do:
 //   loadMainWindowPrefs: reads the file once. Read: the values apply (applyPrefsToMainWindow).
@@ -36,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "prefs/method_buttons.h"
 #include "prefs/prefs_codec.h"
+#include "run/method_buttons.h"
 
 class QWidget;
 

@@ -2,18 +2,9 @@
 
 // The output window: shows the run report in an editable text area, prints it and saves it.
 //
-// Wiring the main window's "Print/Save" button (two lines, nothing else needed):
-//
-//     void Window1::PushButton4_Action() {
-//         myoutput = runReport({.mydate = mydate, .mytime = mytime, .method = <selected 0..4>,
-//                               .editField5 = <EditField5's text>, .editField2 = <history>});
-//         showReport(myoutput);
-//     }
-//
-// `runReport` is in report/report_text.h (library korvanel_report); link
-// korvanel_report_widgets for this header. Pass the history as the main window wrote it (the
-// history lines, each ended by a lone CR); a Qt text area read back with toPlainText() would
-// hand its line ends over as LF instead.
+// The main window's "Print/Save" builds the report with runReport (report/report_text.h) from
+// the history as it wrote it (the lines each ended by a lone CR; a Qt text area read back with
+// toPlainText() would hand its line ends over as LF instead) and hands it to showReport.
 //
 // Line ends. The report's own lines end in CR LF and the history lines in a lone CR. The text
 // area makes every line end of either kind a line of its own, so each history line is shown

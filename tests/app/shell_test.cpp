@@ -98,20 +98,22 @@ private slots:
     void singleInstanceKeepsAModalDialogWhileItIsOpen();
 
 private:
-    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
+    testing_support::WidgetFixture fixture_;
 };
 
 void ShellTest::init() {
-    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
-    testing_support::failOnAnyWarning();
+    QVERIFY(fixture_.setUp());
     // The program's window keeps its run journals in the per-user data folder: here a folder of
     // the test's own.
     qputenv("XDG_DATA_HOME", QDir::current().filePath(QStringLiteral("data")).toLocal8Bit());
+    // Preferences that match the main window's opening values: the start-up reading of the
+    // file, a second after the window opens, changes nothing and opens no dialog.
+    testing_support::putPrefs(testing_support::kOpeningValuesPrefs);
 }
 
 void ShellTest::cleanup() {
     delete SingleInstance<Window1>::existing();
-    folder_.reset();
+    fixture_.tearDown();
 }
 
 void ShellTest::applicationObject() {

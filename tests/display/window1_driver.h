@@ -8,12 +8,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "run/method_buttons.h"
 #include "run/window5.h"
 #include "support/widget_test.h"
 
@@ -65,6 +69,13 @@ inline QRadioButton* methodButton(Window1& window, int method) {
     }
 }
 
+// Leaves no method selected, as a preferences file without a method flag does.
+inline void selectNoMethod(Window1& window) {
+    setSelectedMethod(
+        {window.RadioButton1, window.RadioButton2, window.RadioButton3, window.RadioButton4},
+        kNoMethod);
+}
+
 // What the motor-threshold dialog should do when START opens it.
 inline constexpr const char* kCancel = "<cancel>";
 
@@ -108,25 +119,62 @@ inline Readouts readouts(const Window1& w) {
         {textColour(w.StaticText4), textColour(w.StaticText1), textColour(w.StaticText2)}};
 }
 
-// Opens a fresh main window, shown and active.
-inline std::unique_ptr<Window1> openMainWindow(const Window1Seams& seams = testSeams()) {
+// Opens a fresh main window, shown and active. `beforeShow` sees it as built, before any event
+// has been handled (so before Timer5 can have fired). With `prefsAtOnce` the window reads PREFS
+// at once instead of a second later, so that no reading of the file falls into the middle of a
+// test that is not about the start-up.
+inline std::unique_ptr<Window1> openMainWindow(const Window1Seams& seams = testSeams(),
+                                               const std::function<void(Window1&)>& beforeShow = {},
+                                               bool prefsAtOnce = true) {
     auto window = std::make_unique<Window1>(seams);
+    if (beforeShow) beforeShow(*window);
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+    if (prefsAtOnce) {
+        window->Timer5->stop();
+        window->Timer5_Action();
+    }
     return window;
 }
 
-// What each main-window test function starts from: a fresh working folder, warnings that fail
-// the test, and a fresh main window, shown and active.
+// PREFS holding the main window's own opening values: keys "1" and "0", no all-keys flag,
+// volumes 0, 85, 85, method 2. Reading it changes nothing.
+inline const QByteArray kOpeningValuesPrefs =
+    "PESTPREFS\t0\t85\t85\t49\t48\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+
+// How a main-window test function finds its working folder as the window opens.
+struct MainWindowStart {
+    // The bytes of PREFS; nothing for no file.
+    std::optional<QByteArray> prefs = kOpeningValuesPrefs;
+    // Read the file at once (see openMainWindow), or when Timer5 fires.
+    bool loadPrefsAtOnce = true;
+    // Runs on the window as built, before it is shown (see openMainWindow).
+    std::function<void(Window1&)> beforeShow;
+};
+
+// PREFS with `prefs`, read at once as the window opens.
+inline MainWindowStart prefsReadAtOnce(const QByteArray& prefs) {
+    return {prefs, true, {}};
+}
+
+// As the operator starts the program: PREFS with `prefs` (nothing: no file), read when Timer5
+// fires a second after the window has opened.
+inline MainWindowStart prefsReadByTimer(const std::optional<QByteArray>& prefs,
+                                        std::function<void(Window1&)> beforeShow = {}) {
+    return {prefs, false, std::move(beforeShow)};
+}
+
+// What each main-window test function starts from: the widget fixture (a fresh working folder,
+// warnings that fail the test), PREFS as `start` says, and a fresh main window, shown and active.
 class MainWindowFixture {
 public:
-    // In init(); false when the window does not become active.
-    bool setUp() {
-        folder_ = std::make_unique<WidgetTestFolder>();
-        failOnAnyWarning();
-        window_ = openMainWindow();
+    // In init(); false when the folder cannot be made or the window does not become active.
+    bool setUp(const MainWindowStart& start = {}) {
+        if (!widgets_.setUp()) return false;
+        if (start.prefs) putPrefs(*start.prefs);
+        window_ = openMainWindow(testSeams(), start.beforeShow, start.loadPrefsAtOnce);
         return window_ != nullptr;
     }
     // Replaces the window by a fresh one with other seams (testSeams() changed as needed).
@@ -138,12 +186,13 @@ public:
     // In cleanup().
     void tearDown() {
         window_.reset();
-        folder_.reset();
+        widgets_.tearDown();
     }
     Window1& window() { return *window_; }
+    const WidgetFixture& folder() const { return widgets_; }
 
 private:
-    std::unique_ptr<WidgetTestFolder> folder_;
+    WidgetFixture widgets_;
     std::unique_ptr<Window1> window_;
 };
 

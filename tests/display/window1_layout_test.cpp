@@ -53,7 +53,9 @@ private:
 };
 
 void Window1LayoutTest::init() {
-    QVERIFY(fixture_.setUp());
+    // The preferences timer is part of the layout: it is left to run.
+    QVERIFY(
+        fixture_.setUp(testing_support::prefsReadByTimer(testing_support::kOpeningValuesPrefs)));
 }
 
 void Window1LayoutTest::cleanup() {

@@ -288,7 +288,7 @@ void Window1RunTest::fiftySecondResponseIsRefusedWithAMessage() {
 
 void Window1RunTest::startWithNoMethodSelected() {
     Window1& w = fixture_.window();
-    w.selectMethod(kNoMethod);
+    testing_support::selectNoMethod(w);
     QCOMPARE(w.selectedMethod(), kNoMethod);
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
     QVERIFY(QApplication::activeModalWidget() == nullptr);

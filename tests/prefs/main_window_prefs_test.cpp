@@ -3,16 +3,15 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QtTest>
 
-#include <memory>
-
 #include "prefs/main_window_prefs.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
-#include "widget_test_support.h"
+#include "support/widget_test.h"
 
 using korvanel::MainWindowPrefsTargets;
 using korvanel::Window2;
@@ -22,7 +21,7 @@ using korvanel::testing_support::kNewPrefsFile;
 using korvanel::testing_support::ModalDriver;
 using korvanel::testing_support::prefsBytes;
 using korvanel::testing_support::putPrefs;
-using korvanel::testing_support::WorkingFolder;
+using korvanel::testing_support::WidgetFixture;
 
 namespace {
 
@@ -105,9 +104,8 @@ class MainWindowPrefsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { folder_ = std::make_unique<WorkingFolder>(); }
-    void cleanup() { folder_.reset(); }
+    void init() { QVERIFY(fixture_.setUp()); }
+    void cleanup() { fixture_.tearDown(); }
 
     // First start: no file. The dialog opens with the file already written; after Cancel the
     // main window holds the new file's values.
@@ -183,7 +181,7 @@ private slots:
         QCOMPARE(driver.messages.size(), 1);
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(driver.messages[0], QString::fromStdString(shown[0]));
-        QVERIFY(driver.messages[0].contains("\"" + folder_->prefsPath() + "\""));
+        QVERIFY(driver.messages[0].contains("\"" + fixture_.prefsPath() + "\""));
         QVERIFY(driver.messages[0].contains("Is a directory"));
         compareWith(main, kOpeningValues);
     }
@@ -275,7 +273,7 @@ private slots:
     // The working folder has gone, so no file can be made there (not even by root): one dialog,
     // one message, and after Cancel the main window carries on with its own values.
     void missingFileThatCannotBeCreatedOpensOneDialogOnly() {
-        QVERIFY(QDir(folder_->path()).removeRecursively());
+        QVERIFY(QDir(fixture_.path()).removeRecursively());
         StandInMainWindow main;
         ModalDriver driver(5000);
         driver.then<Window2>([](Window2* w) { click(w->PushButton5); });
@@ -289,7 +287,7 @@ private slots:
     }
 
     void missingFileThatCannotBeCreatedThenOkKeepsTheChoices() {
-        QVERIFY(QDir(folder_->path()).removeRecursively());
+        QVERIFY(QDir(fixture_.path()).removeRecursively());
         StandInMainWindow main;
         ModalDriver driver(5000);
         driver.then<Window2>([](Window2* w) {
@@ -304,7 +302,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WorkingFolder> folder_;
+    WidgetFixture fixture_;
 };
 
 QTEST_MAIN(MainWindowPrefsTest)

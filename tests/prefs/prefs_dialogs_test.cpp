@@ -11,12 +11,10 @@
 #include <QSlider>
 #include <QtTest>
 
-#include <memory>
-
 #include "prefs/prefs_codec.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
-#include "widget_test_support.h"
+#include "support/widget_test.h"
 
 using korvanel::Window2;
 using korvanel::Window3;
@@ -25,7 +23,7 @@ using korvanel::testing_support::kNewPrefsFile;
 using korvanel::testing_support::ModalDriver;
 using korvanel::testing_support::prefsBytes;
 using korvanel::testing_support::putPrefs;
-using korvanel::testing_support::WorkingFolder;
+using korvanel::testing_support::WidgetFixture;
 
 namespace {
 
@@ -71,9 +69,8 @@ class PrefsDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { folder_ = std::make_unique<WorkingFolder>(); }
-    void cleanup() { folder_.reset(); }
+    void init() { QVERIFY(fixture_.setUp()); }
+    void cleanup() { fixture_.tearDown(); }
 
     void firstOpenWithoutFileWritesTheNewFileBeforeShowing() {
         ModalDriver driver;
@@ -490,7 +487,7 @@ private slots:
     // opens, one when OK fails; the dialog closes and hands its values on; nothing hangs.
     void unreadableAndUnwritableFileIsToldOnceEach() {
         QVERIFY(QDir().mkdir("PREFS"));
-        const QString path = folder_->prefsPath();
+        const QString path = fixture_.prefsPath();
         ModalDriver driver;
         int messagesWhileOpen = -1;
         driver.then<Window2>([&](Window2* w) {
@@ -520,7 +517,7 @@ private slots:
     // The working folder has gone (which stops even root from writing): the missing file is
     // tried once, the operator is told once, and the dialog still opens with its initial values.
     void missingFileThatCannotBeCreatedIsTriedOnce() {
-        QVERIFY(QDir(folder_->path()).removeRecursively());
+        QVERIFY(QDir(fixture_.path()).removeRecursively());
         ModalDriver driver;
         int messagesWhileOpen = -1;
         driver.then<Window2>([&](Window2* w) {
@@ -539,7 +536,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WorkingFolder> folder_;
+    WidgetFixture fixture_;
 };
 
 QTEST_MAIN(PrefsDialogsTest)

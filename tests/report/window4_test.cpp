@@ -15,39 +15,21 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <sys/resource.h>
 
 #include <csignal>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "app/single_instance.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/window4.h"
+#include "support/widget_test.h"
 
 namespace korvanel {
 namespace {
-
-// Runs `handle` on the next modal dialog as soon as it is open, from inside its event loop.
-void whenModalOpens(std::function<void(QWidget*)> handle) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 1000) return;
-        timer->stop();
-        timer->deleteLater();
-        if (modal) handle(modal);
-    });
-    timer->start();
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -96,7 +78,6 @@ class Window4Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -128,18 +109,11 @@ private slots:
     void printLongReport();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    testing_support::WidgetFixture fixture_;
 };
 
-void Window4Test::initTestCase() {
-    QLocale::setDefault(QLocale::c());
-}
-
 void Window4Test::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    // Any warning fails the test, except the offscreen platform's notes on what it lacks.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
+    QVERIFY(fixture_.setUp());
 }
 
 void Window4Test::cleanup() {
@@ -147,6 +121,7 @@ void Window4Test::cleanup() {
         window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fixture_.tearDown();
     QVERIFY(!SingleInstance<Window4>::existing());
 }
 
@@ -338,7 +313,7 @@ void Window4Test::saveRoundTrip() {
     QFETCH(QByteArray, existing);
     QFETCH(QByteArray, expected);
 
-    const QString path = dir_->filePath("report.rtf");
+    const QString path = fixture_.filePath("report.rtf");
     if (!existing.isEmpty()) writeAll(path, existing);
 
     Window4* window = showReport(report.toStdString());
@@ -357,7 +332,8 @@ void Window4Test::saveRoundTrip() {
     QCOMPARE(bytes, expected);
     QCOMPARE(bytes, window->text().toUtf8());
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.rtf"});
+    QCOMPARE(QDir(fixture_.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"report.rtf"});
 }
 
 void Window4Test::saveDialogOffersRtfAndText_data() {
@@ -391,7 +367,7 @@ void Window4Test::saveDialogOffersRtfAndText() {
     QString defaultName;
     QString chosenFilter;
     bool seen = false;
-    whenModalOpens([&](QWidget* modal) {
+    testing_support::whenModalOpens<QWidget>([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) {
             modal->close();
@@ -405,7 +381,7 @@ void Window4Test::saveDialogOffersRtfAndText() {
             dialog->reject();
             return;
         }
-        dialog->setDirectory(dir_->path());
+        dialog->setDirectory(fixture_.path());
         if (dialog->selectedNameFilter() != filter) {
             // Choose the other type in the dialog's type box, as the operator would.
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -423,13 +399,13 @@ void Window4Test::saveDialogOffersRtfAndText() {
     QCOMPARE(defaultName, QStringLiteral("Untitled.rtf"));
     if (savedName.isEmpty()) {
         QCOMPARE(saved.count(), 0);
-        QVERIFY(QDir(dir_->path()).isEmpty());
+        QVERIFY(QDir(fixture_.path()).isEmpty());
         return;
     }
     QCOMPARE(chosenFilter, filter);
     QCOMPARE(saved.count(), 1);
-    QCOMPARE(saved.at(0).at(0).toString(), dir_->filePath(savedName));
-    QCOMPARE(readAll(dir_->filePath(savedName)), QByteArray("a report\r\n"));
+    QCOMPARE(saved.at(0).at(0).toString(), fixture_.filePath(savedName));
+    QCOMPARE(readAll(fixture_.filePath(savedName)), QByteArray("a report\r\n"));
 }
 
 void Window4Test::saveFailureShowsMessage_data() {
@@ -449,24 +425,24 @@ void Window4Test::saveFailureShowsMessage() {
     QFETCH(QString, blocker);
     QFETCH(QString, target);
 
-    const QString path = dir_->filePath(target);
+    const QString path = fixture_.filePath(target);
     const QByteArray keep("a good old report\r\n");
     QString keptFile;
     if (blocker.endsWith('/')) {
-        QVERIFY(QDir(dir_->path()).mkpath(blocker));
-        keptFile = dir_->filePath(blocker + "keep.txt");
+        QVERIFY(QDir(fixture_.path()).mkpath(blocker));
+        keptFile = fixture_.filePath(blocker + "keep.txt");
     } else if (!blocker.isEmpty()) {
-        keptFile = dir_->filePath(blocker);
+        keptFile = fixture_.filePath(blocker);
     }
     if (!keptFile.isEmpty()) writeAll(keptFile, keep);
-    const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList before = QDir(fixture_.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     Window4* window = showReport("the new report\r\n");
     window->askSavePath = [&](QWidget*) { return path; };
     QSignalSpy saved(window, &Window4::saved);
     QString message;
     QString title;
-    whenModalOpens([&](QWidget* modal) {
+    testing_support::whenModalOpens<QWidget>([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             message = box->text();
             title = box->windowTitle();
@@ -482,14 +458,14 @@ void Window4Test::saveFailureShowsMessage() {
     const QString reason = message.mid(message.indexOf(path) + path.size()).trimmed();
     QVERIFY2(!reason.isEmpty(), qPrintable(message));
     if (!keptFile.isEmpty()) QCOMPARE(readAll(keptFile), keep);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(QDir(fixture_.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     QVERIFY(!QFileInfo(path).isFile());
 }
 
 // A write that fails half-way (here: the file-size limit standing in for a full disk) leaves
 // the old file as it was and no temporary file behind.
 void Window4Test::diskFullKeepsTheOldFile() {
-    const QString path = dir_->filePath("report.rtf");
+    const QString path = fixture_.filePath("report.rtf");
     const QByteArray good("a good old report\r\n");
     writeAll(path, good);
 
@@ -506,7 +482,8 @@ void Window4Test::diskFullKeepsTheOldFile() {
     QVERIFY(error.has_value());
     QVERIFY(!error->isEmpty());
     QCOMPARE(readAll(path), good);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.rtf"});
+    QCOMPARE(QDir(fixture_.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"report.rtf"});
 }
 
 void Window4Test::printCancelledPrintsNothing() {
@@ -526,7 +503,7 @@ void Window4Test::printDialogCancelPrintsNothing() {
     Window4* window = showReport(reportWithSteps(2));
     QSignalSpy printed(window, &Window4::printed);
     bool sawPrintDialog = false;
-    whenModalOpens([&](QWidget* modal) {
+    testing_support::whenModalOpens<QWidget>([&](QWidget* modal) {
         sawPrintDialog = qobject_cast<QPrintDialog*>(modal) != nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();
@@ -543,7 +520,7 @@ void Window4Test::printDialogCancelPrintsNothing() {
 void Window4Test::printWrapsAtTheTextWidth() {
     Window4* window = showReport(std::string(200, 'a') + "\r\n" + "short line\r\n");
     window->EditField1->setFont(QFont(QStringLiteral("Liberation Mono"), 10));
-    const QString pdf = dir_->filePath("wrapped.pdf");
+    const QString pdf = fixture_.filePath("wrapped.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
@@ -591,7 +568,7 @@ void Window4Test::printLongReport() {
 
     Window4* window = showReport(reportWithSteps(steps));
     window->EditField1->setFont(font);
-    const QString pdf = dir_->filePath("report.pdf");
+    const QString pdf = fixture_.filePath("report.pdf");
     window->askPrinter = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);

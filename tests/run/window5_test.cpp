@@ -15,6 +15,7 @@ class Window5Test : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void layout();
     void enterTakesOnlyFiniteNumbers_data();
     void enterTakesOnlyFiniteNumbers();
@@ -24,12 +25,15 @@ private slots:
     void fieldIsEmptyEachTimeItOpens();
 
 private:
-    std::unique_ptr<testing_support::WidgetTestFolder> folder_;
+    testing_support::WidgetFixture fixture_;
 };
 
 void Window5Test::init() {
-    folder_ = std::make_unique<testing_support::WidgetTestFolder>();
-    testing_support::failOnAnyWarning();
+    QVERIFY(fixture_.setUp());
+}
+
+void Window5Test::cleanup() {
+    fixture_.tearDown();
 }
 
 void Window5Test::layout() {

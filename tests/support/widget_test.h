@@ -1,33 +1,59 @@
 #pragma once
 
+// What every widget test shares: the fixture each test function starts from, helpers that drive
+// modal dialogs from the outside while the code under test waits in them, and the file PREFS of
+// the working folder.
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 namespace korvanel::testing_support {
 
-// What every widget test shares: the C locale for numbers, and a fresh temporary working folder
-// (the program reads and writes PREFS there). Build one per test function, in init().
-class WidgetTestFolder {
+inline void failOnAnyWarning();
+
+// The start of every widget test function: the C locale for numbers, a fresh temporary folder
+// as the working folder (the program reads and writes PREFS there), and warnings that fail the
+// test. setUp() in init(), tearDown() in cleanup().
+class WidgetFixture {
 public:
-    WidgetTestFolder() : previous_(QDir::currentPath()) {
+    // False when no temporary folder could be made.
+    bool setUp() {
         QLocale::setDefault(QLocale::c());
-        QDir::setCurrent(folder_.path());
+        folder_ = std::make_unique<QTemporaryDir>();
+        if (!folder_->isValid()) return false;
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(folder_->path());
+        failOnAnyWarning();
+        return true;
     }
-    ~WidgetTestFolder() { QDir::setCurrent(previous_); }
-    WidgetTestFolder(const WidgetTestFolder&) = delete;
-    WidgetTestFolder& operator=(const WidgetTestFolder&) = delete;
+    void tearDown() {
+        if (!folder_) return;
+        if (!previous_.isEmpty()) QDir::setCurrent(previous_);
+        folder_.reset();
+    }
+
+    // The working folder, and names in it.
+    QString path() const { return folder_->path(); }
+    QString filePath(const QString& name) const { return folder_->filePath(name); }
+    QString prefsPath() const { return filePath(QStringLiteral("PREFS")); }
 
 private:
+    std::unique_ptr<QTemporaryDir> folder_;
     QString previous_;
-    QTemporaryDir folder_;
 };
 
 // Call in init(): any warning the test function causes fails it, except the offscreen platform's
@@ -39,12 +65,12 @@ inline void failOnAnyWarning() {
 }
 
 // Runs `action` on the modal dialog of type Dialog as soon as one is open. The result turns true
-// once the action has run; a dialog that never opens (within about five seconds) leaves it false.
+// once the action has run; a dialog that never opens (within about ten seconds) leaves it false.
 template <class Dialog>
 std::shared_ptr<bool> whenModalOpens(std::function<void(Dialog*)> action) {
     auto ran = std::make_shared<bool>(false);
     auto* timer = new QTimer;
-    auto attempts = std::make_shared<int>(500);
+    auto attempts = std::make_shared<int>(1000);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, ran, attempts] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
@@ -57,6 +83,102 @@ std::shared_ptr<bool> whenModalOpens(std::function<void(Dialog*)> action) {
     });
     timer->start();
     return ran;
+}
+
+// Drives a series of modal dialogs while the code under test waits in them.
+//
+// Every few milliseconds the driver looks at the active modal widget. A message box is answered
+// with a click on OK and its text is kept. Any other modal widget is handed to the next queued
+// step that expects its type. A watchdog closes whatever is still open after a deadline, so a
+// test that would hang fails instead.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(int deadlineMs = 20000) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
+        poll_.start();
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, this, [this] { giveUp(); });
+        watchdog_.start(deadlineMs);
+    }
+
+    // Queues an action for the next active modal widget of type W.
+    template <class W>
+    void then(std::function<void(W*)> action) {
+        steps_.push_back({[](QWidget* widget) { return qobject_cast<W*>(widget) != nullptr; },
+                          [action](QWidget* widget) { action(qobject_cast<W*>(widget)); }});
+    }
+
+    QStringList messages;      // texts of the message boxes answered, in order
+    bool timedOut = false;     // the watchdog had to close something
+    int modalWidgetsSeen = 0;  // modal widgets (not message boxes) handed to steps
+
+    bool allStepsDone() const { return steps_.empty() && busy_.isEmpty(); }
+
+private:
+    void poll() {
+        QWidget* widget = QApplication::activeModalWidget();
+        if (!widget || !widget->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            if (box == answering_) return;
+            answering_ = box;
+            messages << box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            return;
+        }
+        if (steps_.empty() || busy_.contains(widget) || !steps_.front().matches(widget)) return;
+        const Step step = steps_.front();
+        steps_.pop_front();
+        ++modalWidgetsSeen;
+        busy_.insert(widget);
+        // Run outside this timer's slot: an action may wait in a further modal widget, and the
+        // timer must keep firing meanwhile (Qt does not re-enter a timer's own slot).
+        QPointer<QWidget> target = widget;
+        QTimer::singleShot(0, this, [this, step, target, widget] {
+            if (target) step.run(target);
+            busy_.remove(widget);
+        });
+    }
+
+    void giveUp() {
+        timedOut = true;
+        poll_.stop();
+        for (int i = 0; i < 10; ++i) {
+            if (QWidget* widget = QApplication::activeModalWidget()) widget->close();
+        }
+    }
+
+    QTimer poll_;
+    QTimer watchdog_;
+    struct Step {
+        std::function<bool(QWidget*)> matches;
+        std::function<void(QWidget*)> run;
+    };
+    std::deque<Step> steps_;
+    QSet<QWidget*> busy_;  // widgets whose action is still running
+    QPointer<QMessageBox> answering_;
+};
+
+// The 49 bytes of a new preferences file.
+inline const QByteArray kNewPrefsFile =
+    "PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+
+// Puts PREFS with these bytes into the working folder.
+inline void putPrefs(const QByteArray& bytes) {
+    QFile file("PREFS");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The bytes of PREFS in the working folder, or a null array when there is no such file.
+inline QByteArray prefsBytes() {
+    QFile file("PREFS");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+inline void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 }  // namespace korvanel::testing_support
