@@ -1,0 +1,330 @@
+#!/usr/bin/env python3
+"""End-to-end: an operator's first day with Korvanel, in a real X server.
+
+Installs the program into a temporary prefix, starts it with no PREFS file in an empty working
+folder under Xvfb, and drives it only from outside with xdotool, as an operator would: the
+preferences dialog of the first start (method 1 chosen, OK), a method-1 run of 20 answers by
+keyboard, "Print/Save", "Save" through the real save dialog, and Ctrl+Q. The saved report and
+the PREFS bytes are compared with expectations computed independently (oracle.py).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import oracle  # noqa: E402
+
+MAIN_TITLE = "Adaptive PEST Procedure "
+CONTENT_HEIGHT = 612
+NEW_PREFS = b"PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE"
+STEPS = 20
+SUBJECT_THRESHOLD = 52  # the virtual subject answers MEP at outputs of 52 and above
+
+
+class Failure(Exception):
+    pass
+
+
+class Desktop:
+    """An Xvfb server with helpers to find windows and send real input."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number
+        self.shots = 0
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("QT_QPA_PLATFORM", None)
+        return env
+
+    def run(self, *args, check=True, timeout=30):
+        result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
+                                timeout=timeout)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def wait_window(self, title, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
+                             check=False)
+            if found:
+                return found.split()[-1]
+            time.sleep(0.1)
+        raise Failure(f"no window titled {title!r} within {timeout} s")
+
+    def wait_gone(self, title, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
+                            check=False):
+                return
+            time.sleep(0.1)
+        raise Failure(f"window {title!r} still open after {timeout} s")
+
+    def geometry(self, window):
+        out = self.run("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines())
+        return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", window, check=False)
+
+    def click(self, window, x, y):
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def key(self, window, *keys):
+        self.focus(window)
+        self.run("xdotool", "key", "--delay", "40", *keys)
+
+    def type(self, window, text):
+        self.focus(window)
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = self.workdir / f"screen-{self.shots:02d}-{name}.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env(),
+                       capture_output=True, timeout=30)
+        return path
+
+    def close(self):
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+
+
+def install(build_dir, prefix):
+    subprocess.run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)], check=True,
+                   capture_output=True)
+    program = prefix / "bin" / "korvanel"
+    if not program.is_file():
+        raise Failure(f"install gave no {program}")
+    return program
+
+
+def content_origin(desktop, window):
+    """Controls are placed in the content area below the menu bar."""
+    geometry = desktop.geometry(window)
+    return geometry["HEIGHT"] - CONTENT_HEIGHT
+
+
+def wait_for(predicate, what, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.1)
+    raise Failure(f"timed out waiting for {what}")
+
+
+def first_start_preferences(desktop, workdir):
+    prefs = desktop.wait_window("Preferences")
+    wait_for(lambda: (workdir / "PREFS").exists(), "PREFS to be written before the dialog shows")
+    written = (workdir / "PREFS").read_bytes()
+    if written != NEW_PREFS:
+        raise Failure(f"new PREFS holds {written!r}, expected {NEW_PREFS!r}")
+    desktop.click(prefs, 464 + 34, 304 + 10)  # OK
+    desktop.wait_gone("Preferences")
+    saved = (workdir / "PREFS").read_bytes()
+    if saved != NEW_PREFS:
+        raise Failure(f"PREFS after OK holds {saved!r}, expected {NEW_PREFS!r}")
+
+
+def answer_run(desktop, main, top):
+    run = oracle.MethodOneRun()
+    desktop.click(main, 445 + 10, top + 46 + 10)  # "Threshold estimation without a priori ..."
+    desktop.key(main, "Return")  # START is the default button
+    for _ in range(STEPS):
+        mep = 1 if oracle.round_half_away(run.shown) >= SUBJECT_THRESHOLD else 0
+        desktop.key(main, "y" if mep else "n")
+        run.answer(mep)
+    return run
+
+
+def save_report(desktop, main, top, target):
+    desktop.click(main, 664 + 40, top + 207 + 10)  # Print/Save
+    output = desktop.wait_window("Output")
+    # Answers are paced half a second apart; the report is built once they are all in.
+    desktop.click(output, 562 + 34, 46 + 10)  # Save
+    dialog = desktop.wait_window(".*[Ss]ave.*")
+    time.sleep(0.5)
+    desktop.key(dialog, "ctrl+a")
+    desktop.type(dialog, str(target))
+    desktop.key(dialog, "Return")
+    wait_for(target.exists, f"the report file {target}")
+    return output
+
+
+def check_report(text, run):
+    lines = text.split("\r\n")
+    # The history lines end in a lone carriage return inside the report; an editor shows each
+    # on its own line whichever way the text area hands them back.
+    flat = []
+    for line in lines:
+        flat.extend(line.replace("\r\n", "\n").replace("\r", "\n").split("\n"))
+    while flat and flat[-1] == "":
+        flat.pop()
+    head = [oracle.SEPARATOR, "", "Korvanel"]
+    if flat[:3] != head:
+        raise Failure(f"report starts {flat[:3]!r}")
+    if flat[4:6] != [oracle.SEPARATOR, ""]:
+        raise Failure(f"report separator block is {flat[3:6]!r}")
+    date, clock = flat[6], flat[7]
+    if str(time.localtime().tm_year) not in date or not clock:
+        raise Failure(f"date and time lines are {date!r}, {clock!r}")
+    expected = oracle.report_lines_after_time(run)
+    if flat[8:] != expected:
+        raise Failure("report differs from the expected run:\n" +
+                      "\n".join(f"  got {g!r}\n want {w!r}" for g, w in zip(flat[8:], expected)
+                                if g != w))
+
+
+class Session:
+    """One start of the installed program in its own working folder and home."""
+
+    def __init__(self, desktop, program, root, prefs=None):
+        self.desktop = desktop
+        self.root = root
+        self.home = root / "home"
+        self.folder = root / "work"
+        self.home.mkdir(parents=True)
+        self.folder.mkdir()
+        if prefs is not None:
+            (self.folder / "PREFS").write_bytes(prefs)
+        self.stderr_path = root / "korvanel.stderr"
+        env = desktop.env()
+        env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local/share"),
+                   XDG_CONFIG_HOME=str(self.home / ".config"),
+                   XDG_RUNTIME_DIR=str(root))
+        with open(self.stderr_path, "w") as stderr:
+            self.app = subprocess.Popen([str(program)], cwd=self.folder, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def journal_rows(self):
+        """The answer rows of the run journals, oldest file first."""
+        files = sorted((self.home / ".local/share/korvanel/runs").glob("*.csv"))
+        rows = []
+        for path in files:
+            lines = path.read_text().splitlines()
+            rows += [dict(zip(lines[4].split(","), line.split(","))) for line in lines[5:]]
+        return rows, files
+
+    def wait_answers(self, count):
+        wait_for(lambda: len(self.journal_rows()[0]) >= count, f"{count} answers in the journal",
+                 timeout=count * 0.5 + 15)
+
+    def stop(self):
+        if self.app.poll() is None:
+            self.app.kill()
+            self.app.wait(timeout=10)
+
+
+def first_day(desktop, session):
+    """No PREFS: the dialog, OK, a method-1 run, the report saved, Ctrl+Q."""
+    main_window = desktop.wait_window(MAIN_TITLE)
+    first_start_preferences(desktop, session.folder)
+    top = content_origin(desktop, main_window)
+    run = answer_run(desktop, main_window, top)
+    session.wait_answers(STEPS)
+    desktop.screenshot("after-run")
+    target = session.root / "report.rtf"
+    save_report(desktop, main_window, top, target)
+    check_report(target.read_bytes().decode("utf-8"), run)
+    desktop.key(main_window, "ctrl+q")
+    code = session.app.wait(timeout=15)
+    if code != 0:
+        raise Failure(f"korvanel exited with {code} after Ctrl+Q")
+
+
+def killed_run_keeps_its_journal(desktop, session):
+    """PREFS present: no dialog; a run cut short by SIGKILL leaves every answer on disk."""
+    main_window = desktop.wait_window(MAIN_TITLE)
+    top = content_origin(desktop, main_window)
+    time.sleep(1.5)  # past the start-up reading of PREFS, which must open no dialog
+    if desktop.run("xdotool", "search", "--onlyvisible", "--name", "^Preferences$", check=False):
+        raise Failure("the preferences dialog opened although PREFS exists")
+    answers = 6
+    run = oracle.MethodOneRun()
+    desktop.click(main_window, 445 + 10, top + 46 + 10)
+    desktop.key(main_window, "Return")
+    for _ in range(answers):
+        mep = 1 if oracle.round_half_away(run.shown) >= SUBJECT_THRESHOLD else 0
+        desktop.key(main_window, "y" if mep else "n")
+        run.answer(mep)
+    session.wait_answers(answers)
+    session.app.send_signal(signal.SIGKILL)
+    session.app.wait(timeout=10)
+    rows, files = session.journal_rows()
+    if len(files) != 1 or len(rows) != answers:
+        raise Failure(f"journal after SIGKILL: {len(files)} files, {len(rows)} rows")
+    for row, line in zip(rows, run.lines):
+        fields = line.rstrip("\r").split()
+        recorded = (int(fields[0]), float(fields[1]), float(fields[2]))
+        got = (int(row["step"]), float(row["output_shown"]), float(row["response"]))
+        if got != recorded:
+            raise Failure(f"journal row {row} does not match history line {line!r}")
+
+
+SCENARIOS = [
+    ("first day: preferences, a 20-step run, report saved, Ctrl+Q", first_day, None),
+    ("a killed run keeps its journal", killed_run_keeps_its_journal, NEW_PREFS),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True, type=Path)
+    args = parser.parse_args()
+
+    workdir = Path(tempfile.mkdtemp(prefix="korvanel-e2e-"))
+    program = install(args.build_dir, workdir / "prefix")
+    desktop = Desktop(workdir)
+    passed = failed = 0
+    try:
+        for number, (name, scenario, prefs) in enumerate(SCENARIOS, start=1):
+            session = Session(desktop, program, workdir / f"session{number}", prefs)
+            try:
+                scenario(desktop, session)
+                passed += 1
+                print(f"e2e: passed: {name}")
+            except (Failure, subprocess.TimeoutExpired) as failure:
+                failed += 1
+                shot = desktop.screenshot("failure")
+                print(f"e2e: FAILED: {name}: {failure}", file=sys.stderr)
+                print(f"e2e: screenshot {shot}", file=sys.stderr)
+                session.stop()
+                print("e2e: program stderr:\n" + session.stderr_path.read_text(),
+                      file=sys.stderr)
+            finally:
+                session.stop()
+    finally:
+        desktop.close()
+    print(f"e2e: {passed} passed, {failed} failed")
+    if failed == 0:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
