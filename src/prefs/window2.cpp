@@ -195,14 +195,12 @@ Window2::Window2(QWidget* parent)
             {"GroupBox3", nullptr, "The key that records a success"},
             {"PushButton2", nullptr, "Chooses the success key: press it in the dialog that opens"},
             {"CheckBox1", nullptr,
-             "Success key: every key other than the failure key counts as "
-             "a success too"},
+             "Success key: every key other than the failure key counts as a success too"},
             {"StaticText5", nullptr, "Success key"},
             {"GroupBox4", nullptr, "The key that records a failure"},
             {"PushButton3", nullptr, "Chooses the failure key: press it in the dialog that opens"},
             {"CheckBox2", nullptr,
-             "Failure key: every key other than the success key counts as "
-             "a failure too"},
+             "Failure key: every key other than the success key counts as a failure too"},
             {"StaticText6", nullptr, "Failure key"},
             {"PushButton1", nullptr,
              "Puts back the values of a new preferences file; nothing is saved until OK"},

@@ -77,7 +77,8 @@ Window5::Window5(QWidget* parent)
             {"PushButton1", nullptr,
              "Starts the run from the typed motor threshold; available once the field holds a "
              "number"},
-            {"PushButton2", nullptr, "Starts the run from the outputs 20 and 80 instead"},
+            {"PushButton2", nullptr,
+             "Starts the run in the range from 20 to 80 percent of stimulator output instead"},
         });
 }
 

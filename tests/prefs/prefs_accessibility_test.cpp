@@ -112,18 +112,22 @@ private slots:
         QVERIFY(!successDescription.isEmpty());
     }
 
-    // The refusal of both all-keys boxes is a plain message box: a screen reader finds its
-    // text inside it.
+    // The refusal of both all-keys boxes is a plain message box without a title: a screen
+    // reader announces it as an alert and finds its text in it.
     void refusalMessageIsReadable() {
         Window2 prefs;
         prefs.CheckBox1->setChecked(true);
         QStringList texts;
+        QAccessible::Role role = QAccessible::NoRole;
         const auto answered = testing_support::whenModalOpens<QMessageBox>([&](QMessageBox* box) {
-            texts = accessibleTexts(QAccessible::queryAccessibleInterface(box));
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+            role = face ? face->role() : QAccessible::NoRole;
+            texts = QStringList{accessibleName(box)} + accessibleTexts(face);
             click(box->button(QMessageBox::Ok));
         });
         prefs.CheckBox2->setChecked(true);
         QVERIFY(*answered);
+        QCOMPARE(role, QAccessible::AlertMessage);
         QVERIFY2(texts.contains(QStringLiteral(
                      "You cannot have both successes AND failures represented by all keys.")),
                  qPrintable(texts.join(QLatin1Char('|'))));
