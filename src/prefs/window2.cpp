@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/accessible_texts.h"
 #include "app/single_instance.h"
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
@@ -173,6 +174,39 @@ Window2::Window2(QWidget* parent)
     connect(PushButton5, &QPushButton::clicked, this, &Window2::PushButton5_Action);
     connect(CheckBox1, &QCheckBox::toggled, this, &Window2::CheckBox1_Action);
     connect(CheckBox2, &QCheckBox::toggled, this, &Window2::CheckBox2_Action);
+
+    // What each control is for, for assistive technology. The two key buttons and the two
+    // all-keys boxes show the same captions, so their descriptions tell the groups apart; the
+    // key captions are named by their own text, so they announce the key as it changes.
+    describeControls(
+        *this,
+        {
+            {"GroupBox2", nullptr, "Method selected in the main window when Korvanel starts"},
+            {"RadioButton1", nullptr, "Default method 1"},
+            {"RadioButton2", nullptr, "Default method 2"},
+            {"RadioButton3", nullptr, "Default method 3"},
+            {"RadioButton4", nullptr, "Default method 4"},
+            {"StaticText4", nullptr, "Caption of the default voice volume"},
+            {"Slider1", "Voice volume", "Default voice volume, kept in the preferences"},
+            {"StaticText7", nullptr, "Caption of the default bell volume"},
+            {"Slider2", "Bell volume", "Default volume of the bell at each stage of the run"},
+            {"StaticText8", nullptr, "Caption of the default click volume"},
+            {"Slider3", "Click volume", "Default volume of the click of each answer"},
+            {"GroupBox3", nullptr, "The key that records a success"},
+            {"PushButton2", nullptr, "Chooses the success key: press it in the dialog that opens"},
+            {"CheckBox1", nullptr,
+             "Success key: every key other than the failure key counts as a success too"},
+            {"StaticText5", nullptr, "Success key"},
+            {"GroupBox4", nullptr, "The key that records a failure"},
+            {"PushButton3", nullptr, "Chooses the failure key: press it in the dialog that opens"},
+            {"CheckBox2", nullptr,
+             "Failure key: every key other than the success key counts as a failure too"},
+            {"StaticText6", nullptr, "Failure key"},
+            {"PushButton1", nullptr,
+             "Puts back the values of a new preferences file; nothing is saved until OK"},
+            {"PushButton5", nullptr, "Closes the preferences without saving"},
+            {"PushButton4", nullptr, "Saves the preferences and closes"},
+        });
 }
 
 Window2::Outcome Window2::runModal(QWidget* parent) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "app/accessible_texts.h"
 #include "format/key_names.h"
 #include "run/key_event_code.h"
 
@@ -30,6 +31,10 @@ Window3::Window3(QWidget* parent)
     StaticText1->setGeometry(20, 14, 308, 61);
     StaticText1->setWordWrap(true);
     StaticText1->setText("Press the key to use. The arrow keys cannot be chosen.");
+
+    // The dialog itself takes the key, so a screen reader announcing it says what to do.
+    setAccessibleDescription("Press the key to use; it is taken at once");
+    describeControls(*this, {{"StaticText1", nullptr, "How to choose the key"}});
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

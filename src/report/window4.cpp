@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "app/accessible_texts.h"
 #include "app/file_types.h"
 #include "app/single_instance.h"
 #include "report/report_file.h"
@@ -24,8 +25,9 @@ QFont buttonFont() {
     return QFont(QStringLiteral("Times"), 12);
 }
 
-QPushButton* makeButton(const QString& caption, int top, QWidget* parent) {
+QPushButton* makeButton(const char* name, const QString& caption, int top, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
     button->setGeometry(562, top, 69, 20);
     button->setFont(buttonFont());
     button->setAutoDefault(false);
@@ -39,15 +41,16 @@ Window4::Window4(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
       EditField1(new QPlainTextEdit(this)),
-      PushButton1(makeButton(QStringLiteral("Print"), 14, this)),
-      PushButton2(makeButton(QStringLiteral("Save"), 46, this)),
-      PushButton3(makeButton(QStringLiteral("Close"), 78, this)) {
+      PushButton1(makeButton("PushButton1", QStringLiteral("Print"), 14, this)),
+      PushButton2(makeButton("PushButton2", QStringLiteral("Save"), 46, this)),
+      PushButton3(makeButton("PushButton3", QStringLiteral("Close"), 78, this)) {
     setWindowTitle(QStringLiteral("Output"));
     resize(640, 480);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
     // The controls keep their places when the window is resized.
+    EditField1->setObjectName("EditField1");
     EditField1->setGeometry(0, 0, 550, 480);
     EditField1->setReadOnly(false);
     EditField1->setTabChangesFocus(true);  // Tab moves on to "Print"
@@ -66,6 +69,15 @@ Window4::Window4(QWidget* parent)
     connect(PushButton1, &QPushButton::clicked, this, &Window4::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &Window4::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &Window4::PushButton3_Action);
+
+    describeControls(*this,
+                     {
+                         {"EditField1", "Report text",
+                          "The run report; it may be edited before printing or saving"},
+                         {"PushButton1", nullptr, "Prints the report text as it stands"},
+                         {"PushButton2", nullptr, "Saves the report text as it stands to a file"},
+                         {"PushButton3", nullptr, "Closes the output window"},
+                     });
 }
 
 QString Window4::text() const {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/accessible_texts.h"
 #include "format/number_text.h"
 
 namespace korvanel {
@@ -66,6 +67,19 @@ Window5::Window5(QWidget* parent)
     connect(EditField1, &QLineEdit::textChanged, this, &Window5::EditField1_TextChange);
     connect(PushButton1, &QPushButton::clicked, this, &Window5::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &Window5::PushButton2_Action);
+
+    describeControls(
+        *this,
+        {
+            {"StaticText1", nullptr, "What to type in the field"},
+            {"EditField1", "Motor threshold",
+             "The subject's motor threshold, in percent of stimulator output"},
+            {"PushButton1", nullptr,
+             "Starts the run from the typed motor threshold; available once the field holds a "
+             "number"},
+            {"PushButton2", nullptr,
+             "Starts the run in the range from 20 to 80 percent of stimulator output instead"},
+        });
 }
 
 SeedRange Window5::ask(int method) {

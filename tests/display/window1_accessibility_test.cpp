@@ -1,16 +1,14 @@
-#include <QAbstractSlider>
-#include <QAccessible>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "display/canvas.h"
 #include "display/window1_driver.h"
+#include "support/accessibility_checks.h"
 
 namespace korvanel {
 namespace {
+
+using testing_support::accessibleName;
 
 // The controls of the main window, by their names; the hidden run-parameter fields carry
 // values for START only and are never shown.
@@ -24,18 +22,6 @@ QList<QWidget*> shownControls(Window1& window) {
     return controls;
 }
 
-// Controls that show no text of their own and so need a name for assistive technology.
-bool showsNoText(const QWidget* control) {
-    return qobject_cast<const QAbstractSlider*>(control) ||
-           qobject_cast<const QComboBox*>(control) || qobject_cast<const QLineEdit*>(control) ||
-           qobject_cast<const Canvas*>(control) || qobject_cast<const TextArea*>(control);
-}
-
-QString accessibleName(QWidget* control) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-    return face ? face->text(QAccessible::Name) : QString();
-}
-
 }  // namespace
 
 class Window1AccessibilityTest : public QObject {
@@ -47,13 +33,7 @@ private slots:
     void everyControlSaysWhatItIsFor() {
         const QList<QWidget*> controls = shownControls(fixture_.window());
         QVERIFY(controls.size() > 30);
-        for (QWidget* control : controls) {
-            QVERIFY2(!control->accessibleDescription().isEmpty(),
-                     qPrintable(control->objectName()));
-            if (showsNoText(control)) {
-                QVERIFY2(!accessibleName(control).isEmpty(), qPrintable(control->objectName()));
-            }
-        }
+        testing_support::checkControlsSayWhatTheyAreFor(controls);
     }
 
     void valueLabelsAnnounceTheirCurrentText() {
