@@ -48,7 +48,8 @@ private slots:
             // Neither blank nor a single colour: the coil and the curve are drawn.
             QSet<QRgb> colours;
             for (int y = 0; y < side; y += 2) {
-                for (int x = 0; x < side; x += 2) colours.insert(image.pixel(x, y));
+                for (int x = 0; x < side; x += 2)
+                    colours.insert(image.pixel(x, y));
             }
             QVERIFY2(colours.size() > 3, qPrintable(QString::number(side)));
         }

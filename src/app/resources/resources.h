@@ -11,7 +11,7 @@ inline constexpr const char* kClickClip = "click.wav";         // the click of a
 inline constexpr const char* kBellClip = "ding2.wav";          // the bell of a progress stage
 inline constexpr const char* kSplashPicture = "NewNewSplash";  // the graph area's picture
 inline constexpr const char* kSplashPictureOldName = "NewNewSplash.pct";  // the same picture
-inline constexpr const char* kProgramIcon = "korvanel.svg";  // the windows' icon
+inline constexpr const char* kProgramIcon = "korvanel.svg";               // the windows' icon
 
 // Makes the bundled resources visible to Qt. Safe to call any number of times; every function
 // here calls it, so only code that opens resources by itself needs it.
