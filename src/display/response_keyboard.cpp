@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "run/key_event_code.h"
+#include "run/run_session.h"
 
 namespace korvanel {
 namespace {
@@ -16,8 +17,9 @@ bool isReturn(const QKeyEvent& event) {
 
 }  // namespace
 
-ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start)
-    : QObject(window), window_(window), start_(start) {
+ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start,
+                                   const RunSession& session)
+    : QObject(window), window_(window), start_(start), session_(session) {
     qApp->installEventFilter(this);
 }
 
@@ -51,7 +53,7 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
 
 void ResponseKeyboard::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return;
-    if (isReturn(event) && start_->isEnabled() && start_->isVisible()) {
+    if (isReturn(event) && session_.isReady() && start_->isVisible()) {
         pressed_.erase(event.key());
         emit startPressed();
         return;

@@ -10,14 +10,17 @@ class QWidget;
 
 namespace korvanel {
 
+class RunSession;
+
 // The keyboard of the main window belongs to the responses. Every key press and release meant
 // for the window or one of its controls is taken here, before any control sees it, so no key
 // clicks a button, moves a slider, changes a popup or radio button, or moves the focus: an
 // operator whose success key is SPACE or TAB cannot press Quit or Reset by answering.
 //
-// - Return (and Enter) presses the start button, and only while that button is enabled: it
-//   asks for it with startPressed(), and the window clicks the button in its turn, behind the
-//   answers still waiting. The release of that Return is no answer.
+// - Return (and Enter) presses the start button, and only while the session is ready for a run
+//   (the button is enabled then): it asks for it with startPressed(), and the window clicks the
+//   button in its turn, behind the answers still waiting. The release of that Return is no
+//   answer.
 // - Every other key counts on its release, once: auto-repeats are dropped, and a release counts
 //   only when its own press reached the window, so the Return that closed a dialog, or a key
 //   pressed in another window, is no answer.
@@ -28,13 +31,13 @@ namespace korvanel {
 class ResponseKeyboard : public QObject {
     Q_OBJECT
 public:
-    // Watches the keys of `window`, whose start button is `start`.
-    ResponseKeyboard(QWidget* window, QAbstractButton* start);
+    // Watches the keys of `window`, whose start button is `start` and whose run is `session`.
+    ResponseKeyboard(QWidget* window, QAbstractButton* start, const RunSession& session);
 
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
     void keyReleased(int keyCode);
-    // Return (or Enter) was pressed while the start button was enabled.
+    // Return (or Enter) was pressed while the session was ready for a run.
     void startPressed();
 
 protected:
@@ -47,6 +50,7 @@ private:
 
     QWidget* window_;
     QAbstractButton* start_;
+    const RunSession& session_;
     std::set<int> pressed_;  // keys whose press reached the window and are still down
 };
 

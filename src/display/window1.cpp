@@ -100,6 +100,23 @@ QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, in
     return radio;
 }
 
+// The main window's reading of the clock for START: the report shows the platform's long forms.
+RunStamp windowStamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()},
+            QLocale().toString(date, QLocale::LongFormat).toStdString(),
+            QLocale().toString(time, QLocale::LongFormat).toStdString()};
+}
+
+// "runs" in the platform's per-user application data folder, unless a test gives its own.
+std::filesystem::path journalFolderOf(const Window1Seams& seams) {
+    if (!seams.journalFolder.empty()) return seams.journalFolder;
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(appData.toStdString()) / "runs";
+}
+
 MethodButtons methodButtonsOf(const Window1& w) {
     return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
 }
@@ -116,9 +133,9 @@ Window1::Window1(QWidget* parent) : Window1(Window1Seams{}, parent) {}
 
 Window1::Window1(const Window1Seams& seams, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      session(RunSessionSeams{journalFolderOf(seams), windowStamp}),
       cues(seams.clips),
-      pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
-      journalFolder_(seams.journalFolder) {
+      pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}) {
     setObjectName(QStringLiteral("Window1"));
     setMenuBar(new MenuBar1(this));
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
@@ -137,7 +154,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     buildControls(content);
     orderTabs();
     describeWindow1Controls(*this);
-    keyboard_ = new ResponseKeyboard(this, PushButton1);
+    keyboard_ = new ResponseKeyboard(this, PushButton1, session);
     // Every key release, answer or not, goes through the pause; clicks wait behind it.
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
@@ -266,7 +283,7 @@ void Window1::Event_Open() {
     // The initial run values (stepnum 0, mysetting 50, the rest zero) are PestRun's own.
     newPictureBuffer();
     Canvas1->update();
-    keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
+    session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
@@ -288,18 +305,12 @@ void Window1::PushButton6_Action() {
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
-    return {Slider1,          Slider2,       Slider3,          methodButtonsOf(*this),
-            &keys.successkey, &keys.failkey, &keys.successall, &keys.failall,
-            PushButton1};
+    return {Slider1, Slider2, Slider3, methodButtonsOf(*this), &session};
 }
 
 void Window1::PushButton4_Action() {
-    // The history as it was written, each line ended by its lone carriage return.
-    myoutput = text(runReport({.mydate = mydate.toStdString(),
-                               .mytime = mytime.toStdString(),
-                               .method = selectedMethod(),
-                               .editField5 = EditField5->text().toStdString(),
-                               .editField2 = EditField2->text().toStdString()}));
+    myoutput =
+        text(runReport(session.reportInputs(selectedMethod(), EditField5->text().toStdString())));
     showReport(myoutput.toStdString());
 }
 
@@ -308,7 +319,7 @@ void Window1::newPictureBuffer() {
 }
 
 void Window1::updategraph(int n) {
-    std::optional<QImage> graph = drawRunGraph(run, n, selectedMethod());
+    std::optional<QImage> graph = drawRunGraph(session.run(), n, selectedMethod());
     if (!graph) return;  // steps 1 to 3: the canvas keeps the splash
     p = std::move(*graph);
     Canvas1->setBackdrop(p);  // repaints
@@ -319,7 +330,7 @@ void Window1::Canvas1_Paint(QPainter& g) {
 }
 
 void Window1::resetvariables() {
-    run.resetvariables();
+    // The step count is the session's, cleared by its start and reset.
     newPictureBuffer();
     Canvas1->update();
     EditField2->setText(QString());
@@ -333,10 +344,11 @@ void Window1::resetvariables() {
 }
 
 void Window1::PushButton3_Action() {
+    session.reset();
     resetvariables();
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(false);
-    PushButton1->setEnabled(true);
+    PushButton1->setEnabled(session.isReady());
     StaticText4->setText(QString());
     StaticText1->setText(QString::fromLatin1(kMtEstimateCaption));
     StaticText2->setText(QString::fromLatin1(kConfidenceCaption));
@@ -344,7 +356,6 @@ void Window1::PushButton3_Action() {
     for (QLabel* interval : {StaticText3, StaticText23, StaticText24}) {
         interval->setText(QString::fromLatin1(kGuideIntervalCleared));
     }
-    run.resetBells();
     setMethodsEnabled(true);
 }
 
@@ -353,31 +364,27 @@ void Window1::PushButton2_Action() {
 }
 
 void Window1::PushButton1_Action() {
-    const QDateTime now = QDateTime::currentDateTime();
-    mydate = QLocale().toString(now.date(), QLocale::LongFormat);
-    mytime = QLocale().toString(now.time(), QLocale::LongFormat);
+    if (!session.isReady()) return;  // START is disabled while a run is under way
     resetvariables();
     setMethodsEnabled(false);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(true);
-    StaticText6->setText(text(keyLine(keys)));
+    StaticText6->setText(text(keyLine(session.keys)));
     PushButton1->setEnabled(false);
-    setUpSeeds(selectedMethod());
-
-    const double lower = numberOrZero(EditField8->text().toStdString());
-    const double upper = numberOrZero(EditField10->text().toStdString());
-    const double spread = numberOrZero(EditField9->text().toStdString());
-    run.start(lower, upper, spread);
-    journal.begin(journalFolder(), journalHeader(selectedMethod(), {lower, upper}, localNow()));
+    const std::optional<double> first =
+        session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     tellJournalFailure();
-    StaticText4->setText(text(nextOutputText(run.teststim)));
+    StaticText4->setText(text(nextOutputText(first.value_or(0))));
 }
 
-std::filesystem::path Window1::journalFolder() const {
-    if (!journalFolder_.empty()) return journalFolder_;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(appData.toStdString()) / "runs";
+// The run parameters pass through the hidden fields: written as text for the method, read back
+// as numbers.
+RunParameters Window1::runParameters(int method) {
+    setUpSeeds(method);
+    return {numberOrZero(EditField8->text().toStdString()),
+            numberOrZero(EditField10->text().toStdString()),
+            numberOrZero(EditField9->text().toStdString())};
 }
 
 void Window1::setUpSeeds(int method) {
@@ -399,20 +406,19 @@ void Window1::setUpSeeds(int method) {
 }
 
 void Window1::Event_KeyUp(int keyCode) {
-    const KeyMeaning meaning = classifyKey(keyCode, keys);
+    const KeyMeaning meaning = session.meaningOf(keyCode);
     if (meaning != KeyMeaning::ignored) recordResponse(meaning == KeyMeaning::success ? 1 : 0);
     // The key-release pause follows in the pacer, for accepted and ignored keys alike.
 }
 
 void Window1::recordResponse(int response) {
-    if (!run.hasRoomForStep()) {
+    if (!session.hasRoomForStep()) {
         tellRunIsFull();
         return;
     }
     cues.playClick(Slider3->value());
-    const std::optional<StepResult> step = run.record(response, selectedMethod());
+    const std::optional<StepResult> step = session.answer(response, selectedMethod());
     if (!step) return;
-    journal.append(*step);
     tellJournalFailure();
     updategraph(step->step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
@@ -440,7 +446,7 @@ void Window1::tellRunIsFull() {
 // Told once per run, without holding up the keys: the box opens beside the window, which keeps
 // the keyboard, and the answers go on.
 void Window1::tellJournalFailure() {
-    const std::optional<std::string> message = journal.takeFailureMessage();
+    const std::optional<std::string> message = session.takeJournalFailureMessage();
     if (!message) return;
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Run Journal"), text(*message),
                                 QMessageBox::Ok, this);
@@ -458,6 +464,7 @@ void Window1::updatescreen(const StepResult& step) {
 }
 
 void Window1::updateguides() {
+    const PestRun& run = session.run();
     if (run.stepnum < PestRun::kFirstEstimateStep) return;
     const double estimate = run.estimate[static_cast<std::size_t>(run.stepnum)];
     struct GuideRow {

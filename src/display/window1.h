@@ -8,13 +8,15 @@
 //            dialog Window2 (with its key capture Window3) that "Prefs" opens has closed.
 //   report/  "Print/Save": runReport builds `myoutput` from mydate, mytime, the selected
 //            method and the history; the output window Window4 shows, prints and saves it.
-//   run/     PestRun: the run state, the trial log with its engine (engine/) and the guide
-//            tables; START's engine part and the step computation of one response, which
-//            returns every number and text the readouts show (StepResult).
-//            ResponseKeys/classifyKey: what a released key means. Window5: the motor
-//            threshold that seeds methods 3 and 4. The cues: CuePlayer (click and bells),
-//            KeyReleasePacer (the half-second pause after every key release). RunJournal:
-//            every answer on disk at once.
+//   run/     RunSession `session`: the run apart from the window. It knows whether a run is
+//            under way (START enabled or not, the preferences leaving the method alone), owns
+//            the response keys (ResponseKeys/classifyKey: what a released key means), START's
+//            date and time, the history, the RunJournal (every answer on disk at once) and
+//            PestRun: the trial log with its engine (engine/) and the guide tables, START's
+//            engine part and the step computation of one response, which returns every number
+//            and text the readouts show (StepResult). Window5: the motor threshold that seeds
+//            methods 3 and 4. The cues: CuePlayer (click and bells), KeyReleasePacer (the
+//            half-second pause after every key release).
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
@@ -28,15 +30,19 @@
 //   ResponseKeyboard (press reached this window; released; once)
 //     -> KeyReleasePacer: handled at once, or queued until the pause of the key before it has
 //        run out (the event loop goes on meanwhile, so the readouts are painted at once)
-//     -> Event_KeyUp(code) -> classifyKey -> room for a step? -> click (Slider3's volume)
-//     -> PestRun::record: step count, trial, new estimate, interval from the method's
-//        tables, per-step arrays, texts -> RunJournal::append (on disk before going on)
+//     -> Event_KeyUp(code) -> session.meaningOf -> room for a step? -> click (Slider3's volume)
+//     -> session.answer -> PestRun::record: step count, trial, new estimate, interval from
+//        the method's tables, per-step arrays, texts -> history -> RunJournal::append (on
+//        disk before going on)
 //     -> updategraph(n) (graph from step 4 on) -> MT estimate and interval labels
 //     -> progress cue (bells at Slider2's volume, colours) -> updatescreen (large display,
 //        history) -> updateguides (guide rows) -> the pacer's pause.
 //   START: PushButton1_Action -> resetvariables (splash buffer) -> methods locked -> key line
-//     -> seeds (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin -> first
-//     output in the large display.
+//     -> START disabled -> session.start: date and time, under way -> seeds through the
+//     hidden fields (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin
+//     -> first output in the large display.
+//   Reset: PushButton3_Action -> session.reset (ready, bells cleared) -> resetvariables
+//     -> the readouts of a new run -> START and the methods enabled.
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 
 #include <QImage>
@@ -47,9 +53,7 @@
 
 #include "run/cue_player.h"
 #include "run/key_release_pacer.h"
-#include "run/pest_run.h"
-#include "run/response_keys.h"
-#include "run/run_journal.h"
+#include "run/run_session.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -128,21 +132,16 @@ public:
     QRadioButton* RadioButton1 = nullptr;  // method 1
     QLabel* StaticText20 = nullptr;        // "Method"
 
-    // The run: state, trial log, engine and guide tables.
-    PestRun run;
-    // successkey, failkey, successall, failall.
-    ResponseKeys keys;
+    // The run: ready or under way, its keys (successkey, failkey, successall, failall),
+    // procedure, journal, date and time (mydate, mytime) and history.
+    RunSession session;
     double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
     double pass2 = 0;
-    QString mydate;  // START's date and time, in the long forms
-    QString mytime;
     QString myoutput;  // the last report "Print/Save" built
     // The picture buffer the canvas shows over its backdrop.
     QImage p;
     // The click and the bells.
     CuePlayer cues;
-    // The journal file of the current run (and of the answers after its Reset).
-    RunJournal journal;
 
     // Event handlers.
     void Event_Open();
@@ -181,8 +180,6 @@ public:
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
-    // Where START puts the journal of a run.
-    std::filesystem::path journalFolder() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -195,6 +192,7 @@ private:
     void orderTabs();
     void fillPercentages(QComboBox* popup, int initialPercent);
     void newPictureBuffer();
+    RunParameters runParameters(int method);
     void setUpSeeds(int method);
     void recordResponse(int response);
     void showProgress(const ProgressCue& cue);
@@ -206,7 +204,6 @@ private:
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
-    std::filesystem::path journalFolder_;
 };
 
 }  // namespace korvanel

@@ -66,12 +66,13 @@ void applyPrefsToMainWindow(const PrefsValues& values, const MainWindowPrefsTarg
     targets.voiceVolume->setValue(values.voiceVolume);
     targets.bellVolume->setValue(values.bellVolume);
     targets.clickVolume->setValue(values.clickVolume);
-    *targets.successkey = values.successKey;
-    *targets.failkey = values.failKey;
-    *targets.successall = values.successAll;
-    *targets.failall = values.failAll;
-    const bool runUnderWay = targets.startButton && !targets.startButton->isEnabled();
-    if (!runUnderWay) setSelectedMethod(targets.methodButtons, selectedMethod(values));
+    targets.session->keys = {.successkey = values.successKey,
+                             .failkey = values.failKey,
+                             .successall = values.successAll,
+                             .failall = values.failAll};
+    if (!targets.session->isUnderWay()) {
+        setSelectedMethod(targets.methodButtons, selectedMethod(values));
+    }
 }
 
 std::vector<std::string> loadMainWindowPrefs(QWidget* window,

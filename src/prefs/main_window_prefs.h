@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's side of the preferences: reading PREFS into its sliders, method buttons and
-// key members (its `loadprefs`), and the "Prefs" button.
+// the response keys of its run session (its `loadprefs`), and the "Prefs" button.
 //
 // The main window calls loadMainWindowPrefs from its `loadprefs` (run by Timer5, once, a second
 // after it opens) and openPrefsDialog from its "Prefs" button, both with its own targets.
@@ -21,7 +21,6 @@
 // A caller that wants to show problems its own way reads with loadPrefs (prefs_file.h), which
 // returns the message instead of showing it.
 
-#include <QAbstractButton>
 #include <QSlider>
 
 #include <string>
@@ -29,30 +28,28 @@
 
 #include "prefs/prefs_codec.h"
 #include "run/method_buttons.h"
+#include "run/run_session.h"
 
 class QWidget;
 
 namespace korvanel {
 
-// The main window's controls and members that the preferences set.
+// The main window's controls and its run, which the preferences set.
 struct MainWindowPrefsTargets {
     QSlider* voiceVolume;         // Slider1
     QSlider* bellVolume;          // Slider2
     QSlider* clickVolume;         // Slider3
     MethodButtons methodButtons;  // RadioButton1..RadioButton4
-    int* successkey;
-    int* failkey;
-    bool* successall;
-    bool* failall;
-    // START (PushButton1). While it is disabled a run is under way, and the method buttons are
-    // left alone: the running method's tables, stages and report line must not change midway.
-    const QAbstractButton* startButton;
+    // Takes the response keys (successkey, failkey, successall, failall). While its run is
+    // under way the method buttons are left alone: the running method's tables, stages and
+    // report line must not change midway.
+    RunSession* session;
 };
 
 // Applies read values in field order: the three sliders (also when disabled; a slider keeps a
 // value outside 0..100 at its nearest end), both keys and both all-keys flags as they are (both
 // flags may be set, the keys may be equal), and the method: the last set method flag wins, none
-// set leaves no method selected, and during a run the buttons stay as they are.
+// set leaves no method selected, and while a run is under way the buttons stay as they are.
 void applyPrefsToMainWindow(const PrefsValues& values, const MainWindowPrefsTargets& targets);
 
 // The main window's `loadprefs`.

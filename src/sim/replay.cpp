@@ -4,6 +4,7 @@
 #include "report/report_text.h"
 #include "run/progress_cue.h"
 #include "run/readouts.h"
+#include "run/run_session.h"
 
 namespace korvanel::sim {
 namespace {
@@ -31,16 +32,18 @@ ReplayedRun replay(const ReplayOptions& options) {
         replayed.seeds =
             seedsFromMotorThreshold(options.method, options.motorThreshold.value_or(0));
     }
-    PestRun run;
-    run.resetvariables();
-    run.resetBells();
-    replayed.firstOutput = run.start(replayed.seeds.lower, replayed.seeds.upper, kRunSpread);
+    // Replays write no journal.
+    RunSession session;
+    const SeedRange seeds = replayed.seeds;
+    replayed.firstOutput = *session.start(options.method, [seeds](int) {
+        return RunParameters{seeds.lower, seeds.upper, kRunSpread};
+    });
     for (int answer : options.answers) {
-        std::optional<StepResult> step = run.record(answer, options.method);
+        std::optional<StepResult> step = session.answer(answer, options.method);
         if (!step) break;  // the run is full
-        replayed.history = step->historyLine + replayed.history;
         replayed.steps.push_back(std::move(*step));
     }
+    replayed.history = session.history();
     return replayed;
 }
 

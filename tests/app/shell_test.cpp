@@ -217,10 +217,10 @@ void ShellTest::ctrlQEndsARunningProgramWithZero() {
     });
     QCOMPARE(runEventLoop(), 0);
     QCOMPARE(aboutToQuit.count(), 1);
-    QCOMPARE(window->run.stepnum, 3);  // the Q of Ctrl+Q is no answer
+    QCOMPARE(window->session.run().stepnum, 3);  // the Q of Ctrl+Q is no answer
 
     // The run's journal is in "runs" of the data folder, with every answer.
-    const std::filesystem::path journal = window->journal.path();
+    const std::filesystem::path journal = window->session.journal().path();
     QCOMPARE(QString::fromStdString(journal.parent_path().string()),
              QDir::current().filePath(QStringLiteral("data/korvanel/runs")));
     QFile file(QString::fromStdString(journal.string()));

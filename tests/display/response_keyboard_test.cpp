@@ -28,7 +28,7 @@ constexpr int kNoResponse = -1;
 
 // The response recorded by the latest step, from its history line ("1.0" or "0.0").
 int latestResponse(const Window1& w) {
-    if (w.run.stepnum == 0) return kNoResponse;
+    if (w.session.run().stepnum == 0) return kNoResponse;
     return w.EditField2->text().mid(12, 3) == QStringLiteral("1.0") ? 1 : 0;
 }
 
@@ -136,8 +136,8 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     QFETCH(bool, running);
     QFETCH(int, response);
     Window1& w = fixture_.window();
-    w.keys.successall = true;
-    w.keys.failkey = 9;  // TAB
+    w.session.keys.successall = true;
+    w.session.keys.failkey = 9;  // TAB
     if (running) startRun(w, 2);
 
     auto* target = w.centralWidget()->findChild<QWidget*>(control);
@@ -158,13 +158,13 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     for (const auto& spy : clicks)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(w.PushButton1->isEnabled(), !running);
-    QCOMPARE(w.run.stepnum, response == kNoResponse ? 0 : 1);
+    QCOMPARE(w.session.run().stepnum, response == kNoResponse ? 0 : 1);
     QCOMPARE(latestResponse(w), response);
 }
 
 void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
     Window1& w = fixture_.window();
-    w.keys.successkey = 13;  // ENTER
+    w.session.keys.successkey = 13;  // ENTER
     w.PushButton2->setFocus();
     QSignalSpy quit(w.PushButton2, &QPushButton::clicked);
 
@@ -172,21 +172,21 @@ void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
     QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));
     QVERIFY(!w.PushButton1->isEnabled());
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = ENTER     Failure = 0"));
-    QCOMPARE(w.run.stepnum, 0);  // the Return that pressed START is no answer
+    QCOMPARE(w.session.run().stepnum, 0);  // the Return that pressed START is no answer
     QCOMPARE(quit.count(), 0);
 
     QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START is disabled now: an answer
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
     QCOMPARE(latestResponse(w), 1);
     QTest::keyClick(keyTarget(w), Qt::Key_Enter);
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.run.stepnum, 2);
+    QCOMPARE(w.session.run().stepnum, 2);
     QCOMPARE(quit.count(), 0);
 }
 
 void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
     Window1& w = fixture_.window();
-    w.keys.successkey = 13;
+    w.session.keys.successkey = 13;
     QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
     auto ran = testing_support::whenModalOpens<Window5>([](Window5* dialog) {
         QTest::keyClicks(dialog->EditField1, "50");
@@ -201,22 +201,22 @@ void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
     // Both Returns are released in the main window: neither press reached it as an answer.
     QTest::keyRelease(keyTarget(w), Qt::Key_Return);
     QTest::keyRelease(keyTarget(w), Qt::Key_Return);
-    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.session.run().stepnum, 0);
 
     QTest::keyClick(keyTarget(w), Qt::Key_Return);
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::keyCountsOnItsReleaseOnce() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     QTest::keyPress(keyTarget(w), '1');
-    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.session.run().stepnum, 0);
     QTest::keyRelease(keyTarget(w), '1');
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
     QTest::keyRelease(keyTarget(w), '1');  // a release without its press
     QTest::keyRelease(keyTarget(w), '0');
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::autoRepeatCountsOnce() {
@@ -230,20 +230,20 @@ void ResponseKeyboardTest::autoRepeatCountsOnce() {
         QApplication::sendEvent(keyTarget(w), &repeatRelease);
         QApplication::sendEvent(keyTarget(w), &repeatPress);
     }
-    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.session.run().stepnum, 0);
     QTest::keyRelease(keyTarget(w), '1');
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::keysWithoutCharacterMeanNothing() {
     Window1& w = fixture_.window();
-    w.keys.successall = true;  // every key with a character would count
+    w.session.keys.successall = true;  // every key with a character would count
     startRun(w, 2);
     for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
                         Qt::Key_F1, Qt::Key_PageUp, Qt::Key_Insert}) {
         QTest::keyClick(keyTarget(w), key);
     }
-    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.session.run().stepnum, 0);
 }
 
 void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes_data() {
@@ -260,8 +260,8 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
     QFETCH(int, key);
     QFETCH(int, response);
     Window1& w = fixture_.window();
-    w.keys.successkey = 28;
-    w.keys.failkey = 31;
+    w.session.keys.successkey = 28;
+    w.session.keys.failkey = 31;
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = LEFT     Failure = DOWN"));
     QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key));
@@ -270,8 +270,8 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
 
 void ResponseKeyboardTest::lettersIgnoreCase() {
     Window1& w = fixture_.window();
-    w.keys.successkey = 'y';
-    w.keys.failkey = 'n';
+    w.session.keys.successkey = 'y';
+    w.session.keys.failkey = 'n';
     startRun(w, 2);
     QTest::keyClick(keyTarget(w), 'Y');  // Caps Lock on
     QCOMPARE(latestResponse(w), 1);
@@ -281,7 +281,7 @@ void ResponseKeyboardTest::lettersIgnoreCase() {
     QTest::keyClick(keyTarget(w), 'y');
     QVERIFY(waitForAnswers(w));
     QCOMPARE(latestResponse(w), 1);
-    QCOMPARE(w.run.stepnum, 3);
+    QCOMPARE(w.session.run().stepnum, 3);
 }
 
 void ResponseKeyboardTest::allKeysFlags_data() {
@@ -312,19 +312,19 @@ void ResponseKeyboardTest::allKeysFlags() {
     QFETCH(QString, keys);
     QFETCH(QString, responses);
     Window1& w = fixture_.window();
-    w.keys.successall = successall;
-    w.keys.failall = failall;
+    w.session.keys.successall = successall;
+    w.session.keys.failall = failall;
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), keyLine);
     for (int i = 0; i < keys.size(); ++i) {
-        const int stepsBefore = w.run.stepnum;
+        const int stepsBefore = w.session.run().stepnum;
         QTest::keyClick(keyTarget(w), keys.at(i).toLatin1());
         QVERIFY(waitForAnswers(w));
         const QChar expected = responses.at(i);
         if (expected == QLatin1Char('-')) {
-            QCOMPARE(w.run.stepnum, stepsBefore);
+            QCOMPARE(w.session.run().stepnum, stepsBefore);
         } else {
-            QCOMPARE(w.run.stepnum, stepsBefore + 1);
+            QCOMPARE(w.session.run().stepnum, stepsBefore + 1);
             QCOMPARE(latestResponse(w), expected == QLatin1Char('y') ? 1 : 0);
         }
     }
@@ -337,13 +337,13 @@ void ResponseKeyboardTest::noKeysWhileADialogIsOpen() {
     auto ran = testing_support::whenModalOpens<Window5>([&](Window5* dialog) {
         QTest::keyClick(w.EditField2, '1');
         QTest::keyClick(w.PushButton2, Qt::Key_Space);
-        stepsWhileOpen = w.run.stepnum;
+        stepsWhileOpen = w.session.run().stepnum;
         QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
     });
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
     QVERIFY(*ran);
     QCOMPARE(stepsWhileOpen, 0);
-    QCOMPARE(w.run.stepnum, 0);
+    QCOMPARE(w.session.run().stepnum, 0);
     QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));  // Cancel: 20..80
     QCOMPARE(w.selectedMethod(), 4);
 }
@@ -352,7 +352,7 @@ void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "yn");
-    w.keys.successall = true;
+    w.session.keys.successall = true;
     w.EditField2->setFocus();
     QTextCursor cursor = w.EditField2->textCursor();
     cursor.movePosition(QTextCursor::Start);
@@ -362,7 +362,7 @@ void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
 
     QTest::keyClick(w.EditField2, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), w.EditField2->text().section(u'\r', 0, 0));
-    QCOMPARE(w.run.stepnum, 2);
+    QCOMPARE(w.session.run().stepnum, 2);
 }
 
 }  // namespace korvanel

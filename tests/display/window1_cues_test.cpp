@@ -162,7 +162,7 @@ void Window1CuesTest::canvasShowsTheSplashUntilStepFour() {
 
     answer(w, "y");
     QCOMPARE(w.p.size(), QSize(kGraphWidth, kGraphHeight));
-    QCOMPARE(w.p, *drawRunGraph(w.run, 4, method));  // the run's method's guide levels
+    QCOMPARE(w.p, *drawRunGraph(w.session.run(), 4, method));  // the run's method's guide levels
     QCOMPARE(w.Canvas1->backdrop(), w.p);
     QCOMPARE(shownOnCanvas(w), graphArea(w.p));
     // The frame, the dot of step 4 at x = 24 on the centre line, the lower half of its bar
@@ -182,7 +182,7 @@ void Window1CuesTest::canvasShowsTheSplashUntilStepFour() {
     QCOMPARE(guideColours, (QSet<QRgb>{kRed.rgb(), kYellow.rgb(), kGreen.rgb()}));
 
     answer(w, "y");
-    QCOMPARE(w.p, *drawRunGraph(w.run, 5, method));
+    QCOMPARE(w.p, *drawRunGraph(w.session.run(), 5, method));
     QCOMPARE(shownOnCanvas(w), graphArea(w.p));
     QCOMPARE(w.p.pixelColor(36, 99), kBlack);  // the dot of step 5
 
@@ -221,7 +221,7 @@ void Window1CuesTest::bellsAndColoursByStage() {
             w.Slider2->setValue(100 - step);
             const int bellsBefore = recorder_.bellsSoFar();
             answer(w, step % 2 == 0 ? "y" : "n");
-            QCOMPARE(w.run.stepnum, step);
+            QCOMPARE(w.session.run().stepnum, step);
             if (recorder_.bellsSoFar() > bellsBefore) {
                 QCOMPARE(recorder_.bellsSoFar(), bellsBefore + 1);
                 rangAt.append(step);
@@ -263,7 +263,7 @@ void Window1CuesTest::clickOnEveryAcceptedAnswerOnly() {
         expected.push_back(step);
         if (step == 3) {
             answer(w, "x2");  // ignored keys
-            QCOMPARE(w.run.stepnum, 3);
+            QCOMPARE(w.session.run().stepnum, 3);
         }
     }
     QCOMPARE(recorder_.volumes[kClickClip], expected);
@@ -273,7 +273,7 @@ void Window1CuesTest::clickOnEveryAcceptedAnswerOnly() {
         [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
     answer(w, "y");
     QVERIFY(*closed);
-    QCOMPARE(w.run.stepnum, 51);
+    QCOMPARE(w.session.run().stepnum, 51);
     QCOMPARE(recorder_.volumes[kClickClip], expected);  // no click for the refused answer
 }
 
@@ -295,8 +295,8 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     };
     std::vector<Handled> handled;
     connect(w.EditField2, &TextArea::textChanged, this, [&] {
-        if (handled.empty() || handled.back().step != w.run.stepnum)
-            handled.push_back({w.run.stepnum, Clock::now()});
+        if (handled.empty() || handled.back().step != w.session.run().stepnum)
+            handled.push_back({w.session.run().stepnum, Clock::now()});
     });
     struct Painted {
         QString text;
@@ -310,7 +310,7 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     typing.start();
     typeThreeAnswersAtOnce(w);
     QVERIFY(typing.elapsed() < 100);
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
     QCOMPARE(w.pacer().waiting(), std::size_t{2});
     const QString first = w.StaticText4->text();
     QTRY_VERIFY(!painted.empty());
@@ -319,16 +319,16 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     QCOMPARE(painted.front().waiting, std::size_t{2});
 
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.run.stepnum, 3);
+    QCOMPARE(w.session.run().stepnum, 3);
     QCOMPARE(handled.size(), std::size_t{3});
     for (std::size_t i = 0; i < handled.size(); ++i)
         QCOMPARE(handled[i].step, static_cast<int>(i) + 1);
     for (std::size_t i = 1; i < handled.size(); ++i)
         QVERIFY(handled[i].at - handled[i - 1].at >= kTenth);
     // In the order typed: failure, success, failure.
-    QCOMPARE(w.run.engine.thevariable1[3], 0.0);
-    QCOMPARE(w.run.engine.thevariable1[4], 1.0);
-    QCOMPARE(w.run.engine.thevariable1[5], 0.0);
+    QCOMPARE(w.session.run().engine.thevariable1[3], 0.0);
+    QCOMPARE(w.session.run().engine.thevariable1[4], 1.0);
+    QCOMPARE(w.session.run().engine.thevariable1[5], 0.0);
     QTRY_VERIFY(std::any_of(painted.begin(), painted.end(),
                             [&](const Painted& p) { return p.text == w.StaticText4->text(); }));
     w.StaticText4->removeEventFilter(&watcher);
@@ -368,13 +368,13 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
         // What these buttons open is not this test's business, only when they act.
         QObject::disconnect(target, &QAbstractButton::clicked, nullptr, nullptr);
     }
-    const int trialsBefore = w.run.engine.nrstimulus;
-    const std::filesystem::path runJournal = w.journal.path();
+    const int trialsBefore = w.session.run().engine.nrstimulus;
+    const std::filesystem::path runJournal = w.session.journal().path();
     std::optional<int> trialsAtClick;
     // START empties the log as it acts; its journal tells where the answers went instead.
     if (target != w.PushButton1) {
         connect(target, &QAbstractButton::clicked, this,
-                [&] { trialsAtClick = w.run.engine.nrstimulus; });
+                [&] { trialsAtClick = w.session.run().engine.nrstimulus; });
     }
 
     typeThreeAnswersAtOnce(w);
@@ -385,33 +385,33 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
         QTest::mouseClick(target, Qt::LeftButton);
     }
     QVERIFY(!target->isDown());
-    QCOMPARE(w.run.stepnum, 1);
-    QCOMPARE(w.journal.path(), runJournal);
+    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.session.journal().path(), runJournal);
     QVERIFY(!trialsAtClick);  // it waits behind the answers
 
     QVERIFY(waitForAnswers(w));
     if (target == w.PushButton1) {
-        QCOMPARE(w.run.engine.nrstimulus, 2);  // the new run holds its seeds only
-        QCOMPARE(w.run.stepnum, 0);
+        QCOMPARE(w.session.run().engine.nrstimulus, 2);  // the new run holds its seeds only
+        QCOMPARE(w.session.run().stepnum, 0);
         QVERIFY(!w.PushButton1->isEnabled());
         QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));
         // The first answer and the three after Reset are the old run's; none is the new one's.
-        QVERIFY(w.journal.path() != runJournal);
+        QVERIFY(w.session.journal().path() != runJournal);
         QCOMPARE(journalRows(runJournal), 4);
-        QCOMPARE(journalRows(w.journal.path()), 0);
+        QCOMPARE(journalRows(w.session.journal().path()), 0);
         return;
     }
     QVERIFY(trialsAtClick);
     QCOMPARE(*trialsAtClick, trialsBefore + 3);
     if (target == w.PushButton3) {
-        QCOMPARE(w.run.stepnum, 0);
+        QCOMPARE(w.session.run().stepnum, 0);
         QVERIFY(w.EditField2->text().isEmpty());
         QVERIFY(w.PushButton1->isEnabled());
     } else if (target == w.RadioButton1) {
         QCOMPARE(w.selectedMethod(), 1);
-        QCOMPARE(w.run.stepnum, 3);
+        QCOMPARE(w.session.run().stepnum, 3);
     } else {
-        QCOMPARE(w.run.stepnum, 3);
+        QCOMPARE(w.session.run().stepnum, 3);
     }
 }
 
@@ -445,7 +445,7 @@ void Window1CuesTest::quitWithAnswersWaitingEndsAtOnce() {
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     guard.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
     // The two answers still wait (behind them the release of Ctrl, which means nothing).
     QVERIFY(w.pacer().waiting() >= 2);
 }

@@ -126,7 +126,7 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
     Window1& w = fixture_.window();
     startRun(w, method, typed);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const std::filesystem::path path = w.journal.path();
+    const std::filesystem::path path = w.session.journal().path();
     QCOMPARE(QString::fromStdString(path.parent_path().string()),
              QDir::current().filePath(QStringLiteral("runs")));
 
@@ -151,9 +151,10 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
             QCOMPARE(historyLineOf(journal->rows[r]), history[static_cast<qsizetype>(r)]);
         }
         const CsvRecord& latest = journal->rows.back();
-        QCOMPARE(std::stod(latest[2]), w.run.engine.thevariable2[static_cast<std::size_t>(i + 3)]);
-        QCOMPARE(std::stod(latest[4]), w.run.estimate[i + 1]);
-        QCOMPARE(std::stod(latest[4]), w.run.presentstim);
+        QCOMPARE(std::stod(latest[2]),
+                 w.session.run().engine.thevariable2[static_cast<std::size_t>(i + 3)]);
+        QCOMPARE(std::stod(latest[4]), w.session.run().estimate[i + 1]);
+        QCOMPARE(std::stod(latest[4]), w.session.run().presentstim);
     }
 }
 
@@ -163,7 +164,7 @@ void Window1JournalTest::answersAfterResetGoToTheRunsJournal() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nyny");
-    const std::filesystem::path first = w.journal.path();
+    const std::filesystem::path first = w.session.journal().path();
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     answer(w, "yn");
     std::optional<Journal> journal = readJournal(first);
@@ -176,9 +177,9 @@ void Window1JournalTest::answersAfterResetGoToTheRunsJournal() {
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     startRun(w, 2);
     answer(w, "y");
-    QVERIFY(w.journal.path() != first);
+    QVERIFY(w.session.journal().path() != first);
     QCOMPARE(readJournal(first)->rows.size(), std::size_t{6});
-    QCOMPARE(readJournal(w.journal.path())->rows.size(), std::size_t{1});
+    QCOMPARE(readJournal(w.session.journal().path())->rows.size(), std::size_t{1});
 }
 
 // A journal folder that cannot be made (its parent is a file): one message, naming the folder
@@ -209,7 +210,7 @@ void Window1JournalTest::journalThatCannotBeWrittenIsToldOncePerRun() {
     QCOMPARE(QApplication::activeWindow(), &w);  // the keys still belong to the run
 
     answer(w, "nynyy");
-    QCOMPARE(w.run.stepnum, 5);
+    QCOMPARE(w.session.run().stepnum, 5);
     QCOMPARE(journalMessages(w).size(), 1);  // no second message in this run
     QCOMPARE(readouts(w), expected);
     QVERIFY(!std::filesystem::exists(folder));
@@ -222,7 +223,7 @@ void Window1JournalTest::journalThatCannotBeWrittenIsToldOncePerRun() {
     startRun(w, 2);
     QCOMPARE(journalMessages(w).size(), 1);
     answer(w, "n");
-    QCOMPARE(w.run.stepnum, 1);
+    QCOMPARE(w.session.run().stepnum, 1);
     QCOMPARE(journalMessages(w).size(), 1);
 }
 

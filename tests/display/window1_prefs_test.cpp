@@ -53,10 +53,10 @@ MainPrefs mainPrefs(const Window1& w) {
          {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4}) {
         checked += radio->isChecked() ? 1 : 0;
     }
-    return {w.Slider1->value(), w.Slider2->value(),
-            w.Slider3->value(), w.keys.successkey,
-            w.keys.failkey,     w.keys.successall,
-            w.keys.failall,     checked > 1 ? -1 : w.selectedMethod()};
+    return {w.Slider1->value(),     w.Slider2->value(),
+            w.Slider3->value(),     w.session.keys.successkey,
+            w.session.keys.failkey, w.session.keys.successall,
+            w.session.keys.failall, checked > 1 ? -1 : w.selectedMethod()};
 }
 
 // For QCOMPARE's failure messages.
@@ -196,8 +196,8 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     QVERIFY(!driver.timedOut);
     QVERIFY(driver.allStepsDone());
     QCOMPARE(driver.modalWidgetsSeen, 3);
-    QCOMPARE(w.keys.successkey, int('k'));
-    QCOMPARE(w.keys.failkey, int('m'));
+    QCOMPARE(w.session.keys.successkey, int('k'));
+    QCOMPARE(w.session.keys.failkey, int('m'));
     QCOMPARE(prefsBytes(),
              QByteArray("PESTPREFS\t0\t85\t85\t107\t109\t0\t0\t0\t1\t0\t0\tENDOFFILE"));
 
@@ -206,9 +206,9 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = k     Failure = m"));
     answer(w, "k10m");  // "1" and "0" were the keys before
-    QCOMPARE(w.run.stepnum, 2);
-    QCOMPARE(w.run.engine.thevariable1[3], 1.0);  // step 1, after the two seed trials
-    QCOMPARE(w.run.engine.thevariable1[4], 0.0);
+    QCOMPARE(w.session.run().stepnum, 2);
+    QCOMPARE(w.session.run().engine.thevariable1[3], 1.0);  // step 1, after the two seed trials
+    QCOMPARE(w.session.run().engine.thevariable1[4], 0.0);
     QVERIFY(w.EditField2->text().startsWith(QStringLiteral("02  ")));
 }
 
@@ -227,7 +227,7 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     answer(w, "nyny");
 
     w.Slider2->setValue(5);  // changed on the main window since the file was read
-    w.keys.successall = true;
+    w.session.keys.successall = true;
     ModalDriver driver;
     driver.then<Window2>([](Window2* dialog) {
         QVERIFY(dialog->RadioButton3->isChecked());  // the dialog shows the file's default
@@ -246,7 +246,7 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     answer(w, answers + 4);
-    QCOMPARE(w.run.stepnum, 8);
+    QCOMPARE(w.session.run().stepnum, 8);
 
     // The same answers in a plain run of method 1, and of the file's method 3.
     auto runOf = [&](int method) {
@@ -262,9 +262,9 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     bool tablesDiffer = false;
     for (int step = 5; step <= 8; ++step) {
         const auto s = static_cast<std::size_t>(step);
-        QCOMPARE(w.run.estimate[s], method1.estimate[s]);
-        QCOMPARE(w.run.lciarray[s], method1.lciarray[s]);
-        QCOMPARE(w.run.uciarray[s], method1.uciarray[s]);
+        QCOMPARE(w.session.run().estimate[s], method1.estimate[s]);
+        QCOMPARE(w.session.run().lciarray[s], method1.lciarray[s]);
+        QCOMPARE(w.session.run().uciarray[s], method1.uciarray[s]);
         tablesDiffer = tablesDiffer || method3.lciarray[s] != method1.lciarray[s] ||
                        method3.uciarray[s] != method1.uciarray[s];
     }
@@ -293,7 +293,7 @@ void Window1PrefsTest::unreadableFileIsToldOnceAndTheWindowRuns() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     startRun(w, 2);
     answer(w, "yny");
-    QCOMPARE(w.run.stepnum, 3);
+    QCOMPARE(w.session.run().stepnum, 3);
 }
 
 // "Prefs" pressed before Timer5 has fired: the reading after the dialog closes stands for the

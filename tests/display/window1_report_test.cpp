@@ -119,8 +119,8 @@ void Window1ReportTest::afterATwoStepRun() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "yn");
-    QVERIFY(!w.mydate.isEmpty());
-    QVERIFY(!w.mytime.isEmpty());
+    QVERIFY(!QString::fromStdString(w.session.mydate()).isEmpty());
+    QVERIFY(!QString::fromStdString(w.session.mytime()).isEmpty());
     click(w.PushButton4);
 
     // Success at 45, then failure at the new estimate 32.5, with method 2's intervals.
@@ -128,8 +128,9 @@ void Window1ReportTest::afterATwoStepRun() {
         "02  032.50  0.0   032.07  043.44\r"
         "01  045.00  1.0   022.98  039.93\r";
     QCOMPARE(w.EditField2->text().toStdString(), history);
-    const std::string expected =
-        reportHead(w.mydate, w.mytime) + kMethod2Line + "HISTORY:\r\n" + "\r\n" + history + "\r\n";
+    const std::string expected = reportHead(QString::fromStdString(w.session.mydate()),
+                                            QString::fromStdString(w.session.mytime())) +
+                                 kMethod2Line + "HISTORY:\r\n" + "\r\n" + history + "\r\n";
     QCOMPARE(w.myoutput.toStdString(), expected);
     Window4* output = SingleInstance<Window4>::existing();
     QVERIFY(output);

@@ -1,5 +1,5 @@
 // The main window's side of the preferences (its loadprefs and the "Prefs" button), against a
-// stand-in with the main window's sliders, method buttons, START button and key members.
+// stand-in with the main window's sliders, method buttons and run session.
 
 #include <QCheckBox>
 #include <QFile>
@@ -30,7 +30,7 @@ void typeKey(Window3* capture, char ascii) {
 }
 
 // The main window's preference targets with its opening values: keys "1" and "0", volumes
-// 0 (disabled), 85, 85, method 2.
+// 0 (disabled), 85, 85, method 2, and its run ready (it keeps no journal).
 class StandInMainWindow : public QWidget {
 public:
     StandInMainWindow() {
@@ -41,12 +41,13 @@ public:
         for (QRadioButton*& b : methods)
             b = new QRadioButton(this);
         methods[1]->setChecked(true);
-        PushButton1 = new QPushButton("START", this);
     }
 
-    MainWindowPrefsTargets targets() {
-        return {Slider1,  Slider2,     Slider3,  methods,    &successkey,
-                &failkey, &successall, &failall, PushButton1};
+    MainWindowPrefsTargets targets() { return {Slider1, Slider2, Slider3, methods, &session}; }
+
+    // START of a method-1 run: from now on a run is under way.
+    void startRun() {
+        session.start(1, [](int) { return korvanel::RunParameters{0, 100}; });
     }
 
     int checkedMethod() const {
@@ -61,11 +62,7 @@ public:
     QSlider* Slider2;
     QSlider* Slider3;
     korvanel::MethodButtons methods{};
-    QPushButton* PushButton1;
-    int successkey = 49;
-    int failkey = 48;
-    bool successall = false;
-    bool failall = false;
+    korvanel::RunSession session;
 
 private:
     QSlider* slider(int value) {
@@ -86,10 +83,10 @@ void compareWith(const StandInMainWindow& w, const MainValues& v) {
     QCOMPARE(w.Slider1->value(), v.voice);
     QCOMPARE(w.Slider2->value(), v.bell);
     QCOMPARE(w.Slider3->value(), v.click);
-    QCOMPARE(w.successkey, v.successkey);
-    QCOMPARE(w.failkey, v.failkey);
-    QCOMPARE(w.successall, v.successall);
-    QCOMPARE(w.failall, v.failall);
+    QCOMPARE(w.session.keys.successkey, v.successkey);
+    QCOMPARE(w.session.keys.failkey, v.failkey);
+    QCOMPARE(w.session.keys.successall, v.successall);
+    QCOMPARE(w.session.keys.failall, v.failall);
     QCOMPARE(w.checkedMethod(), v.method);
 }
 
@@ -161,7 +158,7 @@ private slots:
         QFETCH(MainValues, expected);
         putPrefs(file);
         StandInMainWindow main;
-        main.PushButton1->setEnabled(!runUnderWay);
+        if (runUnderWay) main.startRun();
         ModalDriver driver(3000);  // no dialog may open: one that did would be closed and noticed
         const auto shown = korvanel::loadMainWindowPrefs(&main, main.targets());
         QVERIFY(shown.empty());
@@ -225,7 +222,7 @@ private slots:
         putPrefs(kNewPrefsFile);
         StandInMainWindow main;
         main.methods[0]->setChecked(true);
-        main.PushButton1->setEnabled(false);
+        main.startRun();
         ModalDriver driver;
         driver.then<Window2>([](Window2* w) {
             click(w->RadioButton4);

@@ -1,0 +1,63 @@
+#include "run/run_session.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace korvanel {
+
+RunStamp plainStamp(const LocalDateTime& at) {
+    char date[32];
+    char time[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", at.year, at.month, at.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", at.hour, at.minute, at.second);
+    return {at, date, time};
+}
+
+RunSession::RunSession(RunSessionSeams seams) : seams_(std::move(seams)) {
+    if (!seams_.clock) seams_.clock = [] { return plainStamp(localNow()); };
+}
+
+std::optional<double> RunSession::start(int method, const ParameterSource& parameters) {
+    if (underWay_) return std::nullopt;
+    stamp_ = seams_.clock();
+    run_.resetvariables();
+    history_.clear();
+    underWay_ = true;
+
+    const RunParameters given = parameters(method);
+    const double first = run_.start(given.lower, given.upper, given.spread);
+    if (seams_.journalFolder) {
+        journal_.begin(*seams_.journalFolder,
+                       journalHeader(method, {given.lower, given.upper}, stamp_.at));
+    }
+    return first;
+}
+
+KeyMeaning RunSession::meaningOf(int keyCode) const {
+    return classifyKey(keyCode, keys);
+}
+
+std::optional<StepResult> RunSession::answer(int response, int method) {
+    std::optional<StepResult> step = run_.record(response, method);
+    if (!step) return std::nullopt;
+    journal_.append(*step);
+    history_.insert(0, step->historyLine);
+    return step;
+}
+
+void RunSession::reset() {
+    run_.resetvariables();
+    run_.resetBells();
+    history_.clear();
+    underWay_ = false;
+}
+
+ReportInputs RunSession::reportInputs(int method, std::string editField5) const {
+    return {.mydate = stamp_.mydate,
+            .mytime = stamp_.mytime,
+            .method = method,
+            .editField5 = std::move(editField5),
+            .editField2 = history_};
+}
+
+}  // namespace korvanel

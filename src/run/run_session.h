@@ -1,0 +1,111 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "report/report_text.h"
+#include "run/methods.h"
+#include "run/pest_run.h"
+#include "run/response_keys.h"
+#include "run/run_journal.h"
+
+namespace korvanel {
+
+// START's reading of the clock: the moment for the journal, and the date and time in the forms
+// the report shows them (the platform's long forms in the program).
+struct RunStamp {
+    LocalDateTime at;
+    std::string mydate;
+    std::string mytime;
+};
+
+// A stamp with plain forms, "2026-12-13" and "14:30:05", for runs without a window.
+RunStamp plainStamp(const LocalDateTime& at);
+
+// What a run starts from: the seed outputs of the trial log and the spread of the model.
+struct RunParameters {
+    double lower = 0;
+    double upper = 0;
+    double spread = kRunSpread;
+};
+
+// What a session takes from its surroundings.
+struct RunSessionSeams {
+    // Where START puts the run's journal. None: no journal is kept (the simulator's replays).
+    // An empty path: there is no folder for journals, and the journal says so once.
+    std::optional<std::filesystem::path> journalFolder;
+    // START's one reading of the clock. Empty: localNow() with plain forms.
+    std::function<RunStamp()> clock;
+};
+
+// One run of the program, apart from any window: whether a run is under way, the run procedure
+// (PestRun), the response keys, the journal, START's date and time and the history of the
+// answers. The main window shows a session and forwards its buttons and keys to it; the
+// simulator's replay and the continuation of an interrupted run drive one directly.
+//
+// A session is ready (at first, and after Reset) or under way (from START to Reset). START
+// begins a run only when ready. Answers are taken in both states, as the procedure has it:
+// before the first START and after Reset they extend the trial log as it stands, counting
+// from step 1 again, and go on into the journal of the last run.
+class RunSession {
+public:
+    // Gives the run's parameters for `method` (0 for none) once the run is under way; the
+    // main window asks the motor-threshold dialog here for methods 3 and 4.
+    using ParameterSource = std::function<RunParameters(int method)>;
+
+    explicit RunSession(RunSessionSeams seams = {});
+
+    bool isReady() const { return !underWay_; }
+    bool isUnderWay() const { return underWay_; }
+
+    // The keys that answer; they may change at any time (the preferences are read during a
+    // run too), and every answer is read with the keys of its moment.
+    ResponseKeys keys;
+
+    // START in `method`: reads the clock once, clears the step count and the history, and is
+    // under way before `parameters` is asked, so that whatever runs meanwhile (a dialog, the
+    // preferences read behind it) sees the run under way. Then seeds the trial log, estimates,
+    // and begins the journal. Returns the first output to try; nothing, and no change at all,
+    // when a run is already under way.
+    std::optional<double> start(int method, const ParameterSource& parameters);
+
+    // What a released key means with the keys of now.
+    KeyMeaning meaningOf(int keyCode) const;
+    // Whether the run can hold one more answer.
+    bool hasRoomForStep() const { return run_.hasRoomForStep(); }
+    // One answer, 1 success (MEP) or 0 failure, read with `method`'s tables and stages (the
+    // method selected now): recorded at the output on display, estimated, put in front of the
+    // history and written to the journal before this returns. Nothing when the run is full.
+    std::optional<StepResult> answer(int response, int method);
+
+    // Reset: ready again; the step count, the history and the bells are cleared. The trial
+    // log, the estimates and the journal stay for the answers that may still come.
+    void reset();
+
+    // The journal's message for the operator, once per run (see RunJournal).
+    std::optional<std::string> takeJournalFailureMessage() { return journal_.takeFailureMessage(); }
+
+    // The report of this run as "Print/Save" builds it, with the method selected now and the
+    // field above the history.
+    ReportInputs reportInputs(int method, std::string editField5) const;
+
+    const PestRun& run() const { return run_; }
+    const RunJournal& journal() const { return journal_; }
+    // START's date and time (empty before the first START) and the history of the answers,
+    // newest first, each line ended by a lone carriage return, as the main window shows it.
+    const std::string& mydate() const { return stamp_.mydate; }
+    const std::string& mytime() const { return stamp_.mytime; }
+    const std::string& history() const { return history_; }
+
+private:
+    RunSessionSeams seams_;
+    bool underWay_ = false;
+    PestRun run_;
+    RunJournal journal_;
+    RunStamp stamp_;
+    std::string history_;
+};
+
+}  // namespace korvanel

@@ -1,0 +1,351 @@
+// The run session without a window: START, answers, Reset, the keys the preferences change
+// during a run, the journal and the report's inputs.
+
+#include "run/run_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/readouts.h"
+#include "support/case_name.h"
+#include "support/temp_folder.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
+constexpr int kSuccessKey = '1';
+constexpr int kFailureKey = '0';
+
+// A clock that counts its readings and gives kStart with the window's kind of long forms.
+struct CountingClock {
+    int readings = 0;
+    RunStamp operator()() {
+        ++readings;
+        return {kStart, "Sunday, 13 December 2026", "14:30:05 CET"};
+    }
+};
+
+RunSessionSeams seamsWith(CountingClock& clock, std::optional<fs::path> folder = std::nullopt) {
+    return {std::move(folder), [&clock] { return clock(); }};
+}
+
+// The parameters START takes for a method, as the main window's hidden fields give them.
+RunParameters parametersOf(int method) {
+    switch (method) {
+        case 1: return {0, 100};
+        case 2: return {20, 80};
+        default: return {35, 65};  // methods 3 and 4 from a motor threshold of 50
+    }
+}
+
+double start(RunSession& session, int method) {
+    return session.start(method, parametersOf).value_or(-1);
+}
+
+// Answers 'y' (MEP) and 'n' (none) by their keys, as the main window forwards a key release.
+std::vector<StepResult> answerKeys(RunSession& session, int method, const std::string& answers) {
+    std::vector<StepResult> steps;
+    for (char yn : answers) {
+        const KeyMeaning meaning = session.meaningOf(yn == 'y' ? kSuccessKey : kFailureKey);
+        EXPECT_NE(meaning, KeyMeaning::ignored);
+        const auto step = session.answer(meaning == KeyMeaning::success ? 1 : 0, method);
+        EXPECT_TRUE(step.has_value());
+        if (step) steps.push_back(*step);
+    }
+    return steps;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t linesIn(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class SessionTest : public testing_support::TempFolderTest {
+protected:
+    CountingClock clock;
+};
+
+// --- START ---
+
+struct StartCase {
+    std::string name;
+    int method;
+    double firstOutput;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionStart : public SessionTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(SessionStart, IsUnderWayBeforeItAsksForTheParametersAndGivesTheFirstOutput) {
+    const StartCase& c = GetParam();
+    RunSession session(seamsWith(clock));
+    ASSERT_TRUE(session.isReady());
+    int asked = 0;
+    const std::optional<double> first = session.start(c.method, [&](int method) {
+        ++asked;
+        EXPECT_EQ(method, c.method);
+        // A dialog open here, and the preferences read behind it, see the run under way.
+        EXPECT_TRUE(session.isUnderWay());
+        EXPECT_EQ(clock.readings, 1);
+        return parametersOf(method);
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, c.firstOutput);
+    EXPECT_EQ(session.run().teststim, c.firstOutput);
+    EXPECT_EQ(session.run().presentstim, c.firstOutput);
+    EXPECT_EQ(session.run().stepnum, 0);
+    EXPECT_TRUE(session.isUnderWay());
+    EXPECT_FALSE(session.isReady());
+    EXPECT_EQ(session.mydate(), "Sunday, 13 December 2026");
+    EXPECT_EQ(session.mytime(), "14:30:05 CET");
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, SessionStart,
+                         testing::Values(StartCase{"method1", 1, 37}, StartCase{"method2", 2, 45},
+                                         StartCase{"method3_from_50", 3, 49.75},
+                                         StartCase{"method4_seeds_35_65", 4, 49.75}),
+                         testing_support::CaseName());
+
+TEST_F(SessionTest, StartDuringARunChangesNothing) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 2);
+    answerKeys(session, 2, "nyny");
+    const std::string history = session.history();
+    const fs::path journal = session.journal().path();
+    bool asked = false;
+    EXPECT_FALSE(session
+                     .start(1,
+                            [&](int) {
+                                asked = true;
+                                return parametersOf(1);
+                            })
+                     .has_value());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(clock.readings, 1);
+    EXPECT_EQ(session.run().stepnum, 4);
+    EXPECT_EQ(session.history(), history);
+    EXPECT_EQ(session.journal().path(), journal);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
+// --- Answers ---
+
+TEST_F(SessionTest, AnswersGoInFrontOfTheHistoryWithTheirNumbers) {
+    RunSession session(seamsWith(clock));
+    start(session, 2);
+    const std::vector<StepResult> steps = answerKeys(session, 2, "nyny");
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].shownOutput, 45);
+    EXPECT_EQ(steps[3].step, 4);
+    EXPECT_EQ(steps[3].mtEstimate, "MT Estimate: 54.64");
+    EXPECT_EQ(steps[3].confidence, "CI: 47.43 - 60.52");
+    EXPECT_EQ(session.history(), steps[3].historyLine + steps[2].historyLine +
+                                     steps[1].historyLine + steps[0].historyLine);
+    EXPECT_EQ(session.run().stepnum, 4);
+}
+
+TEST_F(SessionTest, KeysChangedDuringARunCountFromTheNextAnswer) {
+    RunSession session(seamsWith(clock));
+    start(session, 2);
+    EXPECT_EQ(session.meaningOf('y'), KeyMeaning::ignored);
+    answerKeys(session, 2, "ny");
+    // The preferences are read during the run: other keys, the run stays under way.
+    session.keys = {.successkey = 'y', .failkey = 'n'};
+    EXPECT_TRUE(session.isUnderWay());
+    EXPECT_EQ(session.meaningOf('y'), KeyMeaning::success);
+    EXPECT_EQ(session.meaningOf('n'), KeyMeaning::failure);
+    EXPECT_EQ(session.meaningOf(kSuccessKey), KeyMeaning::ignored);
+    session.keys.failall = true;
+    EXPECT_EQ(session.meaningOf(kSuccessKey), KeyMeaning::failure);
+}
+
+TEST_F(SessionTest, AFullRunTakesNoFurtherAnswer) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 1);
+    answerKeys(session, 1, std::string(PestRun::kMaxSteps, 'y'));
+    EXPECT_FALSE(session.hasRoomForStep());
+    const std::string history = session.history();
+    const std::string journal = fileText(session.journal().path());
+    EXPECT_FALSE(session.answer(1, 1).has_value());
+    EXPECT_EQ(session.run().stepnum, PestRun::kMaxSteps);
+    EXPECT_EQ(session.history(), history);
+    EXPECT_EQ(fileText(session.journal().path()), journal);
+}
+
+TEST_F(SessionTest, BellsRingOncePerRunAndAgainAfterReset) {
+    RunSession session(seamsWith(clock));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        start(session, 1);
+        std::vector<int> bellSteps;
+        for (const StepResult& step : answerKeys(session, 1, std::string(31, 'n'))) {
+            for (bool bell : step.cue.bellsToRing) {
+                if (bell) bellSteps.push_back(step.step);
+            }
+        }
+        EXPECT_EQ(bellSteps, (std::vector<int>{12, 17, 31}));
+        session.reset();
+    }
+}
+
+// --- Reset ---
+
+TEST_F(SessionTest, ResetMakesTheSessionReadyAndKeepsTheTrialLog) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 2);
+    answerKeys(session, 2, "nynynynynyny");  // 12 steps: the first bell has rung
+    const PestRun before = session.run();
+
+    session.reset();
+    EXPECT_TRUE(session.isReady());
+    EXPECT_EQ(session.run().stepnum, 0);
+    EXPECT_EQ(session.run().mybeep, (std::array<bool, 3>{}));
+    EXPECT_EQ(session.history(), "");
+    // What Reset leaves alone.
+    EXPECT_EQ(session.run().presentstim, before.presentstim);
+    EXPECT_EQ(session.run().mysetting, before.mysetting);
+    EXPECT_EQ(session.run().estimate, before.estimate);
+    EXPECT_EQ(session.run().engine.nrstimulus, 14);
+    EXPECT_EQ(session.mydate(), "Sunday, 13 December 2026");
+
+    // Twice is once.
+    session.reset();
+    EXPECT_TRUE(session.isReady());
+    EXPECT_EQ(session.run().stepnum, 0);
+    EXPECT_EQ(session.run().engine.nrstimulus, 14);
+}
+
+TEST_F(SessionTest, AnswersAfterResetExtendTheLogAndTheJournalFromStepOne) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 2);
+    answerKeys(session, 2, "nyny");
+    const double next = session.run().presentstim;
+    const fs::path journal = session.journal().path();
+    const std::size_t linesBefore = linesIn(fileText(journal));
+
+    session.reset();
+    const std::vector<StepResult> after = answerKeys(session, 2, "y");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].step, 1);
+    EXPECT_EQ(after[0].shownOutput, next);
+    EXPECT_EQ(session.run().engine.nrstimulus, 7);
+    EXPECT_TRUE(session.isReady());
+    EXPECT_EQ(session.journal().path(), journal);
+    EXPECT_GT(linesIn(fileText(journal)), linesBefore);
+    EXPECT_TRUE(fileText(journal).ends_with("\n"));
+}
+
+TEST_F(SessionTest, AnswersBeforeTheFirstStartAreRecordedWithoutAJournal) {
+    RunSession session(seamsWith(clock, root));
+    const std::vector<StepResult> steps = answerKeys(session, 2, "y");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].step, 1);
+    EXPECT_TRUE(session.isReady());
+    EXPECT_TRUE(session.journal().path().empty());
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_EQ(clock.readings, 0);
+}
+
+// --- The journal ---
+
+TEST_F(SessionTest, EveryAnswerIsInTheJournalWhenItHasBeenTaken) {
+    RunSession session(seamsWith(clock, root / "runs"));
+    start(session, 3);
+    ASSERT_TRUE(session.journal().isWriting());
+    EXPECT_EQ(session.journal().path(), root / "runs" / "2026-12-13_143005.csv");
+    const std::size_t headerLines = linesIn(fileText(session.journal().path()));
+    for (int i = 1; i <= 5; ++i) {
+        answerKeys(session, 3, i % 2 ? "y" : "n");
+        EXPECT_EQ(linesIn(fileText(session.journal().path())), headerLines + i);
+    }
+    EXPECT_NE(fileText(session.journal().path()).find("# method,3,"), std::string::npos);
+    EXPECT_NE(fileText(session.journal().path()).find("# seed outputs,35,65\n"), std::string::npos);
+}
+
+TEST_F(SessionTest, EachStartBeginsAJournalOfItsOwn) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 2);
+    answerKeys(session, 2, "yn");
+    const fs::path first = session.journal().path();
+    session.reset();
+    start(session, 2);
+    EXPECT_NE(session.journal().path(), first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+TEST_F(SessionTest, WithoutAJournalFolderNothingIsWritten) {
+    RunSession session(seamsWith(clock));
+    start(session, 2);
+    answerKeys(session, 2, "nyny");
+    EXPECT_FALSE(session.journal().isWriting());
+    EXPECT_TRUE(session.journal().path().empty());
+    EXPECT_FALSE(session.takeJournalFailureMessage().has_value());
+}
+
+TEST_F(SessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
+    const fs::path notAFolder = root / "runs";
+    std::ofstream(notAFolder) << "a file where the folder should be";
+    RunSession session(seamsWith(clock, notAFolder));
+    start(session, 2);
+    const std::optional<std::string> message = session.takeJournalFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(notAFolder.string()), std::string::npos);
+    EXPECT_EQ(answerKeys(session, 2, "nyny").size(), 4u);
+    EXPECT_FALSE(session.takeJournalFailureMessage().has_value());
+    EXPECT_EQ(session.run().stepnum, 4);
+}
+
+// --- The report's inputs ---
+
+TEST_F(SessionTest, ReportInputsHoldTheDateTimeAndHistoryOfTheRun) {
+    RunSession session(seamsWith(clock));
+    const ReportInputs before = session.reportInputs(2, "");
+    EXPECT_EQ(before.mydate, "");
+    EXPECT_EQ(before.mytime, "");
+    EXPECT_EQ(before.editField2, "");
+
+    start(session, 2);
+    answerKeys(session, 2, "yn");
+    const ReportInputs inputs = session.reportInputs(2, "");
+    EXPECT_EQ(inputs.mydate, "Sunday, 13 December 2026");
+    EXPECT_EQ(inputs.mytime, "14:30:05 CET");
+    EXPECT_EQ(inputs.method, 2);
+    EXPECT_EQ(inputs.editField5, "");
+    EXPECT_EQ(inputs.editField2,
+              "02  032.50  0.0   032.07  043.44\r"
+              "01  045.00  1.0   022.98  039.93\r");
+    // After Reset the method selected now is the report's; the history is gone.
+    session.reset();
+    EXPECT_EQ(session.reportInputs(4, "").method, 4);
+    EXPECT_EQ(session.reportInputs(4, "").editField2, "");
+}
+
+TEST(RunStamp, PlainFormsWithoutAWindow) {
+    const RunStamp stamp = plainStamp({2027, 1, 2, 3, 4, 5});
+    EXPECT_EQ(stamp.mydate, "2027-01-02");
+    EXPECT_EQ(stamp.mytime, "03:04:05");
+    EXPECT_EQ(journalFileStem(stamp.at), "2027-01-02_030405");
+}
+
+}  // namespace
+}  // namespace korvanel
