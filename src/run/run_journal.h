@@ -7,6 +7,7 @@
 
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -56,6 +57,8 @@ struct LocalDateTime {
     int hour = 0;    // 0..23
     int minute = 0;  // 0..59
     int second = 0;  // 0..60
+
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 // The current local time.
@@ -70,6 +73,7 @@ struct JournalHeader {
     std::string caption;  // the method's wording as its radio button shows it
     SeedRange seeds;      // the failure and success seed outputs of the trial log
     LocalDateTime startedAt;
+    RunDetails details;  // the subject and session details the run was started with
 };
 
 // The header of a run of `method` (its caption from the methods table).
@@ -78,6 +82,12 @@ JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& st
 // One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at an
 // end; a double quote inside is doubled.
 std::string csvField(std::string_view text);
+
+// A detail value as a header field holds it before CSV quoting: a backslash, line feed and
+// carriage return become "\\", "\n" and "\r", so every header line stays one line of the file.
+std::string escapeHeaderValue(std::string_view value);
+// The inverse: nothing when the text holds an escape that escapeHeaderValue never makes.
+std::optional<std::string> unescapeHeaderValue(std::string_view text);
 
 // The column names of a journal, in order.
 inline constexpr const char* kJournalColumns =
