@@ -58,7 +58,8 @@ inline constexpr std::array<const char*, 3> kCriterionChoices{
 
 // The subject identifier as the start of a file name: letters, digits, "-" and "_" kept,
 // every other run of characters (blanks, slashes, dots, non-ASCII, ...) becomes one "_", and
-// "_" at either end is dropped; at most 40 characters. Empty when nothing usable is left.
+// "-" and "_" at either end are dropped; at most 40 characters. Empty when nothing usable is
+// left.
 std::string fileSafeSubject(std::string_view subject);
 
 }  // namespace korvanel
