@@ -129,6 +129,7 @@ private:
     void row(int number, std::string_view text);
     std::optional<JournalRow> rowValues(int number, const std::vector<std::string_view>& fields);
     void placeRow(int number, const JournalRow& row);
+    void skipDamagedRow();
     bool hasFields(int number, const std::vector<std::string>& fields, std::size_t count);
     void damage(int number, std::string reason);
 
@@ -344,15 +345,14 @@ void Parser::row(int number, std::string_view text) {
     if (fields.size() != kColumnCount) {
         damage(number, "a row of " + std::to_string(fields.size()) + " fields instead of " +
                            std::to_string(kColumnCount) + ": " + quotedText(text));
-        // Keep counting steps from it, so one bad row is not blamed on the rows after it.
-        if (const auto step = digits(fields.front())) previousStep_ = *step;
+        skipDamagedRow();
         return;
     }
     const auto values = rowValues(number, fields);
     if (values)
         placeRow(number, *values);
-    else if (const auto step = digits(fields.front()))
-        previousStep_ = *step;
+    else
+        skipDamagedRow();
 }
 
 std::optional<JournalRow> Parser::rowValues(int number,
@@ -396,6 +396,11 @@ std::optional<JournalRow> Parser::rowValues(int number,
     return row;
 }
 
+// A damaged row counts as the step that was due, so the rows after it are not blamed for it.
+void Parser::skipDamagedRow() {
+    previousStep_ = previousStep_.value_or(0) + 1;
+}
+
 void Parser::placeRow(int number, const JournalRow& row) {
     if (rowsAfterEnd_) {
         const std::string& why = journal_.segments.back().end->why;
@@ -408,19 +413,23 @@ void Parser::placeRow(int number, const JournalRow& row) {
         previousStep_.reset();
         journal_.segments.emplace_back();
     }
-    const int expected = previousStep_ ? *previousStep_ + 1 : 1;
-    previousStep_ = row.step;
+    const int expected = previousStep_.value_or(0) + 1;
     if (row.step != expected) {
-        // Format 1 has no end lines: a Reset shows only as steps counting from 1 again.
-        const bool resetInFormat1 =
-            journal_.format == 1 && row.step == 1 && !journal_.segments.back().rows.empty();
-        if (!resetInFormat1) {
+        if (row.step != 1) {
             damage(number, "step " + std::to_string(row.step) + " where step " +
                                std::to_string(expected) + " was due");
+            skipDamagedRow();
             return;
         }
+        // Steps from 1 again: a Reset. Format 1 has no end lines, so this is how its Resets
+        // show; in format 2 the end line is missing. Either way the rows that follow belong
+        // to the part after the Reset.
+        if (journal_.format != 1)
+            damage(number, "step 1 where step " + std::to_string(expected) +
+                               " was due, without an end line before it");
         journal_.segments.emplace_back();
     }
+    previousStep_ = row.step;
     journal_.segments.back().rows.push_back(row);
 }
 

@@ -54,7 +54,8 @@ struct JournalEnd {
 
 // The rows from the start of the file, or from one end line, up to the next end line. The
 // first segment holds the run from START; every later one the answers given after a Reset,
-// which continue the same trial log.
+// which continue the same trial log. Steps count 1, 2, 3, ... in each segment, but for rows
+// left out as damage.
 struct JournalSegment {
     std::vector<JournalRow> rows;
     std::optional<JournalEnd> end;  // the end line that closed these rows, if one did
