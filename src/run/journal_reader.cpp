@@ -1,16 +1,11 @@
 #include "run/journal_reader.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <system_error>
 #include <utility>
+
+#include "files/durable_file.h"
 
 namespace korvanel {
 namespace {
@@ -465,44 +460,12 @@ Journal parseJournal(std::string_view text) {
 }
 
 Journal readJournalFile(const std::filesystem::path& path) {
-    const auto unreadable = [](std::string reason) {
-        Journal journal;
-        journal.damage.push_back({0, std::move(reason)});
-        return journal;
-    };
-    // Opened without waiting (a FIFO would block an ordinary open) and checked to be a
-    // regular file before a byte is read (a device never ends).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return unreadable("cannot be opened: " + std::system_category().message(errno));
-    struct stat info {};
-    std::string text;
-    std::string failure;
-    if (::fstat(fd, &info) != 0) {
-        failure = "cannot be read: " + std::system_category().message(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        failure = "not a regular file";
-    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxJournalBytes) {
-        failure = "too large to be a journal";
-    } else {
-        // One byte more than the cap tells a file that grew past it while being read.
-        text.resize(kMaxJournalBytes + 1);
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                failure = "cannot be read: " + std::system_category().message(errno);
-                break;
-            }
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        text.resize(done);
-        if (failure.empty() && done > kMaxJournalBytes) failure = "too large to be a journal";
-    }
-    ::close(fd);
-    if (!failure.empty()) return unreadable(failure);
-    return parseJournal(text);
+    SmallFile file = readSmallFile(path, kMaxJournalBytes);
+    if (file.status == SmallFile::Status::read) return parseJournal(file.bytes);
+    Journal unreadable;
+    unreadable.damage.push_back(
+        {0, file.status == SmallFile::Status::missing ? systemReason(ENOENT) : file.error.reason});
+    return unreadable;
 }
 
 }  // namespace korvanel

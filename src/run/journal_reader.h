@@ -102,8 +102,8 @@ inline constexpr std::size_t kMaxJournalBytes = 1 << 20;
 
 // Reads the journal file at `path`. Only a regular file is read, without waiting on it (a FIFO
 // or a device named *.csv gives damage at line 0, never a hang), and at most
-// kMaxJournalBytes of it. A file that cannot be read gives a Journal with the reason as
-// damage at line 0.
+// kMaxJournalBytes of it. A file that cannot be read gives a Journal with the system's reason
+// ("Permission denied", "Not a regular file", ...) as damage at line 0.
 Journal readJournalFile(const std::filesystem::path& path);
 
 }  // namespace korvanel

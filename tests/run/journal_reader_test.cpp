@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/durable_file.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_journal.h"
@@ -607,22 +608,22 @@ TEST_F(JournalRoundTrip, FilesThatAreNotJournalsGiveTheReasonAtLineZero) {
                    ? ""
                    : std::to_string(journal.damage[0].line) + " " + journal.damage[0].reason;
     };
-    EXPECT_EQ(reasonFor(root / "missing.csv"), "0 cannot be opened: No such file or directory");
+    EXPECT_EQ(reasonFor(root / "missing.csv"), "0 No such file or directory");
     fs::create_directory(root / "folder.csv");
-    EXPECT_EQ(reasonFor(root / "folder.csv"), "0 not a regular file");
+    EXPECT_EQ(reasonFor(root / "folder.csv"), "0 Is a directory");
 
     // A FIFO with no writer would block an ordinary open for ever.
     ASSERT_EQ(::mkfifo((root / "fifo.csv").c_str(), 0600), 0) << std::strerror(errno);
-    EXPECT_EQ(reasonFor(root / "fifo.csv"), "0 not a regular file");
+    EXPECT_EQ(reasonFor(root / "fifo.csv"), "0 Not a regular file");
 
     // A device that never ends.
     fs::create_symlink("/dev/zero", root / "zero.csv");
-    EXPECT_EQ(reasonFor(root / "zero.csv"), "0 not a regular file");
+    EXPECT_EQ(reasonFor(root / "zero.csv"), "0 Not a regular file");
 
     // Larger than any journal (a sparse file: no disk is filled).
     { std::ofstream(root / "huge.csv") << kFormat1Header; }
     fs::resize_file(root / "huge.csv", kMaxJournalBytes + 1);
-    EXPECT_EQ(reasonFor(root / "huge.csv"), "0 too large to be a journal");
+    EXPECT_EQ(reasonFor(root / "huge.csv"), "0 " + tooLargeReason(kMaxJournalBytes));
 }
 
 TEST_F(JournalRoundTrip, AFileOfTheLargestSizeIsRead) {
@@ -675,7 +676,7 @@ TEST_F(JournalRoundTrip, AFileTheUserMayNotReadIsReported) {
     }
     fs::permissions(root / "locked.csv", fs::perms::owner_write);
     fs::permissions(root / "open.csv", fs::perms::owner_read | fs::perms::others_read);
-    EXPECT_EQ(reasonForUnprivileged(root / "locked.csv"), "cannot be opened: Permission denied");
+    EXPECT_EQ(reasonForUnprivileged(root / "locked.csv"), "Permission denied");
     EXPECT_EQ(reasonForUnprivileged(root / "open.csv"), "read") << "the check itself works";
 }
 
