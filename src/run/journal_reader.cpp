@@ -1,4 +1,5 @@
 #include "run/journal_reader.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
