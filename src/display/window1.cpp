@@ -433,7 +433,9 @@ void Window1::FileDetails_Action() {
     auto* dialog = new DetailsDialog(readOnly ? runDetails : details, readOnly, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { keepDetails(dialog->details()); });
+    connect(dialog, &QDialog::finished, this, [this] { activateWindow(); });  // keys: answers
     dialog->open();
+    dialog->activateWindow();  // the keyboard belongs to the dialog while it is open
 }
 
 void Window1::keepDetails(const RunDetails& edited) {

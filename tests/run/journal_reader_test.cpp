@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "run/pest_run.h"
 #include "run/run_journal.h"
 #include "support/case_name.h"
+#include "support/file_faults.h"
 
 namespace korvanel {
 namespace {
@@ -636,36 +636,16 @@ TEST_F(JournalRoundTrip, AFileOfTheLargestSizeIsRead) {
     EXPECT_EQ(journal.answerCount(), 1u);
 }
 
-// The first damage's reason of readJournalFile(path) as an unprivileged user reads it: this
-// process when it is not root, else a child that gives up root first.
+// The first damage's reason of readJournalFile(path) as an unprivileged user reads it.
 std::string reasonForUnprivileged(const fs::path& path) {
-    const auto reason = [&] {
-        const Journal journal = readJournalFile(path);
-        return journal.damage.empty() ? std::string("read") : journal.damage[0].reason;
-    };
-    if (::geteuid() != 0) return reason();
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        const std::string text = reason();
-        const bool written =
-            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+    std::string whyNot;
+    const std::optional<std::string> reason = testing_support::runUnprivileged(
+        [&] {
+            const Journal journal = readJournalFile(path);
+            return journal.damage.empty() ? std::string("read") : journal.damage[0].reason;
+        },
+        whyNot);
+    return reason.value_or("not checked: " + whyNot);
 }
 
 TEST_F(JournalRoundTrip, AFileTheUserMayNotReadIsReported) {
