@@ -1,5 +1,6 @@
 #include "display/window1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -21,6 +22,8 @@
 
 #include <array>
 
+#include "details/details_dialog.h"
+#include "details/details_settings.h"
 #include "display/canvas.h"
 #include "display/response_keyboard.h"
 #include "display/run_graph.h"
@@ -135,9 +138,12 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       session(RunSessionSeams{journalFolderOf(seams), windowStamp}),
       cues(seams.clips),
-      pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}) {
+      pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
+      settingsFile_(seams.settingsFile) {
     setObjectName(QStringLiteral("Window1"));
-    setMenuBar(new MenuBar1(this));
+    auto* bar = new MenuBar1(this);
+    setMenuBar(bar);
+    connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
 
     auto* content = new QWidget(this);
@@ -159,6 +165,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
     connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
+    // However the program is quit, the run's journal says that it ended (once the answers
+    // still waiting have been recorded).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
              RadioButton3, RadioButton4}) {
@@ -284,6 +293,7 @@ void Window1::Event_Open() {
     newPictureBuffer();
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
+    session.details = readRunDetails(settingsFile());
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
@@ -357,6 +367,7 @@ void Window1::PushButton3_Action() {
         interval->setText(QString::fromLatin1(kGuideIntervalCleared));
     }
     setMethodsEnabled(true);
+    tellJournalFailure();
 }
 
 void Window1::PushButton2_Action() {
@@ -385,6 +396,36 @@ RunParameters Window1::runParameters(int method) {
     return {numberOrZero(EditField8->text().toStdString()),
             numberOrZero(EditField10->text().toStdString()),
             numberOrZero(EditField9->text().toStdString())};
+}
+
+std::filesystem::path Window1::settingsFile() const {
+    return settingsFile_.empty() ? defaultSettingsFile() : settingsFile_;
+}
+
+// Between runs the dialog edits the details for the next START; during a run it shows the
+// run's own, read-only. It is modal, so no key meant for this window reaches it, and it opens
+// only from the menu, which has no shortcut an answer could press.
+void Window1::FileDetails_Action() {
+    const bool readOnly = session.isUnderWay();
+    auto* dialog =
+        new DetailsDialog(readOnly ? session.runDetails() : session.details, readOnly, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { keepDetails(dialog->details()); });
+    connect(dialog, &QDialog::finished, this, [this] { activateWindow(); });  // keys: answers
+    dialog->open();
+    dialog->activateWindow();  // the keyboard belongs to the dialog while it is open
+}
+
+void Window1::keepDetails(const RunDetails& edited) {
+    session.details = edited;
+    if (const std::optional<std::string> problem =
+            writeRunDetails(settingsFile(), session.details)) {
+        QMessageBox::warning(this, QStringLiteral("Subject and Session"), text(*problem));
+    }
+}
+
+void Window1::endJournalAtQuit() {
+    session.quit();
 }
 
 void Window1::setUpSeeds(int method) {

@@ -3,11 +3,12 @@
 // Window1, the main window: everything an operator touches during a run.
 //
 // Subsystems that meet here:
-//   prefs/   PREFS in the working folder, read into the sliders, method buttons and `keys` a
+//   prefs/   PREFS in the working folder, read into the sliders, method buttons and the keys a
 //            second after the window opens (Timer5 -> loadprefs) and once the preferences
 //            dialog Window2 (with its key capture Window3) that "Prefs" opens has closed.
-//   report/  "Print/Save": runReport builds `myoutput` from mydate, mytime, the selected
-//            method and the history; the output window Window4 shows, prints and saves it.
+//   report/  "Print/Save": runReport builds `myoutput` from the session's report inputs
+//            (mydate, mytime, the run's details, the history) and the selected method; the
+//            output window Window4 shows, prints and saves it.
 //   run/     RunSession `session`: the run apart from the window. It knows whether a run is
 //            under way (START enabled or not, the preferences leaving the method alone), owns
 //            the response keys (ResponseKeys/classifyKey: what a released key means), START's
@@ -20,9 +21,13 @@
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
-//   ui/      what every window shares: MenuBar1 (File > Quit, the Edit commands), the
-//            single-instance accessor, the fixed-geometry placing, the accessible texts and the
-//            bundled resources (splash picture, click and bell clips).
+//   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
+//            the next START, kept in Korvanel's settings file, editable between runs and
+//            read-only during one. START takes them as the run's details, which head the
+//            journal and make a block of the report.
+//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Quit; the Edit
+//            commands), the single-instance accessor, the fixed-geometry placing, the
+//            accessible texts and the bundled resources (splash picture, click and bell clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
 //
@@ -39,10 +44,13 @@
 //        history) -> updateguides (guide rows) -> the pacer's pause.
 //   START: PushButton1_Action -> resetvariables (splash buffer) -> methods locked -> key line
 //     -> START disabled -> session.start: date and time, under way -> seeds through the
-//     hidden fields (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin
-//     -> first output in the large display.
-//   Reset: PushButton3_Action -> session.reset (ready, bells cleared) -> resetvariables
-//     -> the readouts of a new run -> START and the methods enabled.
+//     hidden fields (Window5 for methods 3 and 4) -> PestRun::start -> the details become
+//     the run's -> RunJournal::begin (which ends the previous run's file) -> first output in
+//     the large display.
+//   Reset: PushButton3_Action -> session.reset (ready, bells cleared, an end line in the
+//     journal) -> resetvariables -> the readouts of a new run -> START and the methods
+//     enabled. Answers after Reset still go on into the run's journal.
+//   Quit ends the run's journal with an end line.
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 
 #include <QImage>
@@ -80,6 +88,8 @@ struct Window1Seams {
     SoundClipLoader clips = loadResourceClip;
     // Empty: "runs" in the platform's per-user application data folder.
     std::filesystem::path journalFolder;
+    // Empty: Korvanel's settings file in the platform's per-user configuration folder.
+    std::filesystem::path settingsFile;
 };
 
 class Window1 : public QMainWindow {
@@ -133,7 +143,7 @@ public:
     QLabel* StaticText20 = nullptr;        // "Method"
 
     // The run: ready or under way, its keys (successkey, failkey, successall, failall),
-    // procedure, journal, date and time (mydate, mytime) and history.
+    // details, procedure, journal, date and time (mydate, mytime) and history.
     RunSession session;
     double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
     double pass2 = 0;
@@ -160,6 +170,7 @@ public:
     void PopupMenu2_Change();
     void PopupMenu3_Change();
     void Timer5_Action();
+    void FileDetails_Action();  // File > "Subject and Session…"
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -180,6 +191,8 @@ public:
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
+    // Where the details are remembered.
+    std::filesystem::path settingsFile() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -200,10 +213,13 @@ private:
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
     void clickInTurn(QAbstractButton* button);
+    void keepDetails(const RunDetails& edited);
+    void endJournalAtQuit();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
+    std::filesystem::path settingsFile_;
 };
 
 }  // namespace korvanel

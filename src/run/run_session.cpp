@@ -19,18 +19,25 @@ RunSession::RunSession(RunSessionSeams seams) : seams_(std::move(seams)) {
 
 std::optional<double> RunSession::start(int method, const ParameterSource& parameters) {
     if (underWay_) return std::nullopt;
-    stamp_ = seams_.clock();
+    const double first = begin(method, parameters, seams_.clock(), details);
+    if (seams_.journalFolder) {
+        journal_.begin(
+            *seams_.journalFolder,
+            journalHeader(method, {parameters_.lower, parameters_.upper}, stamp_.at, runDetails_));
+    }
+    return first;
+}
+
+double RunSession::begin(int method, const ParameterSource& parameters, const RunStamp& stamp,
+                         const RunDetails& runDetails) {
+    stamp_ = stamp;
     run_.resetvariables();
     history_.clear();
     underWay_ = true;
 
-    const RunParameters given = parameters(method);
-    const double first = run_.start(given.lower, given.upper, given.spread);
-    if (seams_.journalFolder) {
-        journal_.begin(*seams_.journalFolder,
-                       journalHeader(method, {given.lower, given.upper}, stamp_.at));
-    }
-    return first;
+    parameters_ = parameters(method);
+    runDetails_ = runDetails;
+    return run_.start(parameters_.lower, parameters_.upper, parameters_.spread);
 }
 
 KeyMeaning RunSession::meaningOf(int keyCode) const {
@@ -50,6 +57,11 @@ void RunSession::reset() {
     run_.resetBells();
     history_.clear();
     underWay_ = false;
+    journal_.end(seams_.clock().at, JournalEndReason::reset);
+}
+
+void RunSession::quit() {
+    journal_.end(seams_.clock().at, JournalEndReason::quit);
 }
 
 ReportInputs RunSession::reportInputs(int method, std::string editField5) const {
@@ -57,7 +69,8 @@ ReportInputs RunSession::reportInputs(int method, std::string editField5) const 
             .mytime = stamp_.mytime,
             .method = method,
             .editField5 = std::move(editField5),
-            .editField2 = history_};
+            .editField2 = history_,
+            .details = runDetails_};
 }
 
 }  // namespace korvanel

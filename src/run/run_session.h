@@ -9,6 +9,7 @@
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/response_keys.h"
+#include "run/run_details.h"
 #include "run/run_journal.h"
 
 namespace korvanel {
@@ -36,14 +37,15 @@ struct RunSessionSeams {
     // Where START puts the run's journal. None: no journal is kept (the simulator's replays).
     // An empty path: there is no folder for journals, and the journal says so once.
     std::optional<std::filesystem::path> journalFolder;
-    // START's one reading of the clock. Empty: localNow() with plain forms.
+    // START's one reading of the clock, and the moment of a journal's end lines. Empty:
+    // localNow() with plain forms.
     std::function<RunStamp()> clock;
 };
 
 // One run of the program, apart from any window: whether a run is under way, the run procedure
-// (PestRun), the response keys, the journal, START's date and time and the history of the
-// answers. The main window shows a session and forwards its buttons and keys to it; the
-// simulator's replay and the continuation of an interrupted run drive one directly.
+// (PestRun), the response keys, the subject and session details, the journal, START's date and
+// time and the history of the answers. The main window shows a session and forwards its buttons and
+// keys to it; the simulator's replay and the continuation of an interrupted run drive one directly.
 //
 // A session is ready (at first, and after Reset) or under way (from START to Reset). START
 // begins a run only when ready. Answers are taken in both states, as the procedure has it:
@@ -63,12 +65,16 @@ public:
     // The keys that answer; they may change at any time (the preferences are read during a
     // run too), and every answer is read with the keys of its moment.
     ResponseKeys keys;
+    // The subject and session details the next START takes for its run; a run's own never
+    // change midway (runDetails).
+    RunDetails details;
 
     // START in `method`: reads the clock once, clears the step count and the history, and is
     // under way before `parameters` is asked, so that whatever runs meanwhile (a dialog, the
     // preferences read behind it) sees the run under way. Then seeds the trial log, estimates,
-    // and begins the journal. Returns the first output to try; nothing, and no change at all,
-    // when a run is already under way.
+    // takes the details as the run's and begins its journal (which ends the previous run's).
+    // Returns the first output to try; nothing, and no change at all, when a run is already
+    // under way.
     std::optional<double> start(int method, const ParameterSource& parameters);
 
     // What a released key means with the keys of now.
@@ -80,9 +86,13 @@ public:
     // history and written to the journal before this returns. Nothing when the run is full.
     std::optional<StepResult> answer(int response, int method);
 
-    // Reset: ready again; the step count, the history and the bells are cleared. The trial
-    // log, the estimates and the journal stay for the answers that may still come.
+    // Reset: ready again; the step count, the history and the bells are cleared, and the
+    // journal says the run ended. The trial log, the estimates and the journal stay for the
+    // answers that may still come.
     void reset();
+    // The program ends: the journal says the run ended (once the answers still waiting have
+    // been given).
+    void quit();
 
     // The journal's message for the operator, once per run (see RunJournal).
     std::optional<std::string> takeJournalFailureMessage() { return journal_.takeFailureMessage(); }
@@ -92,7 +102,11 @@ public:
     ReportInputs reportInputs(int method, std::string editField5) const;
 
     const PestRun& run() const { return run_; }
+    // What the current (or last) run started from.
+    const RunParameters& parameters() const { return parameters_; }
     const RunJournal& journal() const { return journal_; }
+    // The details of the current (or last) run, taken by START; empty before the first.
+    const RunDetails& runDetails() const { return runDetails_; }
     // START's date and time (empty before the first START) and the history of the answers,
     // newest first, each line ended by a lone carriage return, as the main window shows it.
     const std::string& mydate() const { return stamp_.mydate; }
@@ -100,11 +114,17 @@ public:
     const std::string& history() const { return history_; }
 
 private:
+    // START's own part: under way, stamped, cleared, seeded and estimated.
+    double begin(int method, const ParameterSource& parameters, const RunStamp& stamp,
+                 const RunDetails& details);
+
     RunSessionSeams seams_;
     bool underWay_ = false;
     PestRun run_;
     RunJournal journal_;
     RunStamp stamp_;
+    RunParameters parameters_;
+    RunDetails runDetails_;
     std::string history_;
 };
 

@@ -33,13 +33,15 @@ inline QWidget* keyTarget(Window1& window) {
 // answers goes quickly while every answer still waits for the pause of the one before it.
 inline constexpr double kShortPauseTicks = 0;
 
-// What a test window takes instead of the platform's: the short pause, no sound, and the run
-// journals in "runs" of the current (temporary) working folder.
+// What a test window takes instead of the platform's: the short pause, no sound, the run
+// journals in "runs" and the settings file "korvanel.conf" of the current (temporary) working
+// folder.
 inline Window1Seams testSeams() {
     Window1Seams seams;
     seams.pauseTicks = kShortPauseTicks;
     seams.clips = nullptr;
     seams.journalFolder = QDir::current().filePath(QStringLiteral("runs")).toStdString();
+    seams.settingsFile = QDir::current().filePath(QStringLiteral("korvanel.conf")).toStdString();
     return seams;
 }
 

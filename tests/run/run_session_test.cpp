@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
 #include "support/temp_folder.h"
@@ -313,6 +314,48 @@ TEST_F(SessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
     EXPECT_EQ(answerKeys(session, 2, "nyny").size(), 4u);
     EXPECT_FALSE(session.takeJournalFailureMessage().has_value());
     EXPECT_EQ(session.run().stepnum, 4);
+}
+
+TEST_F(SessionTest, ResetAndQuitEndTheJournalAndAnswersAfterResetGoOnIntoIt) {
+    RunSession session(seamsWith(clock, root));
+    start(session, 2);
+    answerKeys(session, 2, "ny");
+    const fs::path file = session.journal().path();
+    session.reset();
+    EXPECT_TRUE(fileText(file).ends_with("# ended,2026-12-13 14:30:05,reset\n"));
+    answerKeys(session, 2, "y");
+    session.quit();
+    const Journal journal = readJournalFile(file);
+    EXPECT_FALSE(journal.isDamaged());
+    EXPECT_TRUE(journal.ended());
+    ASSERT_EQ(journal.segments.size(), 2u);
+    EXPECT_EQ(journal.segments[0].rows.size(), 2u);
+    EXPECT_EQ(journal.segments[0].end->why, "reset");
+    EXPECT_EQ(journal.segments[1].rows.size(), 1u);
+    EXPECT_EQ(journal.segments[1].rows[0].step, 1);
+    EXPECT_EQ(journal.segments[1].end->why, "quit");
+}
+
+TEST_F(SessionTest, StartTakesTheDetailsForItsRunAndTheyDoNotChangeMidway) {
+    RunSession session(seamsWith(clock, root));
+    session.details.subject = "S014";
+    session.details.notes = "left, then \"right\"\nsecond line";
+    start(session, 2);
+    EXPECT_EQ(session.runDetails(), session.details);
+    EXPECT_TRUE(session.journal().path().filename().string().starts_with("S014_"));
+
+    // Details changed during the run are for the next one.
+    const RunDetails ofTheRun = session.details;
+    session.details.subject = "S015";
+    answerKeys(session, 2, "yn");
+    EXPECT_EQ(session.runDetails(), ofTheRun);
+    EXPECT_EQ(readJournalFile(session.journal().path()).header.details, ofTheRun);
+    EXPECT_EQ(session.reportInputs(2, "").details, ofTheRun);
+
+    session.reset();
+    EXPECT_EQ(session.runDetails(), ofTheRun);  // the report after Reset is still the run's
+    start(session, 2);
+    EXPECT_EQ(session.runDetails().subject, "S015");
 }
 
 // --- The report's inputs ---
