@@ -420,8 +420,9 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
 TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     const fs::path disk = root / "disk";
     fs::create_directory(disk);
-    if (auto whyNot = testing_support::mountSmallDisk(disk, 64 * 1024)) {
-        GTEST_SKIP() << *whyNot;
+    const testing_support::SmallDisk small(disk, 64 * 1024);
+    if (small.whyNot()) {
+        GTEST_SKIP() << *small.whyNot();
     }
     fs::create_directory(disk / "runs");
     const bool filled = testing_support::fillDisk(disk / "filler", 0);
@@ -430,11 +431,9 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     journal.begin(disk / "runs", journalHeader(2, {20, 80}, kStart));
     for (char yn : std::string("nyny"))
         journal.append(answer(run, 2, yn));
-    const bool empty = fs::is_empty(disk / "runs");
-    testing_support::unmountSmallDisk(disk);
     ASSERT_TRUE(filled);
 
-    EXPECT_TRUE(empty) << "no journal without its header";
+    EXPECT_TRUE(fs::is_empty(disk / "runs")) << "no journal without its header";
     EXPECT_FALSE(journal.isWriting());
     EXPECT_TRUE(journal.path().empty());
     ASSERT_TRUE(journal.failure().has_value());
