@@ -17,11 +17,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 
+#include "app/layout_font.h"
 #include "app/menu_bar1.h"
 #include "app/resources/resources.h"
 #include "app/single_instance.h"
@@ -50,14 +51,6 @@ constexpr int kStartTimerMs = 1000;
 
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-// Font sizes are pixels: the layout is drawn on a grid where a point is a pixel.
-QFont namedFont(const char* family, int pixels, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
 }
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
@@ -116,7 +109,7 @@ QSlider* volumeSlider(QWidget* parent, const char* name, QRect geometry, int val
 QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, int method) {
     auto* radio = place(new QRadioButton(text(methodCaption(method)), parent), name, geometry.x(),
                         geometry.y(), geometry.width(), geometry.height());
-    radio->setFont(namedFont("Arial", 10, true));
+    radio->setFont(layoutFont("Arial", 10, true));
     return radio;
 }
 
@@ -184,10 +177,10 @@ Window1::~Window1() = default;
 void Window1::buildControls(QWidget* content) {
     const QFont system = systemFont();
     const QFont systemBold = systemFont(true);
-    const QFont times12 = namedFont("Times", 12);
+    const QFont times12 = layoutFont("Times", 12);
 
     PushButton1 =
-        button(content, "PushButton1", {445, 198, 118, 48}, "START", namedFont("Times", 16, true));
+        button(content, "PushButton1", {445, 198, 118, 48}, "START", layoutFont("Times", 16, true));
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
 
@@ -212,7 +205,7 @@ void Window1::buildControls(QWidget* content) {
     EditField5->setReadOnly(true);
     EditField5->setFont(system);
 
-    const QFont times14 = namedFont("Times", 14);
+    const QFont times14 = layoutFont("Times", 14);
     PopupMenu1 = place(new QComboBox(content), "PopupMenu1", 420, 294, 90, 20);
     PopupMenu2 = place(new QComboBox(content), "PopupMenu2", 420, 326, 90, 20);
     PopupMenu3 = place(new QComboBox(content), "PopupMenu3", 420, 358, 90, 20);
@@ -398,8 +391,7 @@ void Window1::PushButton1_Action() {
 
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(appData.toStdString()) / "runs";
+    return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 void Window1::setUpSeeds(int method) {

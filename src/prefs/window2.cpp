@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 #include "app/accessible_texts.h"
+#include "app/layout_font.h"
 #include "app/single_instance.h"
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
@@ -25,13 +28,6 @@ const char* const kBothAllKeysRefusal =
 const QColor kGreyCaption(200, 200, 200);
 const QColor kBlackCaption(0, 0, 0);
 
-// Sizes are in pixels, as the layout's coordinates are.
-QFont layoutFont(const char* family, int pixels, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 QFont times12() {
     return layoutFont("Times", 12, false);
 }
@@ -346,9 +342,13 @@ void Window2::refuseBothAllKeys(QCheckBox* box, const QCheckBox* other, QLabel* 
     setCaptionColour(caption, box->isChecked() ? kGreyCaption : kBlackCaption);
 }
 
+// One message per cause: a failure the operator has already been shown in this dialog (a new
+// file that could not be created as it opened, then the same save on "OK") is not shown again.
 void Window2::tellProblem(const std::string& message) {
+    std::vector<std::string>& shown = outcome_.shownMessages;
+    if (std::find(shown.begin(), shown.end(), message) != shown.end()) return;
     showPrefsMessage(this, message);
-    outcome_.shownMessages.push_back(message);
+    shown.push_back(message);
 }
 
 MethodButtons Window2::methodButtons() const {
