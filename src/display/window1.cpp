@@ -17,10 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
@@ -113,13 +113,6 @@ RunStamp windowStamp() {
             QLocale().toString(time, QLocale::LongFormat).toStdString()};
 }
 
-// "runs" in the platform's per-user application data folder, unless a test gives its own.
-std::filesystem::path journalFolderOf(const Window1Seams& seams) {
-    if (!seams.journalFolder.empty()) return seams.journalFolder;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(appData.toStdString()) / "runs";
-}
-
 MethodButtons methodButtonsOf(const Window1& w) {
     return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
 }
@@ -136,9 +129,10 @@ Window1::Window1(QWidget* parent) : Window1(Window1Seams{}, parent) {}
 
 Window1::Window1(const Window1Seams& seams, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      session(RunSessionSeams{journalFolderOf(seams), windowStamp}),
+      session(RunSessionSeams{[this] { return journalFolder(); }, windowStamp}),
       cues(seams.clips),
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
+      journalFolder_(seams.journalFolder),
       settingsFile_(seams.settingsFile) {
     setObjectName(QStringLiteral("Window1"));
     auto* bar = new MenuBar1(this);
@@ -387,6 +381,13 @@ void Window1::PushButton1_Action() {
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     tellJournalFailure();
     StaticText4->setText(text(nextOutputText(first.value_or(0))));
+}
+
+// Where START puts the journal of a run: a test's folder, or the one the environment names
+// at that moment; empty when there is no folder for it.
+std::filesystem::path Window1::journalFolder() const {
+    if (!journalFolder_.empty()) return journalFolder_;
+    return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 // The run parameters pass through the hidden fields: written as text for the method, read back

@@ -86,7 +86,7 @@ class TextArea;
 struct Window1Seams {
     double pauseTicks = KeyReleasePacer::kPauseTicks;
     SoundClipLoader clips = loadResourceClip;
-    // Empty: "runs" in the platform's per-user application data folder.
+    // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;
@@ -191,6 +191,8 @@ public:
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
+    // Where START puts the journal of a run; empty when there is no folder for it.
+    std::filesystem::path journalFolder() const;
     // Where the details are remembered.
     std::filesystem::path settingsFile() const;
 
@@ -219,6 +221,7 @@ private:
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
+    std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
 };
 

@@ -22,7 +22,7 @@ std::optional<double> RunSession::start(int method, const ParameterSource& param
     const double first = begin(method, parameters, seams_.clock(), details);
     if (seams_.journalFolder) {
         journal_.begin(
-            *seams_.journalFolder,
+            seams_.journalFolder(),
             journalHeader(method, {parameters_.lower, parameters_.upper}, stamp_.at, runDetails_));
     }
     return first;

@@ -34,9 +34,10 @@ struct RunParameters {
 
 // What a session takes from its surroundings.
 struct RunSessionSeams {
-    // Where START puts the run's journal. None: no journal is kept (the simulator's replays).
-    // An empty path: there is no folder for journals, and the journal says so once.
-    std::optional<std::filesystem::path> journalFolder;
+    // Where START puts the run's journal, asked at every START. None: no journal is kept (the
+    // simulator's replays). An empty path: there is no folder for journals, and the journal
+    // says so once.
+    std::function<std::filesystem::path()> journalFolder;
     // START's one reading of the clock, and the moment of a journal's end lines. Empty:
     // localNow() with plain forms.
     std::function<RunStamp()> clock;

@@ -37,7 +37,10 @@ struct CountingClock {
 };
 
 RunSessionSeams seamsWith(CountingClock& clock, std::optional<fs::path> folder = std::nullopt) {
-    return {std::move(folder), [&clock] { return clock(); }};
+    RunSessionSeams seams;
+    if (folder) seams.journalFolder = [folder] { return *folder; };
+    seams.clock = [&clock] { return clock(); };
+    return seams;
 }
 
 // The parameters START takes for a method, as the main window's hidden fields give them.
