@@ -19,12 +19,14 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/canvas.h"
+#include "display/passed_over_journals.h"
 #include "display/response_keyboard.h"
 #include "display/run_graph.h"
 #include "display/text_area.h"
@@ -36,6 +38,7 @@
 #include "run/method_buttons.h"
 #include "run/methods.h"
 #include "run/readouts.h"
+#include "run/run_continuation.h"
 #include "run/window5.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
@@ -50,6 +53,7 @@ constexpr int kContentHeight = 612;
 // Each guide popup lists 0% .. 200%, so a row's index is its percentage.
 constexpr int kHighestPercent = 200;
 constexpr int kStartTimerMs = 1000;
+constexpr const char* kContinueTitle = "Continue Interrupted Run";
 
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -103,14 +107,24 @@ QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, in
     return radio;
 }
 
-// The main window's reading of the clock for START: the report shows the platform's long forms.
-RunStamp windowStamp() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
+// A moment as the run's date and time: the report shows the platform's long forms.
+RunStamp stampAt(const QDateTime& at) {
+    const QDate date = at.date();
+    const QTime time = at.time();
     return {{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()},
             QLocale().toString(date, QLocale::LongFormat).toStdString(),
             QLocale().toString(time, QLocale::LongFormat).toStdString()};
+}
+
+// The main window's reading of the clock for START.
+RunStamp windowStamp() {
+    return stampAt(QDateTime::currentDateTime());
+}
+
+// The start of a run its journal recorded, in the same forms.
+RunStamp recordedStamp(const LocalDateTime& at) {
+    return stampAt(QDateTime(QDate(at.year, at.month, at.day),
+                             QTime(at.hour, at.minute, std::min(at.second, 59))));
 }
 
 MethodButtons methodButtonsOf(const Window1& w) {
@@ -295,6 +309,7 @@ void Window1::Event_Open() {
 
 void Window1::Timer5_Action() {
     loadprefs();
+    offerToContinue();
 }
 
 void Window1::loadprefs() {
@@ -304,8 +319,10 @@ void Window1::loadprefs() {
 void Window1::PushButton6_Action() {
     // The reading after the dialog closes stands for the start-up one when it is still due,
     // which could otherwise fire while the dialog is open.
+    const bool startUpReadingDue = Timer5->isActive();
     Timer5->stop();
     openPrefsDialog(this, prefsTargets());
+    if (startUpReadingDue) offerToContinue();
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -349,10 +366,16 @@ void Window1::resetvariables() {
 
 void Window1::PushButton3_Action() {
     session.reset();
+    showReset();
+    tellJournalFailure();
+}
+
+// The readouts of Reset: the window ready for the next START.
+void Window1::showReset() {
     resetvariables();
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(false);
-    PushButton1->setEnabled(session.isReady());
+    PushButton1->setEnabled(true);
     StaticText4->setText(QString());
     StaticText1->setText(QString::fromLatin1(kMtEstimateCaption));
     StaticText2->setText(QString::fromLatin1(kConfidenceCaption));
@@ -361,7 +384,6 @@ void Window1::PushButton3_Action() {
         interval->setText(QString::fromLatin1(kGuideIntervalCleared));
     }
     setMethodsEnabled(true);
-    tellJournalFailure();
 }
 
 void Window1::PushButton2_Action() {
@@ -370,13 +392,7 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
-    resetvariables();
-    setMethodsEnabled(false);
-    StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
-    for (QLineEdit* field : {EditField8, EditField10, EditField9})
-        field->setReadOnly(true);
-    StaticText6->setText(text(keyLine(session.keys)));
-    PushButton1->setEnabled(false);
+    showStart();
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     tellJournalFailure();
@@ -388,6 +404,18 @@ void Window1::PushButton1_Action() {
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
     return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+// START's readouts before the run's parameters are known: the display cleared, the methods
+// and START locked, the key line.
+void Window1::showStart() {
+    resetvariables();
+    setMethodsEnabled(false);
+    StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
+    for (QLineEdit* field : {EditField8, EditField10, EditField9})
+        field->setReadOnly(true);
+    StaticText6->setText(text(keyLine(session.keys)));
+    PushButton1->setEnabled(false);
 }
 
 // The run parameters pass through the hidden fields: written as text for the method, read back
@@ -442,9 +470,13 @@ void Window1::setUpSeeds(int method) {
     } else {
         seeds = fixedSeedRange(method).value_or(SeedRange{});
     }
-    EditField8->setText(text(numberText(seeds.lower)));
-    EditField10->setText(text(numberText(seeds.upper)));
-    EditField9->setText(text(numberText(kRunSpread)));
+    showRunParameters({seeds.lower, seeds.upper, kRunSpread});
+}
+
+void Window1::showRunParameters(const RunParameters& parameters) {
+    EditField8->setText(text(numberText(parameters.lower)));
+    EditField10->setText(text(numberText(parameters.upper)));
+    EditField9->setText(text(numberText(parameters.spread)));
 }
 
 void Window1::Event_KeyUp(int keyCode) {
@@ -462,23 +494,100 @@ void Window1::recordResponse(int response) {
     const std::optional<StepResult> step = session.answer(response, selectedMethod());
     if (!step) return;
     tellJournalFailure();
-    updategraph(step->step);
+    showStep(*step, Bells::ring);
+}
+
+// Everything a recorded step shows: the graph, the readouts with their stage colours (and the
+// bells, unless the step is one given again), the history and the guide rows.
+void Window1::showStep(const StepResult& step, Bells bells) {
+    updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
-    if (step->mtEstimate) StaticText1->setText(text(*step->mtEstimate));
-    if (step->confidence) StaticText2->setText(text(*step->confidence));
-    showProgress(step->cue);
-    updatescreen(*step);
+    if (step.mtEstimate) StaticText1->setText(text(*step.mtEstimate));
+    if (step.confidence) StaticText2->setText(text(*step.confidence));
+    showProgress(step.cue, bells);
+    updatescreen(step);
     updateguides();
 }
 
 // The progress cue: the bells of the stages first reached now, then the colour of the highest
 // stage reached (resetvariables sets the same three labels back to black).
-void Window1::showProgress(const ProgressCue& cue) {
-    cues.ringBells(cue, Slider2->value());
+void Window1::showProgress(const ProgressCue& cue, Bells bells) {
+    if (bells == Bells::ring) cues.ringBells(cue, Slider2->value());
     if (cue.stage == 0) return;
     for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
         setTextColour(readout, stageColour(cue.stage));
     }
+}
+
+// Once the preferences of the start-up have been read (so the keys are today's): the latest
+// interrupted run of the last day that has not been passed over is offered for continuing,
+// unless the operator has begun already. Declined or refused, it is never offered again.
+void Window1::offerToContinue() {
+    if (continuationOffered_) return;
+    continuationOffered_ = true;
+    if (!session.isUntouched()) return;
+    const std::vector<InterruptedJournal> found =
+        interruptedJournals(journalFolder(), localNow(), passedOverJournals(settingsFile()));
+    if (found.empty()) return;
+    const InterruptedJournal& latest = found.front();
+    if (askToContinue(latest)) {
+        continueInterruptedRun(latest);
+    } else {
+        passOverJournal(settingsFile(), latest.path);
+    }
+}
+
+bool Window1::askToContinue(const InterruptedJournal& found) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kContinueTitle),
+                    text(continuationOffer(found)), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("ContinueOffer"));
+    QPushButton* proceed = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
+    proceed->setObjectName(QStringLiteral("ContinueButton"));
+    proceed->setAccessibleDescription(
+        QStringLiteral("Rebuilds the run from its journal and goes on where it stopped"));
+    QPushButton* leave = box.addButton(QStringLiteral("&Leave It"), QMessageBox::RejectRole);
+    leave->setObjectName(QStringLiteral("LeaveButton"));
+    leave->setAccessibleDescription(
+        QStringLiteral("Leaves the journal as it is; this run is not offered again"));
+    box.setDefaultButton(proceed);
+    box.setEscapeButton(leave);
+    box.exec();
+    activateWindow();  // the keys belong to this window again
+    return box.clickedButton() == proceed;
+}
+
+// The journal's answers are given again, each shown as it was (without its sounds), so the
+// window ends exactly as it stood at the last answer.
+void Window1::continueInterruptedRun(const InterruptedJournal& found) {
+    const ContinuationView view{
+        .started =
+            [this](int method, const RunParameters& parameters, double firstOutput) {
+                setSelectedMethod(methodButtonsOf(*this), method);
+                showStart();
+                if (method != kNoMethod) showRunParameters(parameters);
+                StaticText4->setText(text(nextOutputText(firstOutput)));
+            },
+        .answered =
+            [this](const StepResult& step, int method) {
+                if (session.isReady()) setSelectedMethod(methodButtonsOf(*this), method);
+                showStep(step, Bells::silent);
+            },
+        .reset = [this] { showReset(); },
+    };
+    const std::optional<ContinuationRefusal> refusal = continueRun(
+        session, found.path, found.journal, recordedStamp(found.journal.header.startedAt), view);
+    if (refusal) {
+        passOverJournal(settingsFile(), found.path);
+        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kContinueTitle),
+                                    text(continuationRefusalMessage(found.path, *refusal)),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("ContinueRefusal"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->exec();
+        activateWindow();
+        return;
+    }
+    tellJournalFailure();
 }
 
 void Window1::tellRunIsFull() {

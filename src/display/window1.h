@@ -51,6 +51,12 @@
 //     journal) -> resetvariables -> the readouts of a new run -> START and the methods
 //     enabled. Answers after Reset still go on into the run's journal.
 //   Quit ends the run's journal with an end line.
+//   Start-up: Timer5 -> loadprefs -> offerToContinue: the latest journal of the last day
+//     without an end line (interruptedJournals), unless passed over before -> asked ->
+//     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
+//     its answers again through `session` while the window shows each as it did (showStart,
+//     showStep without bells, showReset) -> its journal reopened for the answers to come.
+//     Declined or refused journals are passed over for good (passed_over_journals.h).
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 
 #include <QImage>
@@ -77,6 +83,7 @@ class QTimer;
 namespace korvanel {
 
 class Canvas;
+struct InterruptedJournal;
 struct MainWindowPrefsTargets;
 class ResponseKeyboard;
 class TextArea;
@@ -209,8 +216,17 @@ private:
     void newPictureBuffer();
     RunParameters runParameters(int method);
     void setUpSeeds(int method);
+    void showRunParameters(const RunParameters& parameters);
+    void showStart();
+    void showReset();
     void recordResponse(int response);
-    void showProgress(const ProgressCue& cue);
+    // A step given again while a run is continued rings no bells.
+    enum class Bells { ring, silent };
+    void showStep(const StepResult& step, Bells bells);
+    void showProgress(const ProgressCue& cue, Bells bells);
+    void offerToContinue();
+    bool askToContinue(const InterruptedJournal& found);
+    void continueInterruptedRun(const InterruptedJournal& found);
     void tellRunIsFull();
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
@@ -223,6 +239,7 @@ private:
     KeyReleasePacer pacer_;
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
+    bool continuationOffered_ = false;  // at most once, at start-up
 };
 
 }  // namespace korvanel

@@ -317,6 +317,40 @@ std::optional<FileError> AppendFile::create(const fs::path& file) {
     return std::nullopt;
 }
 
+std::optional<FileError> AppendFile::reopen(const fs::path& file, std::size_t wholeBytes) {
+    close();
+    // Without blocking: a FIFO put in the file's place must not hold the program up.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errorOf(file, errno);
+    fd_ = fd;
+    path_ = file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        close();
+        return errorOf(file, error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close();
+        return FileError{file, std::string(kNotARegularFile), 0};
+    }
+    const auto whole = static_cast<off_t>(wholeBytes);
+    if (status.st_size < whole) {
+        close();
+        return errorOf(file, EINVAL);
+    }
+    if (status.st_size > whole) {
+        int error = ::ftruncate(fd, whole) == 0 ? 0 : errno;
+        if (!error) error = syncDescriptor(fd);
+        if (error) {
+            close();
+            return errorOf(file, error);
+        }
+    }
+    size_ = whole;
+    return std::nullopt;
+}
+
 std::optional<FileError> AppendFile::append(std::string_view record) {
     if (fd_ < 0) return errorOf(path_, EBADF);
     int error = writeAll(fd_, record);

@@ -87,6 +87,13 @@ public:
     // cut.
     std::optional<FileError> create(const std::filesystem::path& file);
 
+    // Closes any file open before, then opens the existing regular file `file` to add records
+    // after its first `wholeBytes` bytes, the whole records it holds: whatever follows them (a
+    // record cut short by a crash) is cut off and the cut is synced. Refuses anything but a
+    // regular file without waiting on it (kNotARegularFile), and a file shorter than
+    // `wholeBytes`.
+    std::optional<FileError> reopen(const std::filesystem::path& file, std::size_t wholeBytes);
+
     // Adds `record` at the end and syncs it. When that fails, whatever part of it reached the
     // file is cut off again; the file stays open for the caller to decide.
     std::optional<FileError> append(std::string_view record);

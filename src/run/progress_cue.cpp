@@ -13,16 +13,21 @@ Rgb stageColour(int stage) {
     }
 }
 
+int progressStage(int method, int step) {
+    if (method < 1 || method > kMethodCount) return 0;
+    int stage = 0;
+    for (int threshold : stageThresholds(method)) {
+        if (step > threshold) ++stage;
+    }
+    return stage;
+}
+
 ProgressCue progressCue(int method, int step, std::array<bool, 3>& rung) {
     ProgressCue cue;
-    if (method < 1 || method > kMethodCount) return cue;
-    const std::array<int, 3> thresholds = stageThresholds(method);
-    for (std::size_t s = 0; s < thresholds.size(); ++s) {
-        if (step > thresholds[s]) {
-            cue.bellsToRing[s] = !rung[s];
-            rung[s] = true;
-            cue.stage = static_cast<int>(s) + 1;
-        }
+    cue.stage = progressStage(method, step);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(cue.stage); ++s) {
+        cue.bellsToRing[s] = !rung[s];
+        rung[s] = true;
     }
     return cue;
 }

@@ -20,6 +20,9 @@ struct ProgressCue {
     int stage = 0;                      // the highest stage reached, 0 for none
 };
 
+// The highest stage `method` has reached at `step`: 0 for none, and with no method.
+int progressStage(int method, int step);
+
 // The progress cue of `step` in `method`: a stage is reached at a step greater than its
 // threshold; its bell rings once, the first time, and `rung` (mybeep1..3) remembers it. With
 // no method nothing happens.

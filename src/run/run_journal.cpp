@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "format/number_text.h"
+#include "run/journal_reader.h"
 
 namespace korvanel {
 namespace {
@@ -222,6 +223,25 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
         std::filesystem::remove(path_, ignored);
         path_.clear();
     }
+}
+
+void RunJournal::resume(const std::filesystem::path& file) {
+    file_.close();
+    path_ = file;
+    endIsLast_ = false;  // an interrupted run's journal ends with a row or its header
+    failure_.reset();
+    messageTaken_ = false;
+
+    const SmallFile read = readSmallFile(file, kMaxJournalBytes);
+    if (read.status != SmallFile::Status::read) {
+        fail(read.status == SmallFile::Status::missing
+                 ? FileError{file, systemReason(ENOENT), ENOENT}
+                 : read.error);
+        return;
+    }
+    const std::size_t lastLineEnd = read.bytes.rfind('\n');
+    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
+    if (const auto failure = file_.reopen(file, whole)) fail(*failure);
 }
 
 void RunJournal::append(const StepResult& step) {

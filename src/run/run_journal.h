@@ -148,6 +148,11 @@ public:
     // run's journal fails with kNoDataFolderReason.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
+    // Continuing an interrupted run: closes any file open before and goes on writing into
+    // `file`, that run's journal, after its last complete line (a line cut short by the crash
+    // is cut off first). A file that cannot be opened fails this run's journal as begin does.
+    void resume(const std::filesystem::path& file);
+
     // One accepted answer: appends its row and returns once it is on the disk. Does nothing
     // before the first begin and after a failure in this run.
     void append(const StepResult& step);

@@ -28,8 +28,21 @@ std::optional<double> RunSession::start(int method, const ParameterSource& param
     return first;
 }
 
+std::optional<double> RunSession::startContinued(int method, const RunParameters& parameters,
+                                                 const RunStamp& stamp,
+                                                 const RunDetails& recorded) {
+    if (underWay_) return std::nullopt;
+    return begin(
+        method, [&parameters](int) { return parameters; }, stamp, recorded);
+}
+
+void RunSession::resumeJournal(const std::filesystem::path& file) {
+    journal_.resume(file);
+}
+
 double RunSession::begin(int method, const ParameterSource& parameters, const RunStamp& stamp,
                          const RunDetails& runDetails) {
+    untouched_ = false;
     stamp_ = stamp;
     run_.resetvariables();
     history_.clear();
@@ -45,6 +58,7 @@ KeyMeaning RunSession::meaningOf(int keyCode) const {
 }
 
 std::optional<StepResult> RunSession::answer(int response, int method) {
+    untouched_ = false;
     std::optional<StepResult> step = run_.record(response, method);
     if (!step) return std::nullopt;
     journal_.append(*step);
@@ -53,6 +67,7 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
 }
 
 void RunSession::reset() {
+    untouched_ = false;
     run_.resetvariables();
     run_.resetBells();
     history_.clear();

@@ -62,6 +62,8 @@ public:
 
     bool isReady() const { return !underWay_; }
     bool isUnderWay() const { return underWay_; }
+    // Nothing has been started or answered yet: the session is as the program opened it.
+    bool isUntouched() const { return untouched_; }
 
     // The keys that answer; they may change at any time (the preferences are read during a
     // run too), and every answer is read with the keys of its moment.
@@ -77,6 +79,16 @@ public:
     // Returns the first output to try; nothing, and no change at all, when a run is already
     // under way.
     std::optional<double> start(int method, const ParameterSource& parameters);
+
+    // START of an interrupted run that is being continued (run_continuation.h): as start, with
+    // the parameters, date, time and details its journal recorded, and without a new journal.
+    // The answers given again after it are written nowhere; resumeJournal then reopens the
+    // run's own journal for the answers to come.
+    std::optional<double> startContinued(int method, const RunParameters& parameters,
+                                         const RunStamp& stamp, const RunDetails& details);
+    // The answers to come go on into `file`, the interrupted run's journal, cut back to its
+    // last complete line.
+    void resumeJournal(const std::filesystem::path& file);
 
     // What a released key means with the keys of now.
     KeyMeaning meaningOf(int keyCode) const;
@@ -115,12 +127,13 @@ public:
     const std::string& history() const { return history_; }
 
 private:
-    // START's own part: under way, stamped, cleared, seeded and estimated.
+    // START's part for both kinds of start: under way, stamped, cleared, seeded and estimated.
     double begin(int method, const ParameterSource& parameters, const RunStamp& stamp,
                  const RunDetails& details);
 
     RunSessionSeams seams_;
     bool underWay_ = false;
+    bool untouched_ = true;
     PestRun run_;
     RunJournal journal_;
     RunStamp stamp_;

@@ -6,6 +6,11 @@ folder under Xvfb, and drives it only from outside with xdotool, as an operator 
 preferences dialog of the first start (method 1 chosen, OK), a method-1 run of 20 answers by
 keyboard, "Print/Save", "Save" through the real save dialog, and Ctrl+Q. The saved report and
 the PREFS bytes are compared with expectations computed independently (oracle.py).
+
+Then a run killed with SIGKILL keeps its journal, and a run killed at step 17 is continued when
+the program starts again: the window shows what the same answers showed without the
+interruption (compared pixel by pixel), and the remaining answers give the same report and the
+same journal rows.
 """
 
 import argparse
@@ -25,6 +30,20 @@ MAIN_TITLE = "Adaptive PEST Procedure "
 CONTENT_HEIGHT = 612
 NEW_PREFS = b"PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE"
 STEPS = 20
+KILLED_AT = 17
+CONTINUE_TITLE = "Continue Interrupted Run"
+# What a continued run must show as the uninterrupted one did, in content coordinates: the
+# graph, the history, the next output with its caption and key line, the guide rows, and the
+# MT estimate and interval. (Buttons and method buttons are left out: which of them has the
+# keyboard focus differs with how the run was started.)
+COMPARED_REGIONS = {
+    "graph": (15, 13, 378, 198),
+    "history": (15, 243, 378, 260),
+    "next output": (549, 465, 178, 117),
+    "caption and keys": (405, 396, 375, 57),
+    "guide rows": (420, 293, 311, 86),
+    "estimate and interval": (14, 509, 374, 73),
+}
 SUBJECT_THRESHOLD = 52  # the virtual subject answers MEP at outputs of 52 and above
 
 
@@ -107,12 +126,45 @@ class Desktop:
                        capture_output=True, timeout=30)
         return path
 
+    def regions(self, window, top, regions):
+        """The pixels of content-area rectangles of a window, as rows of RGB bytes."""
+        self.run("xdotool", "mousemove", "0", "0")  # no control under the pointer
+        time.sleep(0.3)
+        path = self.workdir / f"window-{window}-{time.monotonic_ns()}.ppm"
+        self.run("import", "-window", window, f"ppm:{path}")
+        width, height, pixels = read_ppm(path)
+        crops = {}
+        for name, (x, y, w, h) in regions.items():
+            crops[name] = [pixels[((top + row) * width + x) * 3:((top + row) * width + x + w) * 3]
+                           for row in range(y, y + h)]
+        return crops
+
     def close(self):
         self.server.terminate()
         try:
             self.server.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.server.kill()
+
+
+def read_ppm(path):
+    """Width, height and the RGB bytes of a binary PPM with 8-bit samples."""
+    data = path.read_bytes()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise Failure(f"{path} is no 8-bit binary PPM")
+    return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
 def install(build_dir, prefix):
@@ -204,15 +256,17 @@ def check_report(text, run):
 class Session:
     """One start of the installed program in its own working folder and home."""
 
-    def __init__(self, desktop, program, root, prefs=None):
+    def __init__(self, desktop, program, root, prefs=None, again=False):
         self.desktop = desktop
+        self.program = program
         self.root = root
         self.home = root / "home"
         self.folder = root / "work"
-        self.home.mkdir(parents=True)
-        self.folder.mkdir()
-        if prefs is not None:
-            (self.folder / "PREFS").write_bytes(prefs)
+        if not again:
+            self.home.mkdir(parents=True)
+            self.folder.mkdir()
+            if prefs is not None:
+                (self.folder / "PREFS").write_bytes(prefs)
         self.stderr_path = root / "korvanel.stderr"
         env = desktop.env()
         env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local/share"),
@@ -235,6 +289,10 @@ class Session:
     def wait_answers(self, count):
         wait_for(lambda: len(self.journal_rows()[0]) >= count, f"{count} answers in the journal",
                  timeout=count * 0.5 + 15)
+
+    def restart(self):
+        """The program started again in the same folder, with the same home."""
+        return Session(self.desktop, self.program, self.root, again=True)
 
     def stop(self):
         if self.app.poll() is None:
@@ -288,9 +346,101 @@ def killed_run_keeps_its_journal(desktop, session):
             raise Failure(f"journal row {row} does not match history line {line!r}")
 
 
+def answer_method_one(desktop, main_window, run, count):
+    for _ in range(count):
+        mep = 1 if oracle.round_half_away(run.shown) >= SUBJECT_THRESHOLD else 0
+        desktop.key(main_window, "y" if mep else "n")
+        run.answer(mep)
+
+
+def start_method_one(desktop, session):
+    """Past the start-up reading of PREFS, a method-1 run is started."""
+    main_window = desktop.wait_window(MAIN_TITLE)
+    top = content_origin(desktop, main_window)
+    time.sleep(1.5)
+    desktop.click(main_window, 445 + 10, top + 46 + 10)
+    desktop.key(main_window, "Return")
+    return main_window, top
+
+
+def report_and_quit(desktop, session, main_window, top, run, name):
+    target = session.root / name
+    save_report(desktop, main_window, top, target)
+    check_report(target.read_bytes().decode("utf-8"), run)
+    desktop.key(main_window, "ctrl+q")
+    code = session.app.wait(timeout=15)
+    if code != 0:
+        raise Failure(f"korvanel exited with {code} after Ctrl+Q")
+    return target.read_bytes().decode("utf-8")
+
+
+def without_start_time(report):
+    lines = report.split("\r\n")
+    return lines[:6] + lines[8:]  # the date and time lines of START
+
+
+def killed_run_is_continued(desktop, session):
+    """A run killed at step 17 is continued on restart as if nothing had happened."""
+    # The same answers without the interruption, in a home of its own, for what must be shown.
+    reference = Session(desktop, session.program, session.root.parent / "reference", NEW_PREFS)
+    try:
+        main_window, top = start_method_one(desktop, reference)
+        expected_run = oracle.MethodOneRun()
+        answer_method_one(desktop, main_window, expected_run, KILLED_AT)
+        reference.wait_answers(KILLED_AT)
+        expected_view = desktop.regions(main_window, top, COMPARED_REGIONS)
+        answer_method_one(desktop, main_window, expected_run, STEPS - KILLED_AT)
+        reference.wait_answers(STEPS)
+        expected_rows = reference.journal_rows()[0]
+        expected_report = report_and_quit(desktop, reference, main_window, top, expected_run,
+                                          "reference.rtf")
+    finally:
+        reference.stop()
+
+    main_window, top = start_method_one(desktop, session)
+    run = oracle.MethodOneRun()
+    answer_method_one(desktop, main_window, run, KILLED_AT)
+    session.wait_answers(KILLED_AT)
+    session.app.send_signal(signal.SIGKILL)
+    session.app.wait(timeout=10)
+    journal = session.journal_rows()[1][0]
+    if "# ended" in journal.read_text():
+        raise Failure("the killed run's journal has an end line")
+
+    restarted = session.restart()
+    try:
+        offer = desktop.wait_window(CONTINUE_TITLE)
+        desktop.key(offer, "Return")  # "Continue" is the default button
+        desktop.wait_gone(CONTINUE_TITLE)
+        main_window = desktop.wait_window(MAIN_TITLE)
+        top = content_origin(desktop, main_window)
+        time.sleep(0.5)
+        if desktop.run("xdotool", "search", "--onlyvisible", "--name", f"^{CONTINUE_TITLE}$",
+                       check=False):
+            raise Failure("the interrupted run was refused")
+        continued_view = desktop.regions(main_window, top, COMPARED_REGIONS)
+        for name in COMPARED_REGIONS:
+            if continued_view[name] != expected_view[name]:
+                desktop.screenshot("continued")
+                raise Failure(f"the continued run's {name} differs from the uninterrupted run's")
+        answer_method_one(desktop, main_window, run, STEPS - KILLED_AT)
+        restarted.wait_answers(STEPS)
+        rows, files = restarted.journal_rows()
+        if files != [journal]:
+            raise Failure(f"the continued run wrote {files}, not only {journal}")
+        if rows != expected_rows:
+            raise Failure("the continued journal's rows differ from the uninterrupted run's")
+        report = report_and_quit(desktop, restarted, main_window, top, run, "continued.rtf")
+        if without_start_time(report) != without_start_time(expected_report):
+            raise Failure("the continued run's report differs from the uninterrupted run's")
+    finally:
+        restarted.stop()
+
+
 SCENARIOS = [
     ("first day: preferences, a 20-step run, report saved, Ctrl+Q", first_day, None),
     ("a killed run keeps its journal", killed_run_keeps_its_journal, NEW_PREFS),
+    ("a run killed at step 17 is continued on restart", killed_run_is_continued, NEW_PREFS),
 ]
 
 
