@@ -131,7 +131,7 @@ class Desktop:
         self.run("xdotool", "mousemove", "0", "0")  # no control under the pointer
         time.sleep(0.3)
         path = self.workdir / f"window-{window}-{time.monotonic_ns()}.ppm"
-        self.run("import", "-window", window, f"ppm:{path}")
+        self.run("import", "-window", window, "-depth", "8", f"ppm:{path}")
         width, height, pixels = read_ppm(path)
         crops = {}
         for name, (x, y, w, h) in regions.items():
@@ -381,6 +381,16 @@ def without_start_time(report):
 
 def killed_run_is_continued(desktop, session):
     """A run killed at step 17 is continued on restart as if nothing had happened."""
+    main_window, top = start_method_one(desktop, session)
+    run = oracle.MethodOneRun()
+    answer_method_one(desktop, main_window, run, KILLED_AT)
+    session.wait_answers(KILLED_AT)
+    session.app.send_signal(signal.SIGKILL)
+    session.app.wait(timeout=10)
+    journal = session.journal_rows()[1][0]
+    if "# ended" in journal.read_text():
+        raise Failure("the killed run's journal has an end line")
+
     # The same answers without the interruption, in a home of its own, for what must be shown.
     reference = Session(desktop, session.program, session.root.parent / "reference", NEW_PREFS)
     try:
@@ -396,16 +406,6 @@ def killed_run_is_continued(desktop, session):
                                           "reference.rtf")
     finally:
         reference.stop()
-
-    main_window, top = start_method_one(desktop, session)
-    run = oracle.MethodOneRun()
-    answer_method_one(desktop, main_window, run, KILLED_AT)
-    session.wait_answers(KILLED_AT)
-    session.app.send_signal(signal.SIGKILL)
-    session.app.wait(timeout=10)
-    journal = session.journal_rows()[1][0]
-    if "# ended" in journal.read_text():
-        raise Failure("the killed run's journal has an end line")
 
     restarted = session.restart()
     try:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -481,6 +482,75 @@ TEST_F(DurableFile, RecordThatFillsTheDiskIsCutOffAgain) {
     EXPECT_EQ(failure->reason, std::strerror(ENOSPC));
     EXPECT_EQ(contentOf(work_ / "run.csv"), "1,first\n");
 }
+
+TEST_F(DurableFile, ReopenedFileGoesOnAfterItsWholeRecords) {
+    const std::string whole = "# header\n1,first\n";
+    putFile(work_ / "run.csv", whole + "2,sec");  // the last record was cut short by a crash
+    AppendFile file;
+    ASSERT_FALSE(file.reopen(work_ / "run.csv", whole.size()));
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.path(), work_ / "run.csv");
+    EXPECT_EQ(contentOf(work_ / "run.csv"), whole);  // cut back at once, not at the next record
+    ASSERT_FALSE(file.append("2,second\n"));
+    EXPECT_EQ(contentOf(work_ / "run.csv"), whole + "2,second\n");
+
+    // A record cut short later is cut off back to the reopened file's records too.
+    std::optional<FileError> failure;
+    {
+        const FileSizeLimit limit(30);
+        failure = file.append("3,a record too long for the limit\n");
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(contentOf(work_ / "run.csv"), whole + "2,second\n");
+}
+
+enum class ReopenKind { missing, fifo, devNull, shorter };
+
+struct ReopenCase {
+    std::string name;
+    ReopenKind kind;
+    std::string reason;
+};
+
+class ReopenRefusals : public DurableFile, public testing::WithParamInterface<ReopenCase> {};
+
+// Nothing but a regular file that holds the whole records is gone on with; a FIFO is refused at
+// once, never waited for.
+TEST_P(ReopenRefusals, LeaveTheFileClosedAndAsItWas) {
+    const ReopenCase& c = GetParam();
+    fs::path file = work_ / "run.csv";
+    std::size_t wholeBytes = 0;
+    switch (c.kind) {
+        case ReopenKind::missing: break;
+        case ReopenKind::fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+        case ReopenKind::devNull: file = "/dev/null"; break;
+        case ReopenKind::shorter:
+            putFile(file, "1,first\n");
+            wholeBytes = 100;
+            break;
+    }
+    AppendFile appender;
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = appender.reopen(file, wholeBytes);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, file);
+    EXPECT_EQ(failure->reason, c.reason);
+    EXPECT_FALSE(appender.isOpen());
+    if (c.kind == ReopenKind::shorter) {
+        EXPECT_EQ(contentOf(file), "1,first\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReopenRefusals,
+    testing::Values(ReopenCase{"missing", ReopenKind::missing, std::strerror(ENOENT)},
+                    // Without a reader a FIFO cannot even be opened for writing.
+                    ReopenCase{"fifo", ReopenKind::fifo, std::strerror(ENXIO)},
+                    ReopenCase{"dev_null", ReopenKind::devNull, "Not a regular file"},
+                    ReopenCase{"shorter_than_its_records", ReopenKind::shorter,
+                               std::strerror(EINVAL)}),
+    testing_support::CaseName());
 
 TEST(SystemReason, IsTheSystemsWords) {
     EXPECT_EQ(systemReason(ENOSPC), "No space left on device");

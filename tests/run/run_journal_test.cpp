@@ -875,5 +875,47 @@ TEST(JournalEndText, NamesEachReason) {
     EXPECT_STREQ(journalEndText(JournalEndReason::quit), "quit");
 }
 
+// --- Going on with an interrupted run's journal ---
+
+TEST_F(JournalTest, ResumedJournalGoesOnAfterItsLastWholeLine) {
+    PestRun run = startedRun({20, 80});
+    fs::path file;
+    std::vector<StepResult> steps;
+    {
+        RunJournal crashed;
+        crashed.begin(root, journalHeader(2, {20, 80}, kStart));
+        steps = answerAll(run, crashed, 2, "nyn");
+        file = crashed.path();
+    }
+    const std::string whole = fileText(file);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "4,52.5,53";  // cut short
+
+    RunJournal resumed;
+    resumed.resume(file);
+    EXPECT_TRUE(resumed.isWriting());
+    EXPECT_EQ(resumed.path(), file);
+    EXPECT_EQ(fileText(file), whole);
+    steps.push_back(answer(run, 2, 'y'));
+    resumed.append(steps.back());
+    const JournalFile read = readJournal(file);
+    ASSERT_EQ(read.rows.size(), 4u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        expectRowOf(read.rows[i], steps[i]);
+    }
+    EXPECT_FALSE(resumed.takeFailureMessage().has_value());
+}
+
+TEST_F(JournalTest, AJournalThatCannotBeResumedIsToldOnce) {
+    RunJournal journal;
+    journal.resume(root / "gone.csv");
+    EXPECT_FALSE(journal.isWriting());
+    const std::optional<std::string> message = journal.takeFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find((root / "gone.csv").string()), std::string::npos);
+    EXPECT_NE(message->find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+}
+
 }  // namespace
 }  // namespace korvanel
