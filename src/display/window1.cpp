@@ -16,10 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 
 #include "display/canvas.h"
 #include "display/response_keyboard.h"
@@ -376,8 +376,7 @@ void Window1::PushButton1_Action() {
 
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(appData.toStdString()) / "runs";
+    return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 void Window1::setUpSeeds(int method) {
