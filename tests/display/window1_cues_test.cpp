@@ -30,9 +30,12 @@
 namespace korvanel {
 
 using testing_support::answer;
+using testing_support::graphArea;
 using testing_support::keyTarget;
 using testing_support::Recorder;
 using testing_support::recordingLoader;
+using testing_support::shownOnCanvas;
+using testing_support::showsSplash;
 using testing_support::startRun;
 using testing_support::testSeams;
 using testing_support::textColour;
@@ -51,22 +54,6 @@ const QColor kGreen(0, 255, 0);
 // A pause of six ticks, a tenth of a second, where a test needs to see it.
 constexpr double kTenthOfASecond = 6;
 constexpr auto kTenth = std::chrono::milliseconds(100);
-
-// What the canvas shows on screen, rendered as its paint handler draws it.
-QImage shownOnCanvas(const Window1& w) {
-    return w.Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QImage graphArea(const QImage& picture) {
-    return picture.copy(0, 0, kGraphWidth, kGraphHeight).convertToFormat(QImage::Format_RGB32);
-}
-
-// Whether the canvas shows the splash buffer: p is a new 550 x 387 splash buffer and its
-// top-left part is what the canvas shows.
-bool showsSplash(const Window1& w) {
-    return w.p.size() == QSize(kSplashBufferWidth, kSplashBufferHeight) &&
-           graphArea(w.p) == graphArea(newSplashBuffer()) && shownOnCanvas(w) == graphArea(w.p);
-}
 
 // Calls back on every paint event of the widget it watches.
 class PaintWatcher : public QObject {
