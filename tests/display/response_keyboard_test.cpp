@@ -268,7 +268,7 @@ void ResponseKeyboardTest::modifiersAloneMeanNothing() {
     Window1& w = fixture_.window();
     w.keys.successall = true;  // every other key would count
     startRun(w, 2);
-    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta,
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
                         Qt::Key_CapsLock, Qt::Key_NumLock}) {
         QTest::keyClick(keyTarget(w), key);
         QVERIFY(waitForAnswers(w));

@@ -168,9 +168,15 @@ TEST_P(RecordNumbers, GivesTheNumbersOfTheWorkedRuns) {
     EXPECT_EQ(last->response, c.answers[steps - 1] == 'y' ? 1 : 0);
     EXPECT_NEAR(last->shownOutput, c.shown, 0.005);
     EXPECT_EQ(last->recordedOutput, c.recorded);
-    if (c.estimate) EXPECT_NEAR(last->estimate, *c.estimate, 0.005);
-    if (c.lower) EXPECT_NEAR(last->interval.lower, *c.lower, 0.005);
-    if (c.upper) EXPECT_NEAR(last->interval.upper, *c.upper, 0.005);
+    if (c.estimate) {
+        EXPECT_NEAR(last->estimate, *c.estimate, 0.005);
+    }
+    if (c.lower) {
+        EXPECT_NEAR(last->interval.lower, *c.lower, 0.005);
+    }
+    if (c.upper) {
+        EXPECT_NEAR(last->interval.upper, *c.upper, 0.005);
+    }
     EXPECT_EQ(run.stepnum, steps);
 }
 
