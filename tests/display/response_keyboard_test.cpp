@@ -275,6 +275,7 @@ void ResponseKeyboardTest::modifiersAloneMeanNothing() {
     }
     QCOMPARE(w.run.stepnum, 0);
     QTest::keyClick(keyTarget(w), Qt::Key_F1);  // but a key without a character counts
+    QVERIFY(waitForAnswers(w));
     QCOMPARE(w.run.stepnum, 1);
 }
 
