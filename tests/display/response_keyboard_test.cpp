@@ -268,8 +268,8 @@ void ResponseKeyboardTest::modifiersAloneMeanNothing() {
     Window1& w = fixture_.window();
     w.keys.successall = true;  // every other key would count
     startRun(w, 2);
-    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
-                        Qt::Key_CapsLock, Qt::Key_NumLock}) {
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
+                        Qt::Key_NumLock}) {
         QTest::keyClick(keyTarget(w), key);
         QVERIFY(waitForAnswers(w));
     }
@@ -315,12 +315,12 @@ void ResponseKeyboardTest::keysWithoutCharacterAnswer_data() {
         {"Control alone", Qt::Key_Control, none, kNoResponse, kNoResponse, kNoResponse},
     };
     for (const Row& r : rows) {
-        QTest::addRow("%s", r.name) << false << false << keys << int(r.key) << r.modifiers
-                                    << r.response;
-        QTest::addRow("successall, %s", r.name) << true << false << anySuccess << int(r.key)
-                                                << r.modifiers << r.responseAnySuccess;
-        QTest::addRow("failall, %s", r.name) << false << true << anyFailure << int(r.key)
-                                             << r.modifiers << r.responseAnyFailure;
+        QTest::addRow("%s", r.name)
+            << false << false << keys << int(r.key) << r.modifiers << r.response;
+        QTest::addRow("successall, %s", r.name)
+            << true << false << anySuccess << int(r.key) << r.modifiers << r.responseAnySuccess;
+        QTest::addRow("failall, %s", r.name)
+            << false << true << anyFailure << int(r.key) << r.modifiers << r.responseAnyFailure;
     }
 }
 
@@ -331,16 +331,14 @@ void ResponseKeyboardTest::keysWithoutCharacterAnswer() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, response);
-    testing_support::putPrefs(QByteArrayLiteral(
-                                  "PESTPREFS\t0\t85\t85\t1200105\t1200005\t") +
+    testing_support::putPrefs(QByteArrayLiteral("PESTPREFS\t0\t85\t85\t1200105\t1200005\t") +
                               (successall ? "1" : "0") + "\t" + (failall ? "1" : "0") +
                               "\t0\t1\t0\t0\tENDOFFILE");
     Window1& w = fixture_.window();
     w.loadprefs();
     QCOMPARE(w.StaticText6->text(), keyLine);
     startRun(w, 2);
-    QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key),
-                    Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(waitForAnswers(w));
     QCOMPARE(w.run.stepnum, response == kNoResponse ? 0 : 1);
     QCOMPARE(latestResponse(w), response);

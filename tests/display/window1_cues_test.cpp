@@ -406,13 +406,19 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
 
 void Window1CuesTest::quitRecordsTheAnswersWaiting_data() {
     QTest::addColumn<QString>("by");
-    QTest::addColumn<QString>("clickWaiting");  // a button clicked behind the answers, if any
-    QTest::newRow("Quit") << "Quit" << "";
-    QTest::newRow("Ctrl+Q") << "Ctrl+Q" << "";
-    QTest::newRow("File > Quit") << "FileQuit" << "";
-    QTest::newRow("Quit, Reset waiting") << "Quit" << "PushButton3";
-    QTest::newRow("Quit, Prefs waiting") << "Quit" << "PushButton6";
-    QTest::newRow("Quit, Print/Save waiting") << "Quit" << "PushButton4";
+    QTest::addColumn<QString>("clickWaiting");  // a button clicked between the answers, if any
+    QTest::newRow("Quit") << "Quit"
+                          << "";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q"
+                            << "";
+    QTest::newRow("File > Quit") << "FileQuit"
+                                 << "";
+    QTest::newRow("Quit, Reset waiting") << "Quit"
+                                         << "PushButton3";
+    QTest::newRow("Quit, Prefs waiting") << "Quit"
+                                         << "PushButton6";
+    QTest::newRow("Quit, Print/Save waiting") << "Quit"
+                                              << "PushButton4";
 }
 
 // With the program's half-second pause and two answers waiting, Quit ends the event loop with

@@ -11,18 +11,14 @@ what the keys recorded:
   - Quit with answers still waiting for their turn records every one of them.
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from operator_run import (  # noqa: E402
-    MAIN_TITLE, NEW_PREFS, Desktop, Failure, Session, install)
+from operator_run import MAIN_TITLE, NEW_PREFS, Failure, run_scenarios  # noqa: E402
 
 HOLD_SECONDS = 2
 
@@ -144,37 +140,7 @@ SCENARIOS = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True, type=Path)
-    args = parser.parse_args()
-
-    workdir = Path(tempfile.mkdtemp(prefix="korvanel-e2e-keys-"))
-    program = install(args.build_dir, workdir / "prefix")
-    desktop = Desktop(workdir)
-    passed = failed = 0
-    try:
-        for number, (name, scenario, prefs_bytes) in enumerate(SCENARIOS, start=1):
-            session = Session(desktop, program, workdir / f"session{number}", prefs_bytes)
-            try:
-                scenario(desktop, session)
-                passed += 1
-                print(f"e2e: passed: {name}")
-            except (Failure, subprocess.TimeoutExpired) as failure:
-                failed += 1
-                shot = desktop.screenshot("failure")
-                print(f"e2e: FAILED: {name}: {failure}", file=sys.stderr)
-                print(f"e2e: screenshot {shot}", file=sys.stderr)
-                session.stop()
-                print("e2e: program stderr:\n" + session.stderr_path.read_text(),
-                      file=sys.stderr)
-            finally:
-                session.stop()
-    finally:
-        desktop.close()
-    print(f"e2e: {passed} passed, {failed} failed")
-    if failed == 0:
-        shutil.rmtree(workdir, ignore_errors=True)
-    return 1 if failed else 0
+    return run_scenarios(SCENARIOS, "korvanel-e2e-keys-")
 
 
 if __name__ == "__main__":

@@ -129,16 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{1200024, "F24"}, KeyCase{1200000, ""}, KeyCase{1200025, ""},
                     KeyCase{1200101, "INSERT"}, KeyCase{1200102, "HOME"}, KeyCase{1200103, "END"},
                     KeyCase{1200104, "PAGE UP"}, KeyCase{1200105, "PAGE DOWN"},
-                    KeyCase{1200106, "CLEAR"}, KeyCase{1200107, "PAUSE"},
-                    KeyCase{1200108, "PRINT"}, KeyCase{1200109, "MENU"},
-                    KeyCase{1200110, ""}));
+                    KeyCase{1200106, "CLEAR"}, KeyCase{1200107, "PAUSE"}, KeyCase{1200108, "PRINT"},
+                    KeyCase{1200109, "MENU"}, KeyCase{1200110, ""}));
 
 // No code of a key without a character is a character, so none can stand for a typed key.
 TEST(KeyName, KeysWithoutCharacterLieBeyondUnicode) {
-    for (int code : {keycode::functionKey(1), keycode::functionKey(keycode::kFunctionKeyCount),
-                     keycode::kInsert, keycode::kHome, keycode::kEnd, keycode::kPageUp,
-                     keycode::kPageDown, keycode::kClear, keycode::kPause, keycode::kPrint,
-                     keycode::kMenu}) {
+    for (int code :
+         {keycode::functionKey(1), keycode::functionKey(keycode::kFunctionKeyCount),
+          keycode::kInsert, keycode::kHome, keycode::kEnd, keycode::kPageUp, keycode::kPageDown,
+          keycode::kClear, keycode::kPause, keycode::kPrint, keycode::kMenu}) {
         EXPECT_GT(code, 0x10FFFF);
         EXPECT_EQ(characterOf(code), "") << code;
         EXPECT_FALSE(keyName(code).empty()) << code;

@@ -290,10 +290,10 @@ private slots:
         QTest::newRow("digit 1") << true << int(Qt::Key_1) << '1' << none << 49 << "KEY =     1";
         // Keys that type no character, as foot switches and clickers send them.
         const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
-        QTest::newRow("Page Down") << true << int(Qt::Key_PageDown) << '\0' << none << 1200105
-                                   << "KEY =     PAGE DOWN";
-        QTest::newRow("keypad Page Up") << false << int(Qt::Key_PageUp) << '\0' << keypad
-                                        << 1200104 << "KEY =     PAGE UP";
+        QTest::newRow("Page Down")
+            << true << int(Qt::Key_PageDown) << '\0' << none << 1200105 << "KEY =     PAGE DOWN";
+        QTest::newRow("keypad Page Up")
+            << false << int(Qt::Key_PageUp) << '\0' << keypad << 1200104 << "KEY =     PAGE UP";
         QTest::newRow("F5") << false << int(Qt::Key_F5) << '\0' << none << 1200005
                             << "KEY =     F5";
         QTest::newRow("Shift+F5") << true << int(Qt::Key_F5) << '\0'
@@ -395,8 +395,7 @@ private slots:
             selectedAfter = w->selectedkey;
             click(w->PushButton4);  // OK: writes what the dialog holds
         });
-        driver.then<Window3>(
-            [&](Window3* c) { pressKey(c, Qt::Key(key), ascii, modifiers); });
+        driver.then<Window3>([&](Window3* c) { pressKey(c, Qt::Key(key), ascii, modifiers); });
         Window2::runModal(nullptr);
         QVERIFY(driver.allStepsDone());
         QCOMPARE(driver.messages,

@@ -51,8 +51,8 @@ void KeyEventCodeTest::codeOfTheKey_data() {
     QTest::newRow("F1") << int(Qt::Key_F1) << "" << 0 << 1200001;
     QTest::newRow("F5") << int(Qt::Key_F5) << "" << 0 << 1200005;
     QTest::newRow("Shift+F5") << int(Qt::Key_F5) << "" << int(Qt::ShiftModifier) << 1200005;
-    QTest::newRow("F5 with a private character") << int(Qt::Key_F5) << QString(QChar(0xF708))
-                                                 << 0 << 1200005;
+    QTest::newRow("F5 with a private character")
+        << int(Qt::Key_F5) << QString(QChar(0xF708)) << 0 << 1200005;
     QTest::newRow("F12") << int(Qt::Key_F12) << "" << 0 << 1200012;
     QTest::newRow("F24") << int(Qt::Key_F24) << "" << 0 << 1200024;
     QTest::newRow("F25") << int(Qt::Key_F25) << "" << 0 << 0;

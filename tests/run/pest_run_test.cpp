@@ -185,8 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NumbersCase{"Method1FirstFailure", {0, 100}, 1, "n", 37, 37, std::nullopt, 86.13, 89.81},
         NumbersCase{"Method2FourthStep", {20, 80}, 2, "nyny", 57.29, 57, 54.64, 47.43, 60.52},
-        NumbersCase{"Method2FifthStep", {20, 80}, 2, "nynyy", 54.64, 55, std::nullopt, 47.30, 58.54},
-        NumbersCase{"Method3FirstSuccess", {35, 65}, 3, "y", 49.75, 50, std::nullopt, std::nullopt,
+        NumbersCase{
+            "Method2FifthStep", {20, 80}, 2, "nynyy", 54.64, 55, std::nullopt, 47.30, 58.54},
+        NumbersCase{"Method3FirstSuccess",
+                    {35, 65},
+                    3,
+                    "y",
+                    49.75,
+                    50,
+                    std::nullopt,
+                    std::nullopt,
                     std::nullopt}),
     testing_support::CaseName());
 

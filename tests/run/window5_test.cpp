@@ -111,8 +111,8 @@ void Window5Test::enterTakesOnlyStimulatorOutputs_data() {
     QTest::newRow("method 3: -5") << 3 << "-5" << false << 20.0 << 80.0;
     QTest::newRow("method 3: 100.5") << 3 << "100.5" << false << 20.0 << 80.0;
     QTest::newRow("method 3: 150") << 3 << "150" << false << 20.0 << 80.0;
-    QTest::newRow("method 4: 309 digits") << 4 << (QStringLiteral("1") + QString(308, u'0'))
-                                          << false << 20.0 << 80.0;
+    QTest::newRow("method 4: 309 digits")
+        << 4 << (QStringLiteral("1") + QString(308, u'0')) << false << 20.0 << 80.0;
     QTest::newRow("letters") << 3 << "abc" << false << 20.0 << 80.0;
     QTest::newRow("number then letters") << 3 << "47x" << false << 20.0 << 80.0;
     QTest::newRow("blanks only") << 4 << "   " << false << 20.0 << 80.0;

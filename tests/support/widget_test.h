@@ -97,8 +97,9 @@ public:
     }
     ~ModalDriver() override {
         if (!allStepsDone()) {
-            const QString left = QStringLiteral("ModalDriver: %1 step(s) never ran; the dialog "
-                                                "they wait for never opened modally")
+            const QString left = QStringLiteral(
+                                     "ModalDriver: %1 step(s) never ran; the dialog "
+                                     "they wait for never opened modally")
                                      .arg(steps_.size() + std::size_t(busy_.size()));
             QTest::qFail(qPrintable(left), __FILE__, __LINE__);
         }
