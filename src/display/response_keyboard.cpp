@@ -60,7 +60,7 @@ void ResponseKeyboard::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return;
     const HeldKeys::Outcome outcome = held_.press(event.key(), event.timestamp());
     handOn(outcome);
-    if (outcome.newPress && isReturn(event) && start_->isEnabled() && start_->isVisible()) {
+    if (!outcome.repeat && isReturn(event) && start_->isEnabled() && start_->isVisible()) {
         held_.forget(event.key());
         emit startPressed();
     }

@@ -10,7 +10,8 @@ bool HeldKeys::isRepeat(int key, Time time) const {
 
 HeldKeys::Outcome HeldKeys::press(int key, Time time) {
     Outcome outcome;
-    if (isRepeat(key, time)) {
+    outcome.repeat = isRepeat(key, time);
+    if (outcome.repeat) {
         if (waiting_ && waiting_->key == key) {
             down_[key] = waiting_->answered;  // the release was no release
             waiting_.reset();
@@ -22,7 +23,7 @@ HeldKeys::Outcome HeldKeys::press(int key, Time time) {
         return outcome;
     }
     confirmInto(outcome);
-    outcome.newPress = down_.emplace(key, false).second;
+    down_.emplace(key, false);  // a key already down stays as it is
     return outcome;
 }
 

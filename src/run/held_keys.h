@@ -34,7 +34,7 @@ public:
 
     struct Outcome {
         std::vector<int> answers;  // codes of the releases confirmed now, oldest first
-        bool newPress = false;     // press(): the key went down (no repeat, not down before)
+        bool repeat = false;       // press(): the press of a repeat pair, no press of its own
     };
 
     Outcome press(int key, Time time);

@@ -71,6 +71,7 @@ private slots:
     void keysWithoutCharacterAnswer_data();
     void keysWithoutCharacterAnswer();
     void heldKeyWithUnmarkedRepeatsCountsOnce();
+    void heldReturnPressesStartOnceAndAnswersNothing();
     void repeatPressAfterTheWaitGivesNoSecondAnswer();
     void quickTapsCountEach_data();
     void quickTapsCountEach();
@@ -359,6 +360,20 @@ void ResponseKeyboardTest::heldKeyWithUnmarkedRepeatsCountsOnce() {
     holdKey(w, Qt::Key_0, '0', 13000, 14500);
     QTRY_COMPARE(w.run.stepnum, 2);
     QCOMPARE(latestResponse(w), 0);
+}
+
+// Return held down to press START, repeated by X without marks: one START, and its release is
+// no answer, though ENTER is the success key.
+void ResponseKeyboardTest::heldReturnPressesStartOnceAndAnswersNothing() {
+    Window1& w = fixture_.window();
+    w.keys.successkey = 13;
+    QSignalSpy starts(w.PushButton1, &QPushButton::clicked);
+    holdKey(w, Qt::Key_Return, '\r', 10000, 11500);
+    QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(starts.count(), 1);
+    QVERIFY(!w.PushButton1->isEnabled());
+    QCOMPARE(w.run.stepnum, 0);
 }
 
 // The machine was too slow for the wait: the repeat's press came after its release had

@@ -103,15 +103,20 @@ TEST(HeldKeys, AnswerWaitsForTheNextEventOrTheEndOfTheWait) {
     EXPECT_FALSE(seen[4].waiting);
 }
 
-TEST(HeldKeys, PressTellsWhetherTheKeyWentDown) {
+// A press that is the second half of a repeat pair is told apart (Return then presses no
+// START); a key pressed again while down is no repeat pair, though it gives no second answer.
+TEST(HeldKeys, PressTellsARepeatPair) {
     HeldKeys keys;
-    EXPECT_TRUE(keys.press('y', 100).newPress);
-    EXPECT_FALSE(keys.press('y', 300).newPress) << "still down";
+    EXPECT_FALSE(keys.press('y', 100).repeat);
+    EXPECT_FALSE(keys.press('y', 300).repeat);
     keys.release('y', 'y', 760);
-    EXPECT_FALSE(keys.press('y', 760).newPress) << "a repeat";
+    EXPECT_TRUE(keys.press('y', 760).repeat);
     keys.release('y', 'y', 900);
-    keys.confirm();
-    EXPECT_TRUE(keys.press('y', 1000).newPress);
+    EXPECT_EQ(keys.confirm().answers, std::vector<int>{'y'});
+    EXPECT_TRUE(keys.press('y', 900).repeat) << "came after the wait";
+    keys.release('y', 'y', 950);
+    EXPECT_TRUE(keys.confirm().answers.empty()) << "the key had answered";
+    EXPECT_FALSE(keys.press('y', 1000).repeat);
 }
 
 }  // namespace
