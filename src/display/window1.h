@@ -38,6 +38,8 @@
 //     -> seeds (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin -> first
 //     output in the large display.
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
+//   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
+//   waiting are then recorded, without pauses or sounds, before the program ends.
 
 #include <QImage>
 #include <QMainWindow>
@@ -201,11 +203,15 @@ private:
     void tellRunIsFull();
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
+    void showKeyLine();
     void clickInTurn(QAbstractButton* button);
+    bool opensAWindow(const QAbstractButton* button) const;
+    void recordWaitingAnswers();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
+    bool quitting_ = false;  // recording the answers still waiting as the program ends
     std::filesystem::path journalFolder_;
 };
 

@@ -158,7 +158,8 @@ Command parseReplay(ArgumentReader& reader) {
         if (token == "--method") {
             options.method = methodNumber(reader.value(token));
         } else if (token == "--mt") {
-            options.motorThreshold = number(token, reader.value(token));
+            options.motorThreshold =
+                numberIn(token, reader.value(token), kLowestMotorThreshold, kHighestMotorThreshold);
         } else if (token == "--cancel") {
             reader.noValue(token);
             options.cancel = true;
@@ -294,7 +295,8 @@ replay --method M [--mt V | --cancel] ANSWERS
   run report, newest line first. ANSWERS are the operator's keys in order,
   y or 1 for an MEP and n or 0 for none, in one or more words (0101, n y n y);
   at most 51. Methods 3 and 4 start from a raw threshold estimate: --mt V as
-  typed into the motor-threshold dialog, or --cancel as if it were cancelled.
+  typed into the motor-threshold dialog (0 to 100), or --cancel as if it were
+  cancelled.
 
 simulate [options]
   Runs every chosen method on the same virtual subjects and prints, for every
