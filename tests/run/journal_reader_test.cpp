@@ -21,6 +21,7 @@
 #include "support/case_name.h"
 #include "support/file_faults.h"
 #include "support/run_details_samples.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -510,19 +511,7 @@ TEST(ReadJournal, GarbageIsReportedOnlyUpToALimit) {
 
 // --- What the writer writes, the reader reads back the same ---
 
-class JournalRoundTrip : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-reader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    fs::path root;
-};
+using JournalRoundTrip = testing_support::TemporaryFolderTest;
 
 void expectRowIs(const JournalRow& row, const StepResult& step) {
     EXPECT_EQ(row.step, step.step);

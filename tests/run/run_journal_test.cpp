@@ -25,6 +25,7 @@
 #include "support/case_name.h"
 #include "support/csv_records.h"
 #include "support/run_details_samples.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -39,20 +40,7 @@ constexpr std::size_t kCommentLines = 5;
 constexpr std::size_t kMethodComment = 2;  // program, format, method, ...
 
 // A fresh folder for each test, removed afterwards.
-class JournalTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-journal-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    fs::path root;
-};
+using JournalTest = testing_support::TemporaryFolderTest;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
