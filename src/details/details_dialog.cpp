@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/accessible_texts.h"
+#include "ui/accessible_texts.h"
 
 namespace korvanel {
 namespace {

@@ -22,9 +22,11 @@
 //            START, kept in Korvanel's settings file, editable between runs and read-only
 //            during one. START takes them as the run's `runDetails`, which head the journal
 //            and make a block of the report.
-//   app/     MenuBar1 (File > Subject and Session…, Quit; the Edit commands), the
-//            single-instance accessor and the bundled resources (splash picture, click and
-//            bell clips).
+//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Quit; the Edit
+//            commands), the single-instance accessor, the fixed-geometry placing, the
+//            accessible texts and the bundled resources (splash picture, click and bell clips).
+//   app/     above all of these: the application object and the start-up that opens this
+//            window. Nothing includes it.
 //
 // How a key release flows:
 //   ResponseKeyboard (press reached this window; released; once)
@@ -80,7 +82,7 @@ class TextArea;
 struct Window1Seams {
     double pauseTicks = KeyReleasePacer::kPauseTicks;
     SoundClipLoader clips = loadResourceClip;
-    // Empty: "runs" in the platform's per-user application data folder.
+    // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;
@@ -194,7 +196,7 @@ public:
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
-    // Where START puts the journal of a run.
+    // Where START puts the journal of a run; empty when there is no folder for it.
     std::filesystem::path journalFolder() const;
     // Where the details are remembered.
     std::filesystem::path settingsFile() const;

@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/single_instance.h"
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/window1.h"
 #include "report/window4.h"
 #include "run/journal_reader.h"
 #include "support/widget_test.h"
+#include "ui/single_instance.h"
 #include "window1_driver.h"
 
 namespace korvanel {
