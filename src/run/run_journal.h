@@ -8,6 +8,7 @@
 #include "files/durable_file.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -15,21 +16,30 @@ namespace korvanel {
 // moment it is made, and is on the disk (written, flushed, fsync'ed) before the call returns.
 // A crash, a power cut or a slip onto Quit a moment later loses nothing already on screen.
 //
-// One file per run, named by the run's start time, "2026-12-13_143005.csv", or
-// "2026-12-13_143005_2.csv", "_3", ... when that name is taken (files are created exclusively,
-// so two runs never share one). The file is plain CSV, decimal point "." in every locale:
+// One file per run, named by the subject identifier (made safe for file names, left out when
+// no subject is given) and the run's start time, "S014_2026-12-13_143005.csv", or
+// "S014_2026-12-13_143005_2.csv", "_3", ... when that name is taken (files are created
+// exclusively, so two runs never share one). The file is plain CSV, decimal point "." in every
+// locale; its comment lines start with "#" and each is one line of the file:
 //
 //   # program,Korvanel,1.0.0
+//   # format,2
 //   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
 //   # seed outputs,20,80
 //   # started,2026-12-13 14:30:05
+//   # subject,S014                      (one line per detail that is set, in kDetailFields
+//   # muscle,FDI                         order; values escaped by escapeHeaderValue)
 //   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage
 //   1,45,45,0,52.5,...
+//   ...
+//   # ended,2026-12-13 14:41:52,reset
 //
 // one row per answer in the order they were made. Numbers are written exactly (the shortest
 // text that reads back as the same double), so the rows carry the very values behind the
-// history lines. Answers after Reset go on into the same file with steps counted from 1 again,
-// as the trial log goes on, until the next START begins a new file.
+// history lines. When the run ends by Reset, by the next START or by Quit, an end line says
+// when and why; a file whose last line is not an end line was cut short. Answers after Reset
+// go on into the same file with steps counted from 1 again, as the trial log goes on, until
+// the next START begins a new file; their end comes with that START or Quit.
 //
 // The journal never stops a run: when its folder or file cannot be created or written (or
 // there is no folder for it at all), it stops writing for that run, keeps the path and the reason,
@@ -44,6 +54,8 @@ struct LocalDateTime {
     int hour = 0;    // 0..23
     int minute = 0;  // 0..59
     int second = 0;  // 0..60
+
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 // The current local time.
@@ -52,20 +64,51 @@ LocalDateTime localNow();
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
 
+// "S014_2026-12-13_143005": the same, begun by the subject identifier made safe for file
+// names; without a usable subject, as above.
+std::string journalFileStem(const LocalDateTime& time, std::string_view subject);
+
+// "2026-12-13 14:30:05": a moment as the started and end lines give it.
+std::string journalTimeText(const LocalDateTime& time);
+
+// Why a run ended, as its end line says it.
+enum class JournalEndReason { start, reset, quit };
+// "start", "reset", "quit".
+const char* journalEndText(JournalEndReason why);
+
+// The words of the journal format: its program name and format number, the keys of its
+// comment lines (details are keyed by kDetailFields).
+inline constexpr const char* kJournalProgramName = "Korvanel";
+inline constexpr int kJournalFormat = 2;
+inline constexpr const char* kJournalProgramKey = "program";
+inline constexpr const char* kJournalFormatKey = "format";
+inline constexpr const char* kJournalMethodKey = "method";
+inline constexpr const char* kJournalSeedsKey = "seed outputs";
+inline constexpr const char* kJournalStartedKey = "started";
+inline constexpr const char* kJournalEndedKey = "ended";
+
 // What the comment lines at the top of a journal say about its run.
 struct JournalHeader {
     int method = kNoMethod;
     std::string caption;  // the method's wording as its radio button shows it
     SeedRange seeds;      // the failure and success seed outputs of the trial log
     LocalDateTime startedAt;
+    RunDetails details;  // the subject and session details the run was started with
 };
 
 // The header of a run of `method` (its caption from the methods table).
-JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt);
+JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt,
+                            const RunDetails& details = {});
 
 // One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at an
 // end; a double quote inside is doubled.
 std::string csvField(std::string_view text);
+
+// A detail value as a header field holds it before CSV quoting: a backslash, line feed and
+// carriage return become "\\", "\n" and "\r", so every header line stays one line of the file.
+std::string escapeHeaderValue(std::string_view value);
+// The inverse: nothing when the text holds an escape that escapeHeaderValue never makes.
+std::optional<std::string> unescapeHeaderValue(std::string_view text);
 
 // The column names of a journal, in order.
 inline constexpr const char* kJournalColumns =
@@ -99,15 +142,21 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // START: closes the previous run's file and begins a new one in `folder` (created with
-    // its parents when missing), named by the start time, holding the comment lines and the
-    // column names. An empty `folder` means there is no folder for journals at all
+    // START: ends and closes the previous run's file (its end line at the new start time) and
+    // begins a new one in `folder` (created with its parents when missing), named by the
+    // subject and the start time, holding the comment lines and the column names. An empty
+    // `folder` means there is no folder for journals at all
     // (journalFolder found none): this run's journal fails with kNoDataFolderReason.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
     // One accepted answer: appends its row and returns once it is on the disk. Does nothing
     // before the first begin and after a failure in this run.
     void append(const StepResult& step);
+
+    // The run ends (Reset, START, Quit): appends the end line, unless the file already ends
+    // with one (nothing was answered since the last end). The file stays open: answers after
+    // Reset still go into it.
+    void end(const LocalDateTime& at, JournalEndReason why);
 
     // The message for the operator when this run's journal failed: the first call after the
     // failure gives it, every later call of the same run nothing.
@@ -130,6 +179,7 @@ private:
     std::filesystem::path path_;
     std::optional<JournalFailure> failure_;
     bool messageTaken_ = false;
+    bool endIsLast_ = false;  // the last line written is an end line
 };
 
 }  // namespace korvanel
