@@ -47,14 +47,14 @@ TEST(Executable, BadArgumentsEndWithStatusTwoAndUsage) {
         const Finished f = runProgram(arguments);
         EXPECT_EQ(f.status, 2) << arguments;
         EXPECT_EQ(f.out, "") << arguments;
-        EXPECT_NE(f.err.find("usage: korvanel-sim"), std::string::npos) << arguments;
+        EXPECT_NE(f.err.find("Usage: korvanel-sim"), std::string::npos) << arguments;
     }
 }
 
 TEST(Executable, HelpEndsWithStatusZero) {
     const Finished f = runProgram("--help");
     EXPECT_EQ(f.status, 0);
-    EXPECT_NE(f.out.find("usage: korvanel-sim"), std::string::npos);
+    EXPECT_NE(f.out.find("Usage: korvanel-sim"), std::string::npos);
     EXPECT_EQ(f.err, "");
 }
 
