@@ -13,7 +13,33 @@ std::string asciiUpper(std::string text) {
     return text;
 }
 
+// The value with each of its line breaks (LF, CR or CR LF) made the report's line end.
+std::string withReportLineEnds(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\r' || value[i] == '\n') {
+            text += kReportLineEnd;
+            if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string detailsReportBlock(const RunDetails& details) {
+    if (!hasAnyDetail(details)) return "";
+    const std::string crlf = kReportLineEnd;
+    std::string block = kReportDetailsHeading + crlf;
+    for (const DetailField& field : kDetailFields) {
+        const std::string& value = details.*field.member;
+        if (!value.empty())
+            block += std::string(field.label) + ": " + withReportLineEnds(value) + crlf;
+    }
+    return block + crlf;
+}
 
 std::string methodReportLine(int method) {
     // The method lines are the methods' captions from the one methods table, in capitals.
@@ -35,6 +61,7 @@ std::string runReport(const ReportInputs& inputs) {
     if (const std::string line = methodReportLine(inputs.method); !line.empty()) {
         myoutput += line + crlf + crlf;
     }
+    myoutput += detailsReportBlock(inputs.details);
     myoutput += kReportHistoryHeading + crlf;
     myoutput += inputs.editField5 + crlf;
     myoutput += inputs.editField2 + crlf;

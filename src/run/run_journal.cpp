@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <system_error>
 
 #include "format/number_text.h"
@@ -34,12 +35,32 @@ std::string timeText(const LocalDateTime& t, const char* separator) {
     return buffer;
 }
 
+// One comment line of the header: "# key,field,field...".
+std::string commentLine(std::string_view key, std::initializer_list<std::string> fields) {
+    std::string line = "# " + std::string(key);
+    for (const std::string& field : fields)
+        line += "," + field;
+    return line + "\n";
+}
+
+std::string detailLines(const RunDetails& details) {
+    std::string lines;
+    for (const DetailField& field : kDetailFields) {
+        const std::string& value = details.*field.member;
+        if (!value.empty()) lines += commentLine(field.key, {csvField(escapeHeaderValue(value))});
+    }
+    return lines;
+}
+
 std::string headerText(const JournalHeader& header) {
-    return std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# method," +
-           std::to_string(header.method) + "," + csvField(header.caption) + "\n" +
-           "# seed outputs," + numberText(header.seeds.lower) + "," +
-           numberText(header.seeds.upper) + "\n" + "# started," + dateText(header.startedAt) + " " +
-           timeText(header.startedAt, ":") + "\n" + kJournalColumns + "\n";
+    return commentLine(kJournalProgramKey, {kJournalProgramName, KORVANEL_VERSION}) +
+           commentLine(kJournalFormatKey, {std::to_string(kJournalFormat)}) +
+           commentLine(kJournalMethodKey, {std::to_string(header.method),
+                                           csvField(escapeHeaderValue(header.caption))}) +
+           commentLine(kJournalSeedsKey,
+                       {numberText(header.seeds.lower), numberText(header.seeds.upper)}) +
+           commentLine(kJournalStartedKey, {journalTimeText(header.startedAt)}) +
+           detailLines(header.details) + kJournalColumns + "\n";
 }
 
 std::string rowText(const StepResult& step) {
@@ -72,8 +93,58 @@ std::string journalFileStem(const LocalDateTime& time) {
     return dateText(time) + "_" + timeText(time, "");
 }
 
-JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt) {
-    return {method, methodCaption(method), seeds, startedAt};
+std::string journalFileStem(const LocalDateTime& time, std::string_view subject) {
+    const std::string safe = fileSafeSubject(subject);
+    return (safe.empty() ? "" : safe + "_") + journalFileStem(time);
+}
+
+std::string journalTimeText(const LocalDateTime& time) {
+    return dateText(time) + " " + timeText(time, ":");
+}
+
+const char* journalEndText(JournalEndReason why) {
+    switch (why) {
+        case JournalEndReason::start: return "start";
+        case JournalEndReason::reset: return "reset";
+        case JournalEndReason::quit: return "quit";
+    }
+    return "";
+}
+
+std::string escapeHeaderValue(std::string_view value) {
+    std::string escaped;
+    for (char c : value) {
+        switch (c) {
+            case '\\': escaped += "\\\\"; break;
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::optional<std::string> unescapeHeaderValue(std::string_view text) {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            value += text[i];
+            continue;
+        }
+        if (++i == text.size()) return std::nullopt;
+        switch (text[i]) {
+            case '\\': value += '\\'; break;
+            case 'n': value += '\n'; break;
+            case 'r': value += '\r'; break;
+            default: return std::nullopt;
+        }
+    }
+    return value;
+}
+
+JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt,
+                            const RunDetails& details) {
+    return {method, methodCaption(method), seeds, startedAt, details};
 }
 
 std::string csvField(std::string_view text) {
@@ -112,9 +183,11 @@ void RunJournal::fail(const std::filesystem::path& where, int error) {
 }
 
 void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader& header) {
+    end(header.startedAt, JournalEndReason::start);
     close();
     path_.clear();
     written_ = 0;
+    endIsLast_ = false;
     failure_.reset();
     messageTaken_ = false;
 
@@ -125,7 +198,7 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
         return;
     }
 
-    const std::string stem = journalFileStem(header.startedAt);
+    const std::string stem = journalFileStem(header.startedAt, header.details.subject);
     for (int n = 1; n <= kMaxNameSuffix && fd_ < 0; ++n) {
         const std::filesystem::path candidate =
             folder / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".csv");
@@ -147,7 +220,13 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
 
 void RunJournal::append(const StepResult& step) {
     if (fd_ < 0) return;
-    writeDurably(rowText(step));
+    if (writeDurably(rowText(step))) endIsLast_ = false;
+}
+
+void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
+    if (fd_ < 0 || endIsLast_) return;
+    if (writeDurably(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)})))
+        endIsLast_ = true;
 }
 
 bool RunJournal::writeDurably(std::string_view text) {

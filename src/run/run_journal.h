@@ -7,6 +7,7 @@
 
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -14,21 +15,30 @@ namespace korvanel {
 // moment it is made, and is on the disk (written, flushed, fsync'ed) before the call returns.
 // A crash, a power cut or a slip onto Quit a moment later loses nothing already on screen.
 //
-// One file per run, named by the run's start time, "2026-12-13_143005.csv", or
-// "2026-12-13_143005_2.csv", "_3", ... when that name is taken (files are created exclusively,
-// so two runs never share one). The file is plain CSV, decimal point "." in every locale:
+// One file per run, named by the subject identifier (made safe for file names, left out when
+// no subject is given) and the run's start time, "S014_2026-12-13_143005.csv", or
+// "S014_2026-12-13_143005_2.csv", "_3", ... when that name is taken (files are created
+// exclusively, so two runs never share one). The file is plain CSV, decimal point "." in every
+// locale; its comment lines start with "#" and each is one line of the file:
 //
 //   # program,Korvanel,1.0.0
+//   # format,2
 //   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
 //   # seed outputs,20,80
 //   # started,2026-12-13 14:30:05
+//   # subject,S014                      (one line per detail that is set, in kDetailFields
+//   # muscle,FDI                         order; values escaped by escapeHeaderValue)
 //   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage
 //   1,45,45,0,52.5,...
+//   ...
+//   # ended,2026-12-13 14:41:52,reset
 //
 // one row per answer in the order they were made. Numbers are written exactly (the shortest
 // text that reads back as the same double), so the rows carry the very values behind the
-// history lines. Answers after Reset go on into the same file with steps counted from 1 again,
-// as the trial log goes on, until the next START begins a new file.
+// history lines. When the run ends by Reset, by the next START or by Quit, an end line says
+// when and why; a file whose last line is not an end line was cut short. Answers after Reset
+// go on into the same file with steps counted from 1 again, as the trial log goes on, until
+// the next START begins a new file; their end comes with that START or Quit.
 //
 // The journal never stops a run: when its folder or file cannot be created or written, it
 // stops writing for that run, keeps the path and the reason, and offers a message for the
@@ -36,14 +46,15 @@ namespace korvanel {
 //
 // Wiring in the main window (one RunJournal member, `journal`):
 //   START, once the seed outputs are known (after the motor-threshold dialog, if any):
-//       journal.begin(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-//                         .toStdString() + "/runs",
-//                     journalHeader(method, {lower, upper}, localNow()));
-//       then tell the operator if journal.takeFailureMessage() gives a text;
+//       journal.begin(<the runs folder>,
+//                     journalHeader(method, {lower, upper}, localNow(), details));
+//       which first ends the previous run's file; then tell the operator if
+//       journal.takeFailureMessage() gives a text;
 //   Event_KeyUp, after PestRun::record gave a StepResult `step`:
 //       journal.append(step);
 //       then tell the operator if journal.takeFailureMessage() gives a text;
-//   Reset: nothing.
+//   Reset: journal.end(localNow(), JournalEndReason::reset);
+//   Quit: journal.end(localNow(), JournalEndReason::quit).
 // takeFailureMessage() gives the text once per run and nothing afterwards, so it can be asked
 // after every call. Show it without holding up the key handler (a window-modal box opened
 // with open(), not exec()).
@@ -56,6 +67,8 @@ struct LocalDateTime {
     int hour = 0;    // 0..23
     int minute = 0;  // 0..59
     int second = 0;  // 0..60
+
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 // The current local time.
@@ -63,6 +76,28 @@ LocalDateTime localNow();
 
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
+// "S014_2026-12-13_143005": the same, begun by the subject identifier made safe for file
+// names; without a usable subject, as above.
+std::string journalFileStem(const LocalDateTime& time, std::string_view subject);
+
+// "2026-12-13 14:30:05": a moment as the started and end lines give it.
+std::string journalTimeText(const LocalDateTime& time);
+
+// Why a run ended, as its end line says it.
+enum class JournalEndReason { start, reset, quit };
+// "start", "reset", "quit".
+const char* journalEndText(JournalEndReason why);
+
+// The words of the journal format: its program name and format number, the keys of its
+// comment lines (details are keyed by kDetailFields).
+inline constexpr const char* kJournalProgramName = "Korvanel";
+inline constexpr int kJournalFormat = 2;
+inline constexpr const char* kJournalProgramKey = "program";
+inline constexpr const char* kJournalFormatKey = "format";
+inline constexpr const char* kJournalMethodKey = "method";
+inline constexpr const char* kJournalSeedsKey = "seed outputs";
+inline constexpr const char* kJournalStartedKey = "started";
+inline constexpr const char* kJournalEndedKey = "ended";
 
 // What the comment lines at the top of a journal say about its run.
 struct JournalHeader {
@@ -70,14 +105,22 @@ struct JournalHeader {
     std::string caption;  // the method's wording as its radio button shows it
     SeedRange seeds;      // the failure and success seed outputs of the trial log
     LocalDateTime startedAt;
+    RunDetails details;  // the subject and session details the run was started with
 };
 
 // The header of a run of `method` (its caption from the methods table).
-JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt);
+JournalHeader journalHeader(int method, SeedRange seeds, const LocalDateTime& startedAt,
+                            const RunDetails& details = {});
 
 // One CSV field: quoted when it holds a comma, a double quote, a line break or blanks at an
 // end; a double quote inside is doubled.
 std::string csvField(std::string_view text);
+
+// A detail value as a header field holds it before CSV quoting: a backslash, line feed and
+// carriage return become "\\", "\n" and "\r", so every header line stays one line of the file.
+std::string escapeHeaderValue(std::string_view value);
+// The inverse: nothing when the text holds an escape that escapeHeaderValue never makes.
+std::optional<std::string> unescapeHeaderValue(std::string_view text);
 
 // The column names of a journal, in order.
 inline constexpr const char* kJournalColumns =
@@ -99,14 +142,19 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // START: closes the previous run's file and begins a new one in `folder` (created with
-    // its parents when missing), named by the start time, holding the comment lines and the
-    // column names.
+    // START: ends and closes the previous run's file (its end line at the new start time) and
+    // begins a new one in `folder` (created with its parents when missing), named by the
+    // subject and the start time, holding the comment lines and the column names.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
     // One accepted answer: appends its row and returns once it is on the disk. Does nothing
     // before the first begin and after a failure in this run.
     void append(const StepResult& step);
+
+    // The run ends (Reset, START, Quit): appends the end line, unless the file already ends
+    // with one (nothing was answered since the last end). The file stays open: answers after
+    // Reset still go into it.
+    void end(const LocalDateTime& at, JournalEndReason why);
 
     // The message for the operator when this run's journal failed: the first call after the
     // failure gives it, every later call of the same run nothing.
@@ -128,7 +176,8 @@ private:
 
     int fd_ = -1;
     std::filesystem::path path_;
-    long long written_ = 0;  // bytes of complete lines in the file
+    long long written_ = 0;   // bytes of complete lines in the file
+    bool endIsLast_ = false;  // the last line written is an end line
     std::optional<JournalFailure> failure_;
     bool messageTaken_ = false;
 };

@@ -120,6 +120,114 @@ INSTANTIATE_TEST_SUITE_P(
                            "\r\n"}),
     testing_support::CaseName());
 
+// The same inputs with subject and session details.
+ReportInputs withDetails(ReportInputs inputs, const RunDetails& details) {
+    inputs.details = details;
+    return inputs;
+}
+
+RunDetails subjectAndMuscle() {
+    RunDetails details;
+    details.subject = "S014";
+    details.muscle = "FDI";
+    return details;
+}
+
+RunDetails everyDetail() {
+    RunDetails details;
+    details.subject = "S014";
+    details.session = "2";
+    details.muscle = "APB";
+    details.hemisphere = "left";
+    details.criterion = "MEP ≥ 50 µV peak-to-peak";
+    details.stimulator = "stimulator A";
+    details.coil = "figure-of-8, 70 mm";
+    details.operatorName = "Zoë";
+    details.notes = "slept badly\nretest in 2 weeks\r\nthird\rfourth";
+    return details;
+}
+
+const std::string kStrategyOfMethod2 =
+    "Maximum-Liklihood Strategy:\r\n"
+    "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% STIMULATOR OUTPUT\r\n"
+    "\r\n";
+const std::string kHistoryOfTwoSteps =
+    "HISTORY:\r\n"
+    "\r\n"
+    "02  032.50  0.0   032.07  043.44\r"
+    "01  045.00  1.0   022.98  039.93\r"
+    "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Details, RunReportTest,
+    testing::Values(ReportCase{"subject_and_muscle",
+                               withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle()),
+                               kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                                   "SUBJECT AND SESSION:\r\n"
+                                   "Subject: S014\r\n"
+                                   "Target muscle: FDI\r\n"
+                                   "\r\n" +
+                                   kHistoryOfTwoSteps},
+                    ReportCase{"every_detail",
+                               withDetails({"d", "t", 2, "", kTwoSteps}, everyDetail()),
+                               kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                                   "SUBJECT AND SESSION:\r\n"
+                                   "Subject: S014\r\n"
+                                   "Session: 2\r\n"
+                                   "Target muscle: APB\r\n"
+                                   "Hemisphere: left\r\n"
+                                   "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
+                                   "Stimulator: stimulator A\r\n"
+                                   "Coil: figure-of-8, 70 mm\r\n"
+                                   "Operator: Zoë\r\n"
+                                   "Notes: slept badly\r\n"
+                                   "retest in 2 weeks\r\n"
+                                   "third\r\n"
+                                   "fourth\r\n"
+                                   "\r\n" +
+                                   kHistoryOfTwoSteps},
+                    // Without a method line the block follows the strategy heading.
+                    ReportCase{"no_method",
+                               withDetails({"d", "t", 0, "", kTwoSteps}, subjectAndMuscle()),
+                               kHead +
+                                   "d\r\nt\r\n\r\n"
+                                   "Maximum-Liklihood Strategy:\r\n"
+                                   "SUBJECT AND SESSION:\r\n"
+                                   "Subject: S014\r\n"
+                                   "Target muscle: FDI\r\n"
+                                   "\r\n" +
+                                   kHistoryOfTwoSteps}),
+    testing_support::CaseName());
+
+TEST(RunReport, WithoutDetailsTheReportIsAsBefore) {
+    const ReportInputs plain{"d", "t", 2, "", kTwoSteps};
+    EXPECT_EQ(runReport(withDetails(plain, RunDetails{})), runReport(plain));
+    EXPECT_EQ(runReport(plain).find("SUBJECT"), std::string::npos);
+    EXPECT_EQ(detailsReportBlock(RunDetails{}), "");
+}
+
+TEST(RunReport, DetailsWithLineBreaksLeaveNoBareLineEnd) {
+    const std::string block = detailsReportBlock(everyDetail());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (block[i] == '\r') {
+            EXPECT_EQ(block[i + 1], '\n') << "lone CR at " << i;
+        }
+        if (block[i] == '\n') {
+            EXPECT_EQ(block[i - 1], '\r') << "bare LF at " << i;
+        }
+    }
+}
+
+TEST(RunReport, EachDetailAloneGetsItsLine) {
+    for (const DetailField& field : kDetailFields) {
+        RunDetails details;
+        details.*field.member = "x";
+        EXPECT_EQ(detailsReportBlock(details),
+                  std::string("SUBJECT AND SESSION:\r\n") + field.label + ": x\r\n\r\n")
+            << field.key;
+    }
+}
+
 class MethodReportLineTest : public testing::TestWithParam<MethodLineCase> {};
 
 TEST_P(MethodReportLineTest, NamesTheMethodInCapitals) {

@@ -33,7 +33,8 @@ using testing_support::CsvRecord;
 using testing_support::parseCsv;
 
 constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
-constexpr std::size_t kCommentLines = 4;
+constexpr std::size_t kCommentLines = 5;
+constexpr std::size_t kMethodComment = 2;  // program, format, method, ...
 
 // A fresh folder for each test, removed afterwards.
 class JournalTest : public testing::Test {
@@ -58,11 +59,13 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-// A journal read back: its comment records, the column names and the rows.
+// A journal read back: its comment records, the column names, the rows and the end lines
+// among them.
 struct JournalFile {
     std::vector<CsvRecord> comments;
     CsvRecord columns;
     std::vector<CsvRecord> rows;
+    std::vector<CsvRecord> ends;
 };
 
 JournalFile readJournal(const fs::path& path) {
@@ -75,7 +78,10 @@ JournalFile readJournal(const fs::path& path) {
         file.comments.push_back((*records)[i++]);
     }
     if (i < records->size()) file.columns = (*records)[i++];
-    file.rows.assign(records->begin() + static_cast<std::ptrdiff_t>(i), records->end());
+    for (; i < records->size(); ++i) {
+        const CsvRecord& record = (*records)[i];
+        (record.front().starts_with("#") ? file.ends : file.rows).push_back(record);
+    }
     return file;
 }
 
@@ -256,8 +262,8 @@ TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
     ASSERT_TRUE(journal.isWriting());
     EXPECT_EQ(journal.path(), folder / "2026-12-13_143005.csv");
     EXPECT_EQ(fileText(journal.path()),
-              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# method,3," +
-                  methodCaption(3) + "\n" +
+              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,2\n" +
+                  "# method,3," + methodCaption(3) + "\n" +
                   "# seed outputs,34.75,64.75\n"
                   "# started,2026-12-13 14:30:05\n"
                   "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,"
@@ -316,12 +322,14 @@ TEST_F(JournalTest, RunsStartedInTheSameSecondGetFilesOfTheirOwn) {
     expectRowOf(readJournal(first.path()).rows[0], a);
     expectRowOf(readJournal(second.path()).rows[0], b);
     EXPECT_TRUE(readJournal(third.path()).rows.empty());
-    EXPECT_EQ(readJournal(second.path()).comments[1][1], "1");
+    EXPECT_EQ(readJournal(second.path()).comments[kMethodComment][1], "1");
 
     // The next START of the same window in that second starts a fourth file.
     first.begin(root, journalHeader(2, {20, 80}, kStart));
     EXPECT_EQ(first.path(), root / "2026-12-13_143005_4.csv");
     EXPECT_EQ(readJournal(root / "2026-12-13_143005.csv").rows.size(), 1u);
+    EXPECT_EQ(readJournal(root / "2026-12-13_143005.csv").ends,
+              (std::vector<CsvRecord>{{"# ended", "2026-12-13 14:30:05", "start"}}));
 }
 
 // --- Failures: the run goes on, the operator is told once ---
@@ -562,7 +570,8 @@ TEST_F(JournalTest, ACaptionWithCommasAndQuotesStaysOneField) {
     journal.begin(root, header);
     const JournalFile file = readJournal(journal.path());
     ASSERT_EQ(file.comments.size(), kCommentLines);
-    EXPECT_EQ(file.comments[1], (CsvRecord{"# method", "2", "Range 20%, 80% (\"wide\")"}));
+    EXPECT_EQ(file.comments[kMethodComment],
+              (CsvRecord{"# method", "2", "Range 20%, 80% (\"wide\")"}));
     EXPECT_EQ(file.columns.size(), 8u);
 }
 
@@ -573,6 +582,231 @@ TEST(JournalHeader, TakesTheMethodsWording) {
         EXPECT_EQ(header.caption, methodCaption(method));
         EXPECT_FALSE(header.caption.empty());
     }
+}
+
+// --- Subject and session details in the header; the subject in the file name ---
+
+RunDetails fullDetails() {
+    RunDetails details;
+    details.subject = "S014";
+    details.session = "week 3, visit 2";
+    details.muscle = "FDI";
+    details.hemisphere = "left";
+    details.criterion = "MEP ≥ 50 µV peak-to-peak";
+    details.stimulator = "stimulator \"A\"";
+    details.coil = "figure-of-8, 70 mm";
+    details.operatorName = "Zoë";
+    details.notes = "first line\nsecond line\r\nthird, with a \\ backslash";
+    return details;
+}
+
+// The text's physical lines (split at every line feed and carriage return, as a spreadsheet
+// might), without the empty piece after the last line feed.
+std::vector<std::string> physicalLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart, fullDetails()));
+    const std::string text = fileText(journal.path());
+    const std::string expected =
+        std::string("# program,Korvanel,") + KORVANEL_VERSION +
+        "\n"
+        "# format,2\n"
+        "# method,2," +
+        methodCaption(2) +
+        "\n"
+        "# seed outputs,20,80\n"
+        "# started,2026-12-13 14:30:05\n"
+        "# subject,S014\n"
+        "# session,\"week 3, visit 2\"\n"
+        "# muscle,FDI\n"
+        "# hemisphere,left\n"
+        "# criterion,MEP ≥ 50 µV peak-to-peak\n"
+        "# stimulator,\"stimulator \"\"A\"\"\"\n"
+        "# coil,\"figure-of-8, 70 mm\"\n"
+        "# operator,Zoë\n"
+        "# notes,\"first line\\nsecond line\\r\\nthird, with a \\\\ backslash\"\n" +
+        kJournalColumns + "\n";
+    EXPECT_EQ(text, expected);
+
+    // A reader that skips lines beginning with "#" sees the columns first, whatever a detail
+    // holds: every header line is one line of the file.
+    const std::vector<std::string> lines = physicalLines(text);
+    ASSERT_EQ(lines.size(), 15u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with("# ")) << lines[i];
+    EXPECT_EQ(lines.back(), kJournalColumns);
+}
+
+TEST_F(JournalTest, OnlyTheDetailsThatAreSetAreWritten) {
+    RunDetails details;
+    details.muscle = "APB";
+    RunJournal journal;
+    journal.begin(root, journalHeader(1, {0, 100}, kStart, details));
+    const JournalFile file = readJournal(journal.path());
+    ASSERT_EQ(file.comments.size(), kCommentLines + 1);
+    EXPECT_EQ(file.comments.back(), (CsvRecord{"# muscle", "APB"}));
+    EXPECT_EQ(journal.path(), root / "2026-12-13_143005.csv") << "no subject, no prefix";
+}
+
+struct EscapeCase {
+    std::string name;
+    std::string value;
+    std::string escaped;
+};
+
+class HeaderValueEscape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(HeaderValueEscape, KeepsLineBreaksOutAndReadsBack) {
+    const EscapeCase& c = GetParam();
+    EXPECT_EQ(escapeHeaderValue(c.value), c.escaped);
+    EXPECT_EQ(escapeHeaderValue(c.value).find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(unescapeHeaderValue(c.escaped), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HeaderValueEscape,
+    testing::Values(EscapeCase{"plain", "S014", "S014"}, EscapeCase{"empty", "", ""},
+                    EscapeCase{"line_feed", "a\nb", "a\\nb"},
+                    EscapeCase{"carriage_return", "a\rb", "a\\rb"},
+                    EscapeCase{"backslash", "C:\\data", "C:\\\\data"},
+                    EscapeCase{"backslash_before_n", "\\n", "\\\\n"},
+                    EscapeCase{"trailing_backslash", "a\\", "a\\\\"},
+                    EscapeCase{"comma_and_quote_left_to_csv", "a,\"b\"", "a,\"b\""},
+                    EscapeCase{"non_ascii", "µV ≥ Zoë", "µV ≥ Zoë"}),
+    testing_support::CaseName());
+
+TEST(HeaderValueUnescape, RefusesEscapesTheWriterNeverMakes) {
+    for (const char* text : {"\\", "a\\", "\\t", "\\x41", "\\N", "a\\ b"})
+        EXPECT_FALSE(unescapeHeaderValue(text).has_value()) << text;
+}
+
+struct SubjectCase {
+    std::string name;
+    std::string subject;
+    std::string safe;
+};
+
+class SubjectInFileName : public testing::TestWithParam<SubjectCase> {};
+
+TEST_P(SubjectInFileName, IsMadeSafeForFileNames) {
+    const SubjectCase& c = GetParam();
+    EXPECT_EQ(fileSafeSubject(c.subject), c.safe);
+    EXPECT_EQ(journalFileStem(kStart, c.subject),
+              (c.safe.empty() ? "" : c.safe + "_") + "2026-12-13_143005");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subjects, SubjectInFileName,
+    testing::Values(
+        SubjectCase{"plain", "S014", "S014"}, SubjectCase{"none", "", ""},
+        SubjectCase{"dash_and_underscore", "sub-01_a", "sub-01_a"},
+        SubjectCase{"blanks", "  S 014  ", "S_014"},
+        SubjectCase{"path", "../../etc/passwd", "etc_passwd"},
+        SubjectCase{"slashes_and_dots", "a/b\\c.d", "a_b_c_d"},
+        SubjectCase{"non_ascii", "Zoë 7", "Zo_7"}, SubjectCase{"only_symbols", "/// ...", ""},
+        SubjectCase{"leading_dash", "-rf", "rf"}, SubjectCase{"line_break", "S0\n14", "S0_14"},
+        SubjectCase{"long", std::string(60, 'x'), std::string(40, 'x')},
+        SubjectCase{"cut_before_a_separator", std::string(39, 'x') + "/y", std::string(39, 'x')}),
+    testing_support::CaseName());
+
+TEST_F(JournalTest, TheFileNameBeginsWithTheSubject) {
+    RunDetails details;
+    details.subject = "S014";
+    RunJournal first, second;
+    first.begin(root, journalHeader(2, {20, 80}, kStart, details));
+    second.begin(root, journalHeader(2, {20, 80}, kStart, details));
+    EXPECT_EQ(first.path(), root / "S014_2026-12-13_143005.csv");
+    EXPECT_EQ(second.path(), root / "S014_2026-12-13_143005_2.csv");
+}
+
+// --- End lines: Reset, the next START and Quit end a run ---
+
+constexpr LocalDateTime kLater{2026, 12, 13, 14, 41, 52};
+constexpr LocalDateTime kNextStart{2026, 12, 13, 14, 50, 0};
+
+std::string lastLine(const std::string& text) {
+    const std::vector<std::string> lines = physicalLines(text);
+    return lines.empty() ? "" : lines.back();
+}
+
+TEST_F(JournalTest, ResetWritesOneEndLineAndLaterAnswersFollowIt) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    answerAll(run, journal, 2, "nyny");
+    const fs::path file = journal.path();
+
+    journal.end(kLater, JournalEndReason::reset);
+    EXPECT_EQ(lastLine(fileText(file)), "# ended,2026-12-13 14:41:52,reset");
+    const std::string afterOneReset = fileText(file);
+    journal.end(kLater, JournalEndReason::reset);  // Reset pressed twice
+    EXPECT_EQ(fileText(file), afterOneReset);
+    EXPECT_TRUE(journal.isWriting()) << "answers after Reset still go into the file";
+
+    run.resetvariables();
+    run.resetBells();
+    answerAll(run, journal, 2, "yn");
+    EXPECT_EQ(lastLine(fileText(file)).substr(0, 2), "2,");
+
+    // The next START ends the previous run's file at its own start time and opens another.
+    journal.begin(root, journalHeader(2, {20, 80}, kNextStart));
+    EXPECT_NE(journal.path(), file);
+    const std::vector<std::string> lines = physicalLines(fileText(file));
+    ASSERT_EQ(lines.size(), kCommentLines + 1 + 4 + 1 + 2 + 1);
+    EXPECT_EQ(lines[kCommentLines + 5], "# ended,2026-12-13 14:41:52,reset");
+    EXPECT_EQ(lines.back(), "# ended,2026-12-13 14:50:00,start");
+    EXPECT_EQ(lastLine(fileText(journal.path())), kJournalColumns);
+}
+
+TEST_F(JournalTest, QuitEndsTheRunOnceAndAStartAfterResetAddsNothing) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    answerAll(run, journal, 2, "ny");
+    const fs::path first = journal.path();
+    journal.end(kLater, JournalEndReason::reset);
+    journal.begin(root, journalHeader(2, {20, 80}, kNextStart));
+    EXPECT_EQ(lastLine(fileText(first)), "# ended,2026-12-13 14:41:52,reset")
+        << "the run had already ended";
+
+    answerAll(run, journal, 2, "y");
+    journal.end(kLater, JournalEndReason::quit);
+    journal.end(kLater, JournalEndReason::quit);
+    const std::string text = fileText(journal.path());
+    EXPECT_EQ(lastLine(text), "# ended,2026-12-13 14:41:52,quit");
+    EXPECT_EQ(text.find("# ended"), text.rfind("# ended"));
+}
+
+TEST_F(JournalTest, NoEndLineBeforeTheFirstStartOrAfterAFailure) {
+    RunJournal journal;
+    journal.end(kLater, JournalEndReason::quit);
+    EXPECT_TRUE(fs::is_empty(root));
+
+    std::ofstream(root / "data") << "not a folder\n";
+    journal.begin(root / "data" / "runs", journalHeader(2, {20, 80}, kStart));
+    journal.end(kLater, JournalEndReason::reset);
+    EXPECT_FALSE(journal.isWriting());
+    EXPECT_EQ(fileText(root / "data"), "not a folder\n");
+}
+
+TEST(JournalEndText, NamesEachReason) {
+    EXPECT_STREQ(journalEndText(JournalEndReason::start), "start");
+    EXPECT_STREQ(journalEndText(JournalEndReason::reset), "reset");
+    EXPECT_STREQ(journalEndText(JournalEndReason::quit), "quit");
 }
 
 }  // namespace

@@ -1,0 +1,336 @@
+#include "files/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many symbolic links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now; a write error the system delayed shows up here. 0, or the error number.
+    int closeNow() {
+        const int result = ::close(std::exchange(fd_, -1));
+        return result == 0 || errno == EINTR ? 0 : errno;  // after EINTR the file is closed
+    }
+
+private:
+    int fd_;
+};
+
+FileError errorOf(const fs::path& path, int code) {
+    return {path, systemReason(code), code};
+}
+
+// Writes all of `bytes` at `offset` (or at the end for an append descriptor when offset < 0).
+// 0, or the error number.
+int writeAll(int fd, std::string_view bytes, off_t offset = -1) {
+    while (!bytes.empty()) {
+        const ssize_t written = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                           : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (offset >= 0) offset += written;
+    }
+    return 0;
+}
+
+// Reads from the descriptor until its end, or until more than `maxBytes` have come.
+// 0, or the error number.
+int readUpTo(int fd, std::size_t maxBytes, std::string& bytes) {
+    char buffer[4096];
+    while (bytes.size() <= maxBytes) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return 0;
+}
+
+// Syncs the descriptor; a file that cannot be synced at all (a device) is not a failure.
+int syncDescriptor(int fd) {
+    if (::fsync(fd) == 0 || errno == EINVAL) return 0;
+    return errno;
+}
+
+// Syncs a folder's list of names. Some file systems cannot sync a folder; that is no failure.
+int syncFolder(const fs::path& folder) {
+    const Descriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return 0;  // a folder that cannot be opened for reading cannot be synced
+    return syncDescriptor(dir.get());
+}
+
+// The file a path finally names, each symbolic link followed (the last may name nothing yet).
+// The path itself when it is no link or cannot be looked at: writing then fails with the
+// system's own reason.
+std::optional<fs::path> followLinks(fs::path path, int& error) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return path;
+        std::error_code readError;
+        const fs::path link = fs::read_symlink(path, readError);
+        if (readError) {
+            error = readError.value();
+            return std::nullopt;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
+
+// Whether the folder refused a new name (as opposed to the disk or the file failing).
+bool folderRefused(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// The permission bits of the new file: those of the file it replaces, or what the process
+// gives any new file.
+mode_t modeForReplacement(const struct stat* existing) {
+    if (existing) return existing->st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new file beside a target, removed again unless it took the target's name.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const fs::path& target)
+        : name_((target.parent_path() / (target.filename().string() + ".new-XXXXXX")).string()) {
+        fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
+        created_ = fd_.valid();
+        if (!created_) createError_ = errno;
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (created_) ::unlink(name_.c_str());
+    }
+    bool created() const { return created_; }
+    int createError() const { return createError_; }
+    int fd() const { return fd_.get(); }
+    int close() { return fd_.closeNow(); }
+    // 0, or the error number; afterwards there is nothing left to remove.
+    int renameTo(const fs::path& target) {
+        if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
+        created_ = false;
+        return 0;
+    }
+
+private:
+    std::string name_;
+    Descriptor fd_;
+    bool created_ = false;
+    int createError_ = 0;
+};
+
+// The steps of a transaction on a new file beside `target`. 0, or the error number of the
+// first step that failed; `refusedByFolder` tells whether the folder refused the new name.
+int replaceThroughNewFile(const fs::path& target, const struct stat* existing,
+                          std::string_view bytes, bool& refusedByFolder) {
+    TemporaryFile temporary(target);
+    if (!temporary.created()) {
+        refusedByFolder = folderRefused(temporary.createError());
+        return temporary.createError();
+    }
+    if (::fchmod(temporary.fd(), modeForReplacement(existing)) != 0) return errno;
+    if (const int error = writeAll(temporary.fd(), bytes)) return error;
+    if (::fsync(temporary.fd()) != 0) return errno;
+    if (const int error = temporary.close()) return error;
+    if (const int error = temporary.renameTo(target)) {
+        refusedByFolder = folderRefused(error);
+        return error;
+    }
+    return syncFolder(target.parent_path());
+}
+
+// Puts `old` back as the whole content of the file, as well as it still can be done.
+void restoreContent(int fd, const std::optional<std::string>& old) {
+    if (!old) return;
+    if (writeAll(fd, *old, 0) != 0) return;
+    if (::ftruncate(fd, static_cast<off_t>(old->size())) != 0) return;
+    ::fsync(fd);
+}
+
+// In-place writing of a regular file opened for writing (and reading, when `old` was read).
+int overwriteRegular(int fd, std::string_view bytes, const std::optional<std::string>& old) {
+    int error = writeAll(fd, bytes, 0);
+    if (!error && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (!error) error = syncDescriptor(fd);
+    if (error) restoreContent(fd, old);
+    return error;
+}
+
+}  // namespace
+
+std::string tooLargeReason(std::size_t maxBytes) {
+    return "Too large (more than " + std::to_string(maxBytes) + " bytes)";
+}
+
+std::string systemReason(int code) {
+    return std::system_category().message(code);
+}
+
+std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return errorOf(file, errno);
+    if (S_ISDIR(status.st_mode)) return errorOf(file, EISDIR);
+    const bool regular = S_ISREG(status.st_mode);
+    // Opened without blocking: a FIFO with no reader fails at once instead of waiting for one.
+    // Only a regular file is opened for reading as well, to put its bytes back on a failure (a
+    // FIFO opened so would be its own reader).
+    Descriptor fd(::open(file.c_str(), (regular ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_CLOEXEC));
+    const bool readable = regular && fd.valid();
+    if (!fd.valid() && regular && errno == EACCES)
+        fd.reset(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return errorOf(file, errno);
+
+    int error = 0;
+    if (regular) {
+        std::optional<std::string> old;
+        if (readable) {
+            old.emplace();
+            // What cannot be read back cannot be put back either; the file is written anyway.
+            if (readUpTo(fd.get(), static_cast<std::size_t>(status.st_size), *old) != 0)
+                old.reset();
+        }
+        error = overwriteRegular(fd.get(), bytes, old);
+    } else {
+        error = writeAll(fd.get(), bytes);
+        if (!error) error = syncDescriptor(fd.get());
+    }
+    if (!error) error = fd.closeNow();
+    if (error) return errorOf(file, error);
+    return std::nullopt;
+}
+
+std::optional<FileError> replaceFile(const fs::path& target, std::string_view bytes) {
+    int error = 0;
+    const std::optional<fs::path> file = followLinks(target, error);
+    if (!file) return errorOf(target, error);
+
+    struct stat existing {};
+    const bool exists = ::stat(file->c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return errorOf(target, EISDIR);
+    const auto inPlace = [&]() -> std::optional<FileError> {
+        if (auto failure = overwriteFile(*file, bytes))
+            return FileError{target, failure->reason, failure->code};
+        return std::nullopt;
+    };
+    if (exists && !S_ISREG(existing.st_mode)) return inPlace();
+
+    bool refusedByFolder = false;
+    error = replaceThroughNewFile(*file, exists ? &existing : nullptr, bytes, refusedByFolder);
+    if (error && refusedByFolder && exists) return inPlace();
+    if (error) return errorOf(target, error);
+    return std::nullopt;
+}
+
+SmallFile readSmallFile(const fs::path& file, std::size_t maxBytes) {
+    SmallFile result;
+    const auto fail = [&](int code, std::string reason) {
+        result.status = SmallFile::Status::failed;
+        result.bytes.clear();
+        result.error = {file, std::move(reason), code};
+        return result;
+    };
+    const auto check = [&](const struct stat& status) -> std::optional<SmallFile> {
+        if (S_ISDIR(status.st_mode)) return fail(EISDIR, systemReason(EISDIR));
+        if (!S_ISREG(status.st_mode)) return fail(0, std::string(kNotARegularFile));
+        if (static_cast<std::size_t>(status.st_size) > maxBytes)
+            return fail(0, tooLargeReason(maxBytes));
+        return std::nullopt;
+    };
+
+    // Looked at before it is opened: opening a FIFO or a device can block or act.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT) return result;
+        return fail(errno, systemReason(errno));
+    }
+    if (auto refused = check(status)) return *refused;
+
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return result;
+        return fail(errno, systemReason(errno));
+    }
+    // It may have been exchanged since it was looked at.
+    if (::fstat(fd.get(), &status) != 0) return fail(errno, systemReason(errno));
+    if (auto refused = check(status)) return *refused;
+    if (const int error = readUpTo(fd.get(), maxBytes, result.bytes))
+        return fail(error, systemReason(error));
+    if (result.bytes.size() > maxBytes) return fail(0, tooLargeReason(maxBytes));
+    result.status = SmallFile::Status::read;
+    return result;
+}
+
+AppendFile::~AppendFile() {
+    close();
+}
+
+void AppendFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    size_ = 0;
+}
+
+std::optional<FileError> AppendFile::create(const fs::path& file) {
+    close();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return errorOf(file, errno);
+    fd_ = fd;
+    path_ = file;
+    if (const int error = syncFolder(file.parent_path())) {
+        ::unlink(file.c_str());  // a name that may not survive is no journal to rely on
+        close();
+        return errorOf(file, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::append(std::string_view record) {
+    if (fd_ < 0) return errorOf(path_, EBADF);
+    int error = writeAll(fd_, record);
+    if (!error && ::fsync(fd_) != 0) error = errno;
+    if (error) {
+        // Leave no part of the record behind: the file keeps exactly the whole records.
+        if (::ftruncate(fd_, size_) == 0) ::fsync(fd_);
+        return errorOf(path_, error);
+    }
+    size_ += static_cast<off_t>(record.size());
+    return std::nullopt;
+}
+
+}  // namespace korvanel

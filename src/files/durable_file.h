@@ -1,0 +1,104 @@
+#pragma once
+
+// The one way the program writes and reads its files, without widgets. What it tells the
+// operator about a file is then true: a file said to be saved is on the disk, whole, and a
+// file that could not be saved is as it was, with the path and the reason at hand.
+//
+// Replacing a file (PREFS, a saved report, a PDF file printed to, the simulator's tables) is a
+// transaction. The bytes go to a new file beside the target; every write, the sync and the
+// close are checked (a buffered write that "succeeded" proves nothing on a full disk); only
+// then does the new file take the target's name, and the folder is synced so that the name
+// survives a power cut too. Two cases cannot be done that way:
+//   - a folder that lets no new file be made (or no file be renamed) over a file that can be
+//     written: the existing file is written in place and synced; should that fail, its old
+//     bytes are written back, so it still reads as before;
+//   - a target that is no regular file (a device, a FIFO): it is never replaced by a regular
+//     file; its bytes are written to it in place, opened without blocking.
+// A symbolic link is written through to the file it names; the link stays a link.
+//
+// Appending (the run journal) adds one record at a time: the whole record is written and
+// synced before the call returns, and a record cut short (a full disk) is cut off again, so
+// the file always ends with a whole record.
+//
+// Reading (PREFS) takes only a regular file, opened without blocking and no larger than the
+// caller says a file of its kind can be: a FIFO, a device or an endless file is refused at
+// once, never waited for or read without end.
+//
+// Every operation makes one attempt and returns; none loops, none shows anything, none throws
+// on a file error.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanel {
+
+// Why a file could not be written or read.
+struct FileError {
+    std::filesystem::path path;  // the file (or folder) as the caller named it
+    std::string reason;          // the system's words: "No space left on device"
+    int code = 0;                // the error number behind it; 0 for the reasons below
+};
+
+// The reasons this module gives of its own, in the system's style of words.
+inline constexpr std::string_view kNotARegularFile = "Not a regular file";
+// "Too large (more than 4096 bytes)"
+std::string tooLargeReason(std::size_t maxBytes);
+
+// The system's words for an error number ("Permission denied").
+std::string systemReason(int code);
+
+// Makes `bytes` the whole content of `target`, as described above. Nothing on success.
+std::optional<FileError> replaceFile(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes `bytes` over the existing `file` in place and syncs it: a regular file is cut to the
+// new length (and gets its old bytes back when the write fails, as far as it can be read);
+// anything else that can be written (a device) takes the bytes as they are. The in-place half
+// of replaceFile.
+std::optional<FileError> overwriteFile(const std::filesystem::path& file, std::string_view bytes);
+
+// One reading of a small file.
+struct SmallFile {
+    enum class Status {
+        missing,  // nothing of that name
+        failed,   // something is there but was not read: see `error`
+        read,     // `bytes` holds the whole file
+    };
+    Status status = Status::missing;
+    std::string bytes;
+    FileError error;
+};
+SmallFile readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
+
+// A file that grows by whole records, each on the disk before append returns.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Closes any file open before, then creates `file`, which must not exist yet (the error's
+    // code is EEXIST when it does), and syncs its folder so that the new name survives a power
+    // cut.
+    std::optional<FileError> create(const std::filesystem::path& file);
+
+    // Adds `record` at the end and syncs it. When that fails, whatever part of it reached the
+    // file is cut off again; the file stays open for the caller to decide.
+    std::optional<FileError> append(std::string_view record);
+
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+    off_t size_ = 0;  // bytes of whole records in the file
+};
+
+}  // namespace korvanel

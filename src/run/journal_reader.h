@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/guide_tables.h"
+#include "run/run_journal.h"
+
+namespace korvanel {
+
+// Reading run journals back: the one reader of the files RunJournal writes, for everything
+// that looks at past runs (continuing an interrupted run, the run browser, exports). It takes
+// any text and never throws, crashes or loops on it; whatever does not read as a journal line
+// is reported as damage with its line number and the reason.
+//
+// Two formats are read. Format 1 has no "# format" line and no details:
+//
+//   # program,Korvanel,1.0.0
+//   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
+//   # seed outputs,20,80
+//   # started,2026-12-13 14:30:05
+//   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage
+//   1,50,50,1,41.71875,36.2,47.23,0
+//
+// Format 2 adds "# format,2" after the program line, one line per detail that was set after
+// the started line ("# subject,S014"; values escaped, see escapeHeaderValue), and an end line
+// "# ended,2026-12-13 14:41:52,reset" each time the run ends (why: start, reset or quit).
+// Answers given after Reset go on in the same file with steps from 1 again, so rows may
+// follow an end line; they extend the same trial log. Numbers are read exactly as written, with
+// "." as the decimal point only: "47,5" is damage, never 47.5.
+
+// One answer as its row holds it.
+struct JournalRow {
+    int line = 0;  // where it stands in the file, from 1
+    int step = 0;  // 1..51, from 1 again after each Reset
+    double shownOutput = 0;
+    double recordedOutput = 0;
+    int response = 0;  // 1 success (MEP), 0 failure
+    double estimate = 0;
+    Interval interval;  // lower_bound, upper_bound
+    int stage = 0;      // the highest progress stage reached, 0..3
+};
+
+// An end line: when and why the run (or its part since the last Reset) ended.
+struct JournalEnd {
+    int line = 0;
+    LocalDateTime at;
+    std::string why;  // "start", "reset" or "quit"
+};
+
+// The rows from the start of the file, or from one end line, up to the next end line. The
+// first segment holds the run from START; every later one the answers given after a Reset,
+// which continue the same trial log. Steps count 1, 2, 3, ... in each segment, but for rows
+// left out as damage.
+struct JournalSegment {
+    std::vector<JournalRow> rows;
+    std::optional<JournalEnd> end;  // the end line that closed these rows, if one did
+};
+
+// Something that is not as the program writes it. Line 0 means the file as a whole (it could
+// not be opened or read, or it is too large to be a journal).
+struct JournalDamage {
+    int line = 0;
+    std::string reason;
+};
+
+struct Journal {
+    int format = 1;              // 1 without a "# format" line
+    std::string programVersion;  // the version of the program that wrote the file
+    JournalHeader header;        // method, caption, seed outputs, start time and details
+    bool hasHeader = false;      // program, method, seed outputs, started and columns all read
+    std::vector<JournalSegment> segments;  // in file order; empty only when no column row
+    std::vector<JournalDamage> damage;     // in file order; empty for a sound journal
+    // The last line when the text does not end with a line feed (a crash while it was being
+    // written): it is left out of everything above and is not counted as damage.
+    std::optional<int> truncatedLine;
+
+    bool isDamaged() const { return !damage.empty(); }
+    // The run ended by START, Reset or Quit: the last thing in the file is an end line.
+    bool ended() const;
+    // Not ended: the program stopped while the run was under way (or, in format 1, which has no
+    // end lines, the program could not say).
+    bool interrupted() const { return !ended(); }
+    // Every row of every segment.
+    std::size_t answerCount() const;
+    // The latest answer, whose estimate and interval are the run's final ones; nullptr when
+    // the file holds no answer.
+    const JournalRow* lastRow() const;
+    // Every row in file order.
+    std::vector<JournalRow> allRows() const;
+};
+
+// Reads the text of a journal.
+Journal parseJournal(std::string_view text);
+
+// Journals are small; a file larger than this is not one and is not read.
+inline constexpr std::size_t kMaxJournalBytes = 1 << 20;
+
+// Reads the journal file at `path`. Only a regular file is read, without waiting on it (a FIFO
+// or a device named *.csv gives damage at line 0, never a hang), and at most
+// kMaxJournalBytes of it. A file that cannot be read gives a Journal with the system's reason
+// ("Permission denied", "Not a regular file", ...) as damage at line 0.
+Journal readJournalFile(const std::filesystem::path& path);
+
+}  // namespace korvanel

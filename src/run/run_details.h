@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korvanel {
+
+// Who was measured, where and how: the subject and session details an operator gives before a
+// run. They travel with the run into its journal (one header line each) and its report, and
+// never change during a run. Every field is free text; an empty field is simply not set.
+struct RunDetails {
+    std::string subject;  // an identifier such as "S014", never the person's name
+    std::string session;
+    std::string muscle;      // the target muscle, "FDI", "APB", ...
+    std::string hemisphere;  // "left" or "right"
+    std::string criterion;   // what counted as a response, "MEP ≥ 50 µV peak-to-peak", ...
+    std::string stimulator;
+    std::string coil;
+    std::string operatorName;  // who ran the session
+    std::string notes;         // may hold line breaks
+
+    bool operator==(const RunDetails&) const = default;
+};
+
+// One detail: the key that names it in journals and settings, the label the operator reads,
+// and where it lives in RunDetails. kDetailFields lists them all, in the order they are shown
+// and written.
+struct DetailField {
+    const char* key;
+    const char* label;
+    std::string RunDetails::*member;
+};
+
+inline constexpr std::array<DetailField, 9> kDetailFields{{
+    {"subject", "Subject", &RunDetails::subject},
+    {"session", "Session", &RunDetails::session},
+    {"muscle", "Target muscle", &RunDetails::muscle},
+    {"hemisphere", "Hemisphere", &RunDetails::hemisphere},
+    {"criterion", "Criterion", &RunDetails::criterion},
+    {"stimulator", "Stimulator", &RunDetails::stimulator},
+    {"coil", "Coil", &RunDetails::coil},
+    {"operator", "Operator", &RunDetails::operatorName},
+    {"notes", "Notes", &RunDetails::notes},
+}};
+
+// The field with this journal key, or nullptr.
+const DetailField* detailFieldByKey(std::string_view key);
+
+// Whether any detail is set.
+bool hasAnyDetail(const RunDetails& details);
+
+// The choices the dialog offers; the operator may type others.
+inline constexpr std::array<const char*, 5> kMuscleChoices{"FDI", "APB", "ADM", "biceps", "other"};
+inline constexpr std::array<const char*, 2> kHemisphereChoices{"left", "right"};
+inline constexpr std::array<const char*, 3> kCriterionChoices{
+    "MEP ≥ 50 µV peak-to-peak", "MEP ≥ 1 mV peak-to-peak", "visible twitch"};
+
+// The subject identifier as the start of a file name: letters, digits, "-" and "_" kept,
+// every other run of characters (blanks, slashes, dots, non-ASCII, ...) becomes one "_", and
+// "-" and "_" at either end are dropped; at most 40 characters. Empty when nothing usable is
+// left.
+std::string fileSafeSubject(std::string_view subject);
+
+}  // namespace korvanel

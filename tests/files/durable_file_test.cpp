@@ -1,0 +1,492 @@
+#include "files/durable_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/file_faults.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FileSizeLimit;
+
+const std::string kOldBytes = "a good old report\r\n";
+// Far more than the room left on a full small disk, and than the file-size limit.
+const std::string kNewBytes(64 * 1024, 'n');
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<unreadable>";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void putFile(const fs::path& path, const std::string& bytes, fs::perms perms = fs::perms::none) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    if (perms != fs::perms::none) fs::permissions(path, perms);
+}
+
+// Every name in a folder, sorted.
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A fresh folder for each test, with a folder `work` in it that the tests write into (or mount
+// a small disk on). Others may pass through the test folder, so an unprivileged user can reach
+// `work`.
+class DurableFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "durable_file_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root_ = pattern;
+        fs::permissions(root_,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        work_ = root_ / "work";
+        fs::create_directory(work_);
+    }
+    void TearDown() override {
+        if (smallDisk_) testing_support::unmountSmallDisk(work_);
+        std::error_code ignored;
+        fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    // Makes `work` a small disk; false (with the reason to skip) where that is not possible.
+    bool makeSmallDisk(std::string& whyNot) {
+        if (auto refused = testing_support::mountSmallDisk(work_, 256 * 1024)) {
+            whyNot = *refused;
+            return false;
+        }
+        smallDisk_ = true;
+        return true;
+    }
+
+    fs::path root_;
+    fs::path work_;
+    bool smallDisk_ = false;
+};
+
+// --- Replacing a file that cannot be replaced: the table of faults ---
+
+enum class Disk { ordinary, smallAndFull };
+enum class User { self, unprivileged };  // unprivileged: `work` lets it add no file
+enum class Target {
+    none,           // no file of that name
+    file,           // a regular file holding kOldBytes, writable by anyone
+    folder,         // a folder of that name, holding keep.txt
+    underAFile,     // the target's folder is a regular file, holding kOldBytes
+    linkToDevFull,  // a symbolic link to /dev/full
+    fifoWithoutReader,
+};
+
+struct ReplaceFault {
+    std::string name;
+    Disk disk;
+    User user;
+    Target target;
+    rlim_t fileSizeLimit;  // 0: none
+    std::string reason;
+};
+
+void PrintTo(const ReplaceFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplaceFaults : public DurableFile, public testing::WithParamInterface<ReplaceFault> {
+protected:
+    // Sets the target up as the case says; returns the path to write to.
+    fs::path arrange(Target target) {
+        const fs::path report = work_ / "report.rtf";
+        const auto anyoneMayWrite = fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::group_write |
+                                    fs::perms::others_read | fs::perms::others_write;
+        switch (target) {
+            case Target::none: break;
+            case Target::file: putFile(report, kOldBytes, anyoneMayWrite); break;
+            case Target::folder:
+                fs::create_directory(report);
+                putFile(report / "keep.txt", kOldBytes);
+                break;
+            case Target::underAFile:
+                putFile(work_ / "notes", kOldBytes);
+                return work_ / "notes" / "report.rtf";
+            case Target::linkToDevFull: fs::create_symlink("/dev/full", report); break;
+            case Target::fifoWithoutReader: ::mkfifo(report.c_str(), 0666); break;
+        }
+        return report;
+    }
+
+    // The bytes that must not have changed, and where they are.
+    void expectTargetUnchanged(Target target) {
+        const fs::path report = work_ / "report.rtf";
+        switch (target) {
+            case Target::none: EXPECT_FALSE(fs::exists(fs::symlink_status(report))); break;
+            case Target::file: EXPECT_EQ(contentOf(report), kOldBytes); break;
+            case Target::folder: EXPECT_EQ(contentOf(report / "keep.txt"), kOldBytes); break;
+            case Target::underAFile: EXPECT_EQ(contentOf(work_ / "notes"), kOldBytes); break;
+            case Target::linkToDevFull:
+                EXPECT_TRUE(fs::is_symlink(report));
+                EXPECT_EQ(fs::read_symlink(report), "/dev/full");
+                EXPECT_TRUE(fs::is_character_file("/dev/full")) << "never replaced";
+                break;
+            case Target::fifoWithoutReader: EXPECT_TRUE(fs::is_fifo(report)); break;
+        }
+    }
+};
+
+TEST_P(ReplaceFaults, KeepTheOldBytesLeaveNoFileAndSayWhereAndWhy) {
+    const ReplaceFault& c = GetParam();
+    std::string whyNot;
+    if (c.disk == Disk::smallAndFull && !makeSmallDisk(whyNot)) {
+        GTEST_SKIP() << whyNot;
+    }
+    const fs::path target = arrange(c.target);
+    if (c.disk == Disk::smallAndFull) {
+        ASSERT_TRUE(testing_support::fillDisk(work_ / "filler", 8192));
+    }
+    if (c.user == User::unprivileged)
+        fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    const std::vector<std::string> before = entriesOf(work_);
+
+    const auto replace = [&]() -> std::string {
+        std::optional<FileSizeLimit> limit;
+        if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
+        const auto failure = replaceFile(target, kNewBytes);
+        if (!failure) return "saved";
+        // The path as the caller named it, then the reason.
+        return failure->path.string() + ": " + failure->reason;
+    };
+    const auto startedAt = std::chrono::steady_clock::now();
+    std::string outcome;
+    if (c.user == User::unprivileged) {
+        const auto answer = testing_support::runUnprivileged(replace, whyNot);
+        if (!answer) {
+            GTEST_SKIP() << whyNot;
+        }
+        outcome = *answer;
+    } else {
+        outcome = replace();
+    }
+
+    EXPECT_EQ(outcome, target.string() + ": " + c.reason);
+    expectTargetUnchanged(c.target);
+    EXPECT_EQ(entriesOf(work_), before) << "no partial or temporary file is left";
+    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, std::chrono::seconds(10))
+        << "nothing waits";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReplaceFaults,
+    testing::Values(ReplaceFault{"target_is_a_folder", Disk::ordinary, User::self, Target::folder,
+                                 0, "Is a directory"},
+                    ReplaceFault{"folder_is_a_file", Disk::ordinary, User::self, Target::underAFile,
+                                 0, "Not a directory"},
+                    ReplaceFault{"full_disk", Disk::smallAndFull, User::self, Target::file, 0,
+                                 "No space left on device"},
+                    ReplaceFault{"full_disk_written_in_place", Disk::smallAndFull,
+                                 User::unprivileged, Target::file, 0, "No space left on device"},
+                    ReplaceFault{"file_size_limit", Disk::ordinary, User::self, Target::file, 4096,
+                                 "File too large"},
+                    ReplaceFault{"file_size_limit_written_in_place", Disk::ordinary,
+                                 User::unprivileged, Target::file, 4096, "File too large"},
+                    ReplaceFault{"full_device_through_a_link", Disk::ordinary, User::self,
+                                 Target::linkToDevFull, 0, "No space left on device"},
+                    ReplaceFault{"fifo_without_reader", Disk::ordinary, User::self,
+                                 Target::fifoWithoutReader, 0, "No such device or address"},
+                    ReplaceFault{"folder_takes_no_new_file", Disk::ordinary, User::unprivileged,
+                                 Target::none, 0, "Permission denied"}),
+    testing_support::CaseName());
+
+// --- Replacing a file that can be replaced ---
+
+TEST_F(DurableFile, NewFileHoldsExactlyTheBytesWithTheUsualPermissions) {
+    const mode_t mask = ::umask(022);
+    const auto failure = replaceFile(work_ / "report.rtf", "one\r\ntwo\r\n");
+    ::umask(mask);
+    ASSERT_FALSE(failure) << failure->reason;
+    EXPECT_EQ(contentOf(work_ / "report.rtf"), "one\r\ntwo\r\n");
+    EXPECT_EQ(entriesOf(work_), std::vector<std::string>{"report.rtf"});
+    EXPECT_EQ(fs::status(work_ / "report.rtf").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+TEST_F(DurableFile, ReplacesALongerFileWholeAndKeepsItsPermissions) {
+    putFile(work_ / "PREFS", std::string(500, 'x'), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_FALSE(replaceFile(work_ / "PREFS", "short"));
+    EXPECT_EQ(contentOf(work_ / "PREFS"), "short");
+    EXPECT_EQ(entriesOf(work_), std::vector<std::string>{"PREFS"});
+    EXPECT_EQ(fs::status(work_ / "PREFS").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DurableFile, EmptyBytesMakeAnEmptyFile) {
+    putFile(work_ / "report.rtf", kOldBytes);
+    ASSERT_FALSE(replaceFile(work_ / "report.rtf", ""));
+    EXPECT_EQ(fs::file_size(work_ / "report.rtf"), 0u);
+}
+
+// A writable file in a folder that takes no new file: written in place, the same file, cut to
+// the new length, and nothing else appears.
+TEST_F(DurableFile, WritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const fs::path prefs = work_ / "PREFS";
+    putFile(prefs, std::string(300, 'o'),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                fs::perms::others_write);
+    const ino_t inode = inodeOf(prefs);
+    fs::permissions(work_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+
+    std::string whyNot;
+    const auto outcome = testing_support::runUnprivileged(
+        [&] {
+            const auto failure = replaceFile(prefs, "PESTPREFS\t1");
+            return failure ? failure->reason : std::string("saved");
+        },
+        whyNot);
+    if (!outcome) {
+        GTEST_SKIP() << whyNot;
+    }
+    EXPECT_EQ(*outcome, "saved");
+    EXPECT_EQ(contentOf(prefs), "PESTPREFS\t1");
+    EXPECT_EQ(inodeOf(prefs), inode);
+    EXPECT_EQ(entriesOf(work_), std::vector<std::string>{"PREFS"});
+}
+
+struct LinkCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name -> what it names
+    std::string file;                                        // the file written in the end
+    bool fileExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrittenThroughLinks : public DurableFile, public testing::WithParamInterface<LinkCase> {};
+
+// A symbolic link is written through to the file it names and stays a link.
+TEST_P(WrittenThroughLinks, TheLinkStaysAndItsFileTakesTheBytes) {
+    const LinkCase& c = GetParam();
+    fs::create_directory(work_ / "elsewhere");
+    if (c.fileExists) putFile(work_ / c.file, kOldBytes);
+    for (const auto& [link, to] : c.links)
+        fs::create_symlink(to, work_ / link);
+
+    const auto failure = replaceFile(work_ / c.links.front().first, "new bytes");
+    ASSERT_FALSE(failure) << failure->reason;
+    for (const auto& [link, to] : c.links) {
+        EXPECT_TRUE(fs::is_symlink(work_ / link)) << link;
+        EXPECT_EQ(fs::read_symlink(work_ / link), to) << link;
+    }
+    EXPECT_EQ(contentOf(work_ / c.file), "new bytes");
+    EXPECT_EQ(entriesOf(work_ / "elsewhere").size(), c.file.starts_with("elsewhere/") ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WrittenThroughLinks,
+    testing::Values(
+        LinkCase{"relative", {{"PREFS", "elsewhere/prefs.txt"}}, "elsewhere/prefs.txt", true},
+        LinkCase{"chain",
+                 {{"PREFS", "second"}, {"second", "elsewhere/prefs.txt"}},
+                 "elsewhere/prefs.txt",
+                 true},
+        LinkCase{"to_a_file_not_there_yet",
+                 {{"PREFS", "elsewhere/prefs.txt"}},
+                 "elsewhere/prefs.txt",
+                 false}),
+    testing_support::CaseName());
+
+TEST_F(DurableFile, LinkToAnAbsolutePathIsWrittenThrough) {
+    putFile(root_ / "real", kOldBytes);
+    fs::create_symlink(root_ / "real", work_ / "PREFS");
+    ASSERT_FALSE(replaceFile(work_ / "PREFS", "new"));
+    EXPECT_TRUE(fs::is_symlink(work_ / "PREFS"));
+    EXPECT_EQ(contentOf(root_ / "real"), "new");
+}
+
+TEST_F(DurableFile, LinkLoopIsRefusedWithTheSystemsReason) {
+    fs::create_symlink("b", work_ / "a");
+    fs::create_symlink("a", work_ / "b");
+    const auto failure = replaceFile(work_ / "a", "x");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, work_ / "a");
+    EXPECT_EQ(failure->reason, std::strerror(ELOOP));
+    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{"a", "b"}));
+}
+
+// --- Reading a small file ---
+
+enum class Kind { missing, file, folder, underAFile, fifo, linkToDevZero, devNull, unreadable };
+
+struct ReadCase {
+    std::string name;
+    Kind kind;
+    std::size_t size;  // of the file, for Kind::file and Kind::unreadable
+    SmallFile::Status status;
+    std::string reason;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SmallFileReads : public DurableFile, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SmallFileReads, GiveTheBytesOrRefuseAtOnce) {
+    const ReadCase& c = GetParam();
+    const std::size_t maxBytes = 4096;
+    const std::string bytes(c.size, 'p');
+    fs::path file = work_ / "PREFS";
+    switch (c.kind) {
+        case Kind::missing: break;
+        case Kind::file: putFile(file, bytes); break;
+        case Kind::folder: fs::create_directory(file); break;
+        case Kind::underAFile:
+            putFile(file, bytes);
+            file /= "PREFS";
+            break;
+        case Kind::fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+        case Kind::linkToDevZero: fs::create_symlink("/dev/zero", file); break;
+        case Kind::devNull: file = "/dev/null"; break;
+        case Kind::unreadable: putFile(file, bytes, fs::perms::owner_write); break;
+    }
+
+    const auto read = [&] {
+        const SmallFile result = readSmallFile(file, maxBytes);
+        EXPECT_EQ(result.status, c.status);
+        if (result.status == SmallFile::Status::read) return result.bytes;
+        if (result.status == SmallFile::Status::missing) return std::string("missing");
+        EXPECT_EQ(result.error.path, file);
+        return result.error.reason;
+    };
+    const auto startedAt = std::chrono::steady_clock::now();
+    std::string outcome;
+    if (c.kind == Kind::unreadable) {
+        fs::permissions(work_, fs::perms::others_exec, fs::perm_options::add);
+        std::string whyNot;
+        const auto answer = testing_support::runUnprivileged(read, whyNot);
+        if (!answer) {
+            GTEST_SKIP() << whyNot;
+        }
+        outcome = *answer;
+    } else {
+        outcome = read();
+    }
+    EXPECT_EQ(outcome, c.status == SmallFile::Status::read ? bytes : c.reason);
+    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, std::chrono::seconds(5))
+        << "nothing blocks or reads without end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, SmallFileReads,
+    testing::Values(
+        ReadCase{"missing", Kind::missing, 0, SmallFile::Status::missing, "missing"},
+        ReadCase{"small_file", Kind::file, 49, SmallFile::Status::read, ""},
+        ReadCase{"empty_file", Kind::file, 0, SmallFile::Status::read, ""},
+        ReadCase{"file_of_the_largest_size", Kind::file, 4096, SmallFile::Status::read, ""},
+        ReadCase{"file_one_byte_too_large", Kind::file, 4097, SmallFile::Status::failed,
+                 "Too large (more than 4096 bytes)"},
+        ReadCase{"huge_file", Kind::file, 300000, SmallFile::Status::failed,
+                 "Too large (more than 4096 bytes)"},
+        ReadCase{"folder", Kind::folder, 0, SmallFile::Status::failed, "Is a directory"},
+        ReadCase{"folder_is_a_file", Kind::underAFile, 10, SmallFile::Status::failed,
+                 "Not a directory"},
+        ReadCase{"fifo", Kind::fifo, 0, SmallFile::Status::failed, "Not a regular file"},
+        ReadCase{"link_to_dev_zero", Kind::linkToDevZero, 0, SmallFile::Status::failed,
+                 "Not a regular file"},
+        ReadCase{"dev_null", Kind::devNull, 0, SmallFile::Status::failed, "Not a regular file"},
+        ReadCase{"unreadable", Kind::unreadable, 10, SmallFile::Status::failed,
+                 "Permission denied"}),
+    testing_support::CaseName());
+
+// --- Appending records ---
+
+TEST_F(DurableFile, AppendFileIsCreatedAnewAndGrowsByRecords) {
+    AppendFile file;
+    ASSERT_FALSE(file.create(work_ / "run.csv"));
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.path(), work_ / "run.csv");
+    ASSERT_FALSE(file.append("# header\n"));
+    ASSERT_FALSE(file.append("1,2\n"));
+    EXPECT_EQ(contentOf(work_ / "run.csv"), "# header\n1,2\n");
+
+    AppendFile second;
+    const auto taken = second.create(work_ / "run.csv");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->code, EEXIST);
+    EXPECT_EQ(taken->path, work_ / "run.csv");
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(contentOf(work_ / "run.csv"), "# header\n1,2\n");
+
+    const auto missing = second.create(work_ / "no folder" / "run.csv");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->reason, std::strerror(ENOENT));
+}
+
+TEST_F(DurableFile, RecordCutShortByTheFileSizeLimitIsCutOffAgain) {
+    AppendFile file;
+    ASSERT_FALSE(file.create(work_ / "run.csv"));
+    ASSERT_FALSE(file.append("1,first\n"));
+    std::optional<FileError> failure;
+    {
+        const FileSizeLimit limit(12);  // room for part of the next record only
+        failure = file.append("2,second record\n");
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::strerror(EFBIG));
+    EXPECT_EQ(failure->path, work_ / "run.csv");
+    EXPECT_EQ(contentOf(work_ / "run.csv"), "1,first\n");
+    // The file goes on after whole records.
+    ASSERT_FALSE(file.append("3,third\n"));
+    EXPECT_EQ(contentOf(work_ / "run.csv"), "1,first\n3,third\n");
+}
+
+TEST_F(DurableFile, RecordThatFillsTheDiskIsCutOffAgain) {
+    std::string whyNot;
+    if (!makeSmallDisk(whyNot)) {
+        GTEST_SKIP() << whyNot;
+    }
+    AppendFile file;
+    ASSERT_FALSE(file.create(work_ / "run.csv"));
+    ASSERT_FALSE(file.append("1,first\n"));
+    ASSERT_TRUE(testing_support::fillDisk(work_ / "filler", 4096));
+    const auto failure = file.append(kNewBytes);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::strerror(ENOSPC));
+    EXPECT_EQ(contentOf(work_ / "run.csv"), "1,first\n");
+}
+
+TEST(SystemReason, IsTheSystemsWords) {
+    EXPECT_EQ(systemReason(ENOSPC), "No space left on device");
+    EXPECT_EQ(tooLargeReason(4096), "Too large (more than 4096 bytes)");
+}
+
+}  // namespace
+}  // namespace korvanel

@@ -1,0 +1,684 @@
+#include "run/journal_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "files/durable_file.h"
+#include "run/methods.h"
+#include "run/pest_run.h"
+#include "run/run_journal.h"
+#include "support/case_name.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The opening of a format 1 journal (before the details existed) and of a format 2 one.
+const std::string kFormat1Header =
+    "# program,Korvanel,1.0.0\n"
+    "# method,2,Threshold estimation in the range from 20% to 80% stimulator output\n"
+    "# seed outputs,20,80\n"
+    "# started,2026-12-13 14:30:05\n"
+    "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage\n";
+const std::string kFormat2Header =
+    "# program,Korvanel,1.0.0\n"
+    "# format,2\n"
+    "# method,2,Threshold estimation in the range from 20% to 80% stimulator output\n"
+    "# seed outputs,20,80\n"
+    "# started,2026-12-13 14:30:05\n"
+    "# subject,S014\n"
+    "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage\n";
+constexpr int kFormat1Rows = 6;  // the line of the first row
+constexpr int kFormat2Rows = 8;
+
+const std::string kRow1 = "1,50,50,1,41.718750000000004,36.2,47.23,0\n";
+const std::string kRow2 = "2,41.718750000000004,42,0,45.25,39.1,51.4,0\n";
+const std::string kRow3 = "3,45.25,45,1,43.5,38,49,0\n";
+const std::string kResetEnd = "# ended,2026-12-13 14:41:52,reset\n";
+const std::string kStartEnd = "# ended,2026-12-13 14:50:00,start\n";
+
+// What a text must read as.
+struct ReadCase {
+    std::string name;
+    std::string text;
+    int format;
+    std::vector<std::size_t> segmentRows;  // rows per segment
+    bool ended;
+    std::vector<int> damagedLines;
+    std::optional<int> truncatedLine;
+    std::string firstReason = {};  // a part of the first damage's reason, when there is one
+};
+
+class ReadJournalText : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadJournalText, GivesItsSegmentsEndAndDamage) {
+    const ReadCase& c = GetParam();
+    const Journal journal = parseJournal(c.text);
+    EXPECT_EQ(journal.format, c.format);
+    std::vector<std::size_t> segmentRows;
+    for (const JournalSegment& segment : journal.segments)
+        segmentRows.push_back(segment.rows.size());
+    EXPECT_EQ(segmentRows, c.segmentRows);
+    EXPECT_EQ(journal.ended(), c.ended);
+    EXPECT_EQ(journal.interrupted(), !c.ended);
+    std::vector<int> damagedLines;
+    for (const JournalDamage& damage : journal.damage)
+        damagedLines.push_back(damage.line);
+    EXPECT_EQ(damagedLines, c.damagedLines);
+    EXPECT_EQ(journal.truncatedLine, c.truncatedLine);
+    if (!c.firstReason.empty() && !journal.damage.empty()) {
+        EXPECT_NE(journal.damage.front().reason.find(c.firstReason), std::string::npos)
+            << journal.damage.front().reason;
+    }
+    EXPECT_EQ(journal.isDamaged(), !c.damagedLines.empty());
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string crlf(const std::string& text) {
+    std::string windows;
+    for (char c : text)
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return windows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadJournalText,
+    testing::Values(
+        // Sound journals.
+        ReadCase{"format1_run", kFormat1Header + kRow1 + kRow2 + kRow3, 1, {3}, false, {}, {}},
+        ReadCase{"format1_answers_after_reset",
+                 kFormat1Header + kRow1 + kRow2 + kRow3 + kRow1,
+                 1,
+                 {3, 1},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format1_no_answer_yet", kFormat1Header, 1, {0}, false, {}, {}},
+        ReadCase{"format2_ended_by_reset",
+                 kFormat2Header + kRow1 + kRow2 + kResetEnd,
+                 2,
+                 {2},
+                 true,
+                 {},
+                 {}},
+        ReadCase{"format2_no_answer_then_reset", kFormat2Header + kResetEnd, 2, {0}, true, {}, {}},
+        ReadCase{"format2_answers_after_reset_interrupted",
+                 kFormat2Header + kRow1 + kRow2 + kResetEnd + kRow1,
+                 2,
+                 {2, 1},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format2_answers_after_reset_then_start",
+                 kFormat2Header + kRow1 + kRow2 + kResetEnd + kRow1 + kRow2 + kStartEnd,
+                 2,
+                 {2, 2},
+                 true,
+                 {},
+                 {}},
+        ReadCase{"format2_two_resets",
+                 kFormat2Header + kRow1 + kResetEnd + kRow1 + kResetEnd + kRow1 + kRow2 +
+                     "# ended,2026-12-13 15:00:00,quit\n",
+                 2,
+                 {1, 1, 2},
+                 true,
+                 {},
+                 {}},
+        ReadCase{"saved_again_with_crlf",
+                 crlf(kFormat2Header + kRow1 + kResetEnd),
+                 2,
+                 {1},
+                 true,
+                 {},
+                 {}},
+        // A crash while a line was being written: the piece is dropped, not damage.
+        ReadCase{"truncated_row",
+                 kFormat2Header + kRow1 + "2,41.71",
+                 2,
+                 {1},
+                 false,
+                 {},
+                 kFormat2Rows + 1},
+        ReadCase{"truncated_end_line",
+                 kFormat2Header + kRow1 + "# ended,2026-12-13 14:4",
+                 2,
+                 {1},
+                 false,
+                 {},
+                 kFormat2Rows + 1},
+        ReadCase{"row_without_its_line_feed",
+                 kFormat1Header + kRow1 + "2,1,1,0,1,1,1,0",
+                 1,
+                 {1},
+                 false,
+                 {},
+                 kFormat1Rows + 1},
+        ReadCase{"truncated_header",
+                 "# program,Korvanel,1.0.0\n# form",
+                 1,
+                 {},
+                 false,
+                 {2},
+                 2,
+                 "ends before the column names"},
+        // Not a journal.
+        ReadCase{"empty", "", 1, {}, false, {0}, {}, "empty"},
+        ReadCase{"garbage", "hello\nworld\n", 1, {}, false, {1}, {}, "not a Korvanel journal"},
+        ReadCase{"binary",
+                 std::string("\0\xff\x01,\n", 5),
+                 1,
+                 {},
+                 false,
+                 {1},
+                 {},
+                 "not a Korvanel journal"},
+        ReadCase{"another_program",
+                 "# program,Other,2\n" + kFormat1Header.substr(25),
+                 1,
+                 {},
+                 false,
+                 {1},
+                 {},
+                 "another program"},
+        ReadCase{"newer_format",
+                 replaced(kFormat2Header, "# format,2", "# format,3"),
+                 1,
+                 {},
+                 false,
+                 {2},
+                 {},
+                 "format"},
+        // Numbers as another locale writes them are damage, never read as numbers.
+        ReadCase{"decimal_comma_splits_a_row",
+                 kFormat1Header + kRow1 + "2,41,718750000000004,42,0,45,25,39,1,51,4,0\n",
+                 1,
+                 {1},
+                 false,
+                 {kFormat1Rows + 1},
+                 {},
+                 "fields instead of 8"},
+        ReadCase{"decimal_comma_in_quotes",
+                 kFormat1Header + kRow1 + "2,\"41,71875\",42,0,45.25,39.1,51.4,0\n",
+                 1,
+                 {1},
+                 false,
+                 {kFormat1Rows + 1},
+                 {},
+                 "fields instead of 8"},
+        ReadCase{"decimal_comma_seed_outputs",
+                 replaced(kFormat1Header, "# seed outputs,20,80", "# seed outputs,20,5,80,5"),
+                 1,
+                 {0},
+                 false,
+                 {3},
+                 {},
+                 "seed outputs"},
+        ReadCase{"semicolon_separated",
+                 kFormat1Header + "1;50;50;1;41,7;36,2;47,23;0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "fields instead of 8"},
+        ReadCase{"number_with_blank",
+                 kFormat1Header + "1, 50,50,1,41.7,36.2,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "output_shown"},
+        ReadCase{"not_finite",
+                 kFormat1Header + "1,50,50,1,nan,36.2,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "estimate"},
+        ReadCase{"infinite",
+                 kFormat1Header + "1,50,50,1,41.7,inf,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "lower_bound"},
+        // Values out of their range, and steps out of order.
+        ReadCase{"response_two",
+                 kFormat1Header + "1,50,50,2,41.7,36.2,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "response"},
+        ReadCase{"stage_four",
+                 kFormat1Header + "1,50,50,1,41.7,36.2,47.23,4\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "stage"},
+        ReadCase{"step_zero",
+                 kFormat1Header + "0,50,50,1,41.7,36.2,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "step"},
+        ReadCase{"step_fraction",
+                 kFormat1Header + "1.5,50,50,1,41.7,36.2,47.23,0\n",
+                 1,
+                 {0},
+                 false,
+                 {kFormat1Rows},
+                 {},
+                 "step"},
+        ReadCase{"step_skipped",
+                 kFormat1Header + kRow1 + kRow3,
+                 1,
+                 {1},
+                 false,
+                 {kFormat1Rows + 1},
+                 {},
+                 "step 3 where step 2 was due"},
+        ReadCase{"one_bad_row_is_not_blamed_on_the_next",
+                 kFormat1Header + kRow1 + "2,x,42,0,45.25,39.1,51.4,0\n" + kRow3,
+                 1,
+                 {2},
+                 false,
+                 {kFormat1Rows + 1},
+                 {},
+                 "output_shown"},
+        ReadCase{"format2_restart_without_end_line",
+                 kFormat2Header + kRow1 + kRow2 + kRow1,
+                 2,
+                 {2, 1},
+                 false,
+                 {kFormat2Rows + 2},
+                 {},
+                 "step 1 where step 3 was due"},
+        ReadCase{"after_reset_not_from_step_one",
+                 kFormat2Header + kRow1 + kResetEnd + kRow2,
+                 2,
+                 {1, 0},
+                 false,
+                 {kFormat2Rows + 2},
+                 {},
+                 "step 2 where step 1 was due"},
+        ReadCase{"answer_after_start_end",
+                 kFormat2Header + kRow1 + kStartEnd + kRow1,
+                 2,
+                 {1},
+                 true,
+                 {kFormat2Rows + 2},
+                 {},
+                 "after the run ended by start"},
+        ReadCase{"two_end_lines",
+                 kFormat2Header + kRow1 + kResetEnd + kStartEnd,
+                 2,
+                 {1},
+                 true,
+                 {kFormat2Rows + 2},
+                 {},
+                 "second end line"},
+        ReadCase{"unknown_end_reason",
+                 kFormat2Header + kRow1 + "# ended,2026-12-13 14:41:52,crash\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "crash"},
+        ReadCase{"end_time_not_a_time",
+                 kFormat2Header + kRow1 + "# ended,2026-13-13 14:41:52,reset\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "date and time"},
+        // Header damage.
+        ReadCase{"no_started_line",
+                 replaced(kFormat1Header, "# started,2026-12-13 14:30:05\n", ""),
+                 1,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "no started line"},
+        ReadCase{"unknown_header_key",
+                 replaced(kFormat2Header, "# subject", "# colour"),
+                 2,
+                 {0},
+                 false,
+                 {6},
+                 {},
+                 "colour"},
+        ReadCase{"unknown_escape",
+                 replaced(kFormat2Header, "S014", "S0\\t14"),
+                 2,
+                 {0},
+                 false,
+                 {6},
+                 {},
+                 "escape"},
+        ReadCase{"repeated_key",
+                 replaced(kFormat2Header, "# subject,S014\n", "# subject,S014\n# subject,S015\n"),
+                 2,
+                 {0},
+                 false,
+                 {7},
+                 {},
+                 "second subject"},
+        ReadCase{"open_quote",
+                 replaced(kFormat2Header, "S014", "\"S014"),
+                 2,
+                 {0},
+                 false,
+                 {6},
+                 {},
+                 "comment line"},
+        ReadCase{"method_five",
+                 replaced(kFormat1Header, "# method,2", "# method,5"),
+                 1,
+                 {0},
+                 false,
+                 {2},
+                 {},
+                 "method"},
+        ReadCase{"header_line_among_rows",
+                 kFormat2Header + kRow1 + "# subject,S015\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "after the column names"},
+        ReadCase{"empty_line_among_rows",
+                 kFormat1Header + kRow1 + "\n" + kRow2,
+                 1,
+                 {2},
+                 false,
+                 {kFormat1Rows + 1},
+                 {},
+                 "empty line"},
+        ReadCase{"no_column_row",
+                 replaced(kFormat1Header, "step,", "stop,"),
+                 1,
+                 {},
+                 false,
+                 {5, 5},
+                 {},
+                 "column names"}),
+    testing_support::CaseName());
+
+TEST(ReadJournal, HeaderValuesAndRowNumbersAreReadExactly) {
+    const Journal journal =
+        parseJournal(kFormat2Header + kRow1 + kRow2 + kResetEnd + kRow1 + kStartEnd);
+    ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+    EXPECT_TRUE(journal.hasHeader);
+    EXPECT_EQ(journal.format, 2);
+    EXPECT_EQ(journal.programVersion, "1.0.0");
+    EXPECT_EQ(journal.header.method, 2);
+    EXPECT_EQ(journal.header.caption, methodCaption(2));
+    EXPECT_EQ(journal.header.seeds.lower, 20);
+    EXPECT_EQ(journal.header.seeds.upper, 80);
+    EXPECT_EQ(journal.header.startedAt, (LocalDateTime{2026, 12, 13, 14, 30, 5}));
+    EXPECT_EQ(journal.header.details.subject, "S014");
+    EXPECT_EQ(journal.answerCount(), 3u);
+
+    ASSERT_EQ(journal.segments.size(), 2u);
+    const JournalRow& second = journal.segments[0].rows[1];
+    EXPECT_EQ(second.line, kFormat2Rows + 1);
+    EXPECT_EQ(second.step, 2);
+    EXPECT_EQ(second.shownOutput, 41.718750000000004);
+    EXPECT_NE(second.shownOutput, 41.71875) << "the last digit counts";
+    EXPECT_EQ(second.recordedOutput, 42);
+    EXPECT_EQ(second.response, 0);
+    EXPECT_EQ(second.estimate, 45.25);
+    EXPECT_EQ(second.interval.lower, 39.1);
+    EXPECT_EQ(second.interval.upper, 51.4);
+    EXPECT_EQ(second.stage, 0);
+
+    ASSERT_TRUE(journal.segments[0].end.has_value());
+    EXPECT_EQ(journal.segments[0].end->line, kFormat2Rows + 2);
+    EXPECT_EQ(journal.segments[0].end->why, "reset");
+    EXPECT_EQ(journal.segments[0].end->at, (LocalDateTime{2026, 12, 13, 14, 41, 52}));
+    ASSERT_TRUE(journal.segments[1].end.has_value());
+    EXPECT_EQ(journal.segments[1].end->why, "start");
+
+    ASSERT_NE(journal.lastRow(), nullptr);
+    EXPECT_EQ(journal.lastRow()->line, kFormat2Rows + 3);
+    EXPECT_EQ(journal.allRows().size(), 3u);
+    EXPECT_EQ(journal.allRows()[2].line, kFormat2Rows + 3);
+}
+
+TEST(ReadJournal, AFormat1FileHasNoDetailsAndNoEnd) {
+    const Journal journal = parseJournal(kFormat1Header + kRow1);
+    EXPECT_TRUE(journal.hasHeader);
+    EXPECT_EQ(journal.format, 1);
+    EXPECT_EQ(journal.header.details, RunDetails{});
+    EXPECT_TRUE(journal.interrupted());
+    EXPECT_EQ(journal.lastRow()->estimate, 41.718750000000004);
+}
+
+TEST(ReadJournal, AJournalWithoutAnswersHasNoLastRow) {
+    EXPECT_EQ(parseJournal(kFormat2Header).lastRow(), nullptr);
+    EXPECT_EQ(parseJournal("").lastRow(), nullptr);
+    EXPECT_EQ(parseJournal(kFormat2Header).answerCount(), 0u);
+}
+
+TEST(ReadJournal, AHeaderWithDamageIsNotAWholeHeader) {
+    EXPECT_FALSE(parseJournal(replaced(kFormat1Header, "20,80", "20,x")).hasHeader);
+    EXPECT_FALSE(parseJournal(replaced(kFormat1Header, "14:30:05", "14:30")).hasHeader);
+    EXPECT_TRUE(parseJournal(kFormat1Header + "x\n").hasHeader) << "damage among the rows";
+}
+
+TEST(ReadJournal, GarbageIsReportedOnlyUpToALimit) {
+    std::string text = kFormat1Header;
+    for (int i = 0; i < 5000; ++i)
+        text += "x\n";
+    const Journal journal = parseJournal(text);
+    ASSERT_GT(journal.damage.size(), 1u);
+    EXPECT_LE(journal.damage.size(), 101u);
+    EXPECT_EQ(journal.damage.front().line, kFormat1Rows);
+    EXPECT_NE(journal.damage.back().reason.find("more damaged lines"), std::string::npos);
+}
+
+// --- What the writer writes, the reader reads back the same ---
+
+RunDetails awkwardDetails() {
+    RunDetails details;
+    details.subject = "S014";
+    details.session = "week 3, \"visit\" 2";
+    details.muscle = "biceps";
+    details.hemisphere = "right";
+    details.criterion = "MEP ≥ 1 mV peak-to-peak";
+    details.stimulator = " padded ";
+    details.coil = "C:\\coils\\8";
+    details.operatorName = "Zoë Ångström";
+    details.notes = "line one\nline two\r\nline three\\n (not a break)\r";
+    return details;
+}
+
+class JournalRoundTrip : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "korvanel-reader-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+};
+
+void expectRowIs(const JournalRow& row, const StepResult& step) {
+    EXPECT_EQ(row.step, step.step);
+    EXPECT_EQ(row.shownOutput, step.shownOutput);
+    EXPECT_EQ(row.recordedOutput, step.recordedOutput);
+    EXPECT_EQ(row.response, step.response);
+    EXPECT_EQ(row.estimate, step.estimate);
+    EXPECT_EQ(row.interval.lower, step.interval.lower);
+    EXPECT_EQ(row.interval.upper, step.interval.upper);
+    EXPECT_EQ(row.stage, step.cue.stage);
+}
+
+TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
+    // Method 3 from a raw estimate of 50: unrounded outputs and long decimals.
+    PestRun run;
+    run.resetvariables();
+    run.start(35, 65, kRunSpread);
+    RunJournal journal;
+    const LocalDateTime started{2026, 12, 13, 14, 30, 5};
+    journal.begin(root, journalHeader(3, {35, 65}, started, awkwardDetails()));
+    std::vector<StepResult> before, after;
+    for (char yn : std::string("ynnyynynyynnyny")) {
+        before.push_back(*run.record(yn == 'y', 3));
+        journal.append(before.back());
+    }
+    journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
+    run.resetvariables();
+    run.resetBells();
+    for (char yn : std::string("nyy")) {
+        after.push_back(*run.record(yn == 'y', 3));
+        journal.append(after.back());
+    }
+    const fs::path file = journal.path();
+    EXPECT_EQ(file.filename(), "S014_2026-12-13_143005.csv");
+
+    Journal read = readJournalFile(file);
+    ASSERT_FALSE(read.isDamaged())
+        << read.damage.front().line << ": " << read.damage.front().reason;
+    EXPECT_TRUE(read.interrupted()) << "answers after Reset, no end yet";
+    EXPECT_EQ(read.programVersion, KORVANEL_VERSION);
+    EXPECT_EQ(read.header.details, awkwardDetails());
+    EXPECT_EQ(read.header.method, 3);
+    EXPECT_EQ(read.header.caption, methodCaption(3));
+    EXPECT_EQ(read.header.seeds.lower, 35);
+    EXPECT_EQ(read.header.startedAt, started);
+    ASSERT_EQ(read.segments.size(), 2u);
+    ASSERT_EQ(read.segments[0].rows.size(), before.size());
+    ASSERT_EQ(read.segments[1].rows.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        expectRowIs(read.segments[0].rows[i], before[i]);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        expectRowIs(read.segments[1].rows[i], after[i]);
+
+    // The next START ends it.
+    journal.begin(root, journalHeader(3, {35, 65}, {2026, 12, 13, 15, 0, 0}));
+    read = readJournalFile(file);
+    EXPECT_FALSE(read.isDamaged());
+    EXPECT_TRUE(read.ended());
+    EXPECT_EQ(read.segments.back().end->why, "start");
+}
+
+// --- Reading a file: only regular files, without waiting, and not too much ---
+
+TEST_F(JournalRoundTrip, FilesThatAreNotJournalsGiveTheReasonAtLineZero) {
+    const auto reasonFor = [](const fs::path& path) {
+        const Journal journal = readJournalFile(path);
+        EXPECT_EQ(journal.damage.size(), 1u) << path;
+        EXPECT_TRUE(journal.segments.empty());
+        return journal.damage.empty()
+                   ? ""
+                   : std::to_string(journal.damage[0].line) + " " + journal.damage[0].reason;
+    };
+    EXPECT_EQ(reasonFor(root / "missing.csv"), "0 No such file or directory");
+    fs::create_directory(root / "folder.csv");
+    EXPECT_EQ(reasonFor(root / "folder.csv"), "0 Is a directory");
+
+    // A FIFO with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo((root / "fifo.csv").c_str(), 0600), 0) << std::strerror(errno);
+    EXPECT_EQ(reasonFor(root / "fifo.csv"), "0 Not a regular file");
+
+    // A device that never ends.
+    fs::create_symlink("/dev/zero", root / "zero.csv");
+    EXPECT_EQ(reasonFor(root / "zero.csv"), "0 Not a regular file");
+
+    // Larger than any journal (a sparse file: no disk is filled).
+    { std::ofstream(root / "huge.csv") << kFormat1Header; }
+    fs::resize_file(root / "huge.csv", kMaxJournalBytes + 1);
+    EXPECT_EQ(reasonFor(root / "huge.csv"), "0 " + tooLargeReason(kMaxJournalBytes));
+}
+
+TEST_F(JournalRoundTrip, AFileOfTheLargestSizeIsRead) {
+    std::string text = kFormat1Header + kRow1;
+    text += std::string(kMaxJournalBytes - text.size() - 1, 'x') + "\n";
+    { std::ofstream(root / "big.csv", std::ios::binary) << text; }
+    const Journal journal = readJournalFile(root / "big.csv");
+    ASSERT_EQ(journal.damage.size(), 1u);
+    EXPECT_EQ(journal.damage[0].line, kFormat1Rows + 1);
+    EXPECT_EQ(journal.answerCount(), 1u);
+}
+
+// The first damage's reason of readJournalFile(path) as an unprivileged user reads it: this
+// process when it is not root, else a child that gives up root first.
+std::string reasonForUnprivileged(const fs::path& path) {
+    const auto reason = [&] {
+        const Journal journal = readJournalFile(path);
+        return journal.damage.empty() ? std::string("read") : journal.damage[0].reason;
+    };
+    if (::geteuid() != 0) return reason();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        const std::string text = reason();
+        const bool written =
+            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+}
+
+TEST_F(JournalRoundTrip, AFileTheUserMayNotReadIsReported) {
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    {
+        std::ofstream(root / "locked.csv") << kFormat1Header;
+        std::ofstream(root / "open.csv") << kFormat1Header;
+    }
+    fs::permissions(root / "locked.csv", fs::perms::owner_write);
+    fs::permissions(root / "open.csv", fs::perms::owner_read | fs::perms::others_read);
+    EXPECT_EQ(reasonForUnprivileged(root / "locked.csv"), "Permission denied");
+    EXPECT_EQ(reasonForUnprivileged(root / "open.csv"), "read") << "the check itself works";
+}
+
+}  // namespace
+}  // namespace korvanel
