@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "app/menu_bar1.h"
+#include "ui/menu_bar1.h"
 
 namespace korvanel {
 

@@ -1,10 +1,10 @@
 #include "app/shell.h"
 
 #include "app/app.h"
-#include "app/file_types.h"
-#include "app/resources/resources.h"
-#include "app/single_instance.h"
 #include "display/window1.h"
+#include "ui/file_types.h"
+#include "ui/resources/resources.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 

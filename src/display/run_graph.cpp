@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/resources/resources.h"
 #include "format/number_pattern.h"
 #include "format/rounding.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "ui/resources/resources.h"
 
 namespace korvanel {
 namespace {

@@ -32,12 +32,6 @@ class PestRun;
 //
 // When step 4 gives no finite scale (its estimate is 0, or any value is not a number) the
 // picture shows the frame, the dots and their labels, without bars or guide lines.
-//
-// Wiring in the main window (picture buffer `p`, canvas `Canvas1`):
-//   resetvariables (and the open handler):  p = newSplashBuffer(); Canvas1->update();
-//   updategraph(n):  if (auto graph = drawRunGraph(run, n, selectedMethod())) {
-//                        p = *graph; /* also the canvas's backdrop */ Canvas1->update(); }
-//   Canvas1_Paint:   painter.drawImage(0, 0, p);   // the canvas clips it to 378 x 198
 
 inline constexpr int kGraphWidth = 378;
 inline constexpr int kGraphHeight = 198;

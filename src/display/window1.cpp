@@ -15,16 +15,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
 
-#include "app/menu_bar1.h"
-#include "app/resources/resources.h"
-#include "app/single_instance.h"
 #include "display/canvas.h"
 #include "display/response_keyboard.h"
 #include "display/run_graph.h"
@@ -38,6 +34,10 @@
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
+#include "ui/fixed_layout.h"
+#include "ui/menu_bar1.h"
+#include "ui/resources/resources.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 namespace {
@@ -52,14 +52,6 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// Font sizes are pixels: the layout is drawn on a grid where a point is a pixel.
-QFont namedFont(const char* family, int pixels, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
     QFont font = QApplication::font();
@@ -69,17 +61,9 @@ QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
     return font;
 }
 
-template <class Control>
-Control* place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
 QLabel* label(QWidget* parent, const char* name, QRect geometry, const char* caption,
               const QFont& font) {
-    auto* control = place(new QLabel(parent), name, geometry.x(), geometry.y(), geometry.width(),
-                          geometry.height());
+    auto* control = place(new QLabel(parent), name, geometry);
     control->setTextFormat(Qt::PlainText);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setFont(font);
@@ -89,23 +73,20 @@ QLabel* label(QWidget* parent, const char* name, QRect geometry, const char* cap
 
 QPushButton* button(QWidget* parent, const char* name, QRect geometry, const char* caption,
                     const QFont& font) {
-    auto* control = place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry.x(),
-                          geometry.y(), geometry.width(), geometry.height());
+    auto* control = place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry);
     control->setFont(font);
     return control;
 }
 
 QLineEdit* hiddenField(QWidget* parent, const char* name, QRect geometry) {
-    auto* field = place(new QLineEdit(parent), name, geometry.x(), geometry.y(), geometry.width(),
-                        geometry.height());
+    auto* field = place(new QLineEdit(parent), name, geometry);
     field->setEnabled(false);
     field->hide();
     return field;
 }
 
 QSlider* volumeSlider(QWidget* parent, const char* name, QRect geometry, int value) {
-    auto* slider = place(new QSlider(Qt::Horizontal, parent), name, geometry.x(), geometry.y(),
-                         geometry.width(), geometry.height());
+    auto* slider = place(new QSlider(Qt::Horizontal, parent), name, geometry);
     slider->setRange(0, 100);
     slider->setSingleStep(1);
     slider->setPageStep(20);
@@ -114,9 +95,8 @@ QSlider* volumeSlider(QWidget* parent, const char* name, QRect geometry, int val
 }
 
 QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, int method) {
-    auto* radio = place(new QRadioButton(text(methodCaption(method)), parent), name, geometry.x(),
-                        geometry.y(), geometry.width(), geometry.height());
-    radio->setFont(namedFont("Arial", 10, true));
+    auto* radio = place(new QRadioButton(text(methodCaption(method)), parent), name, geometry);
+    radio->setFont(pixelFont("Arial", 10, true));
     return radio;
 }
 
@@ -173,9 +153,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     PopupMenu3_Open();
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     Event_Open();
 }
 
@@ -184,18 +162,18 @@ Window1::~Window1() = default;
 void Window1::buildControls(QWidget* content) {
     const QFont system = systemFont();
     const QFont systemBold = systemFont(true);
-    const QFont times12 = namedFont("Times", 12);
+    const QFont times12 = pixelFont("Times", 12);
 
     PushButton1 =
-        button(content, "PushButton1", {445, 198, 118, 48}, "START", namedFont("Times", 16, true));
+        button(content, "PushButton1", {445, 198, 118, 48}, "START", pixelFont("Times", 16, true));
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
 
-    Canvas1 = place(new Canvas(content), "Canvas1", 15, 13, 378, 198);
+    Canvas1 = place(new Canvas(content), "Canvas1", {15, 13, 378, 198});
     Canvas1->setBackdrop(splashPicture());
     Canvas1->paintHandler = [this](QPainter& g) { Canvas1_Paint(g); };
 
-    EditField2 = place(new TextArea(content), "EditField2", 15, 243, 378, 260);
+    EditField2 = place(new TextArea(content), "EditField2", {15, 243, 378, 260});
     EditField2->setReadOnly(true);
     EditField2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditField2->setFont(system);
@@ -208,14 +186,14 @@ void Window1::buildControls(QWidget* content) {
     PushButton2 = button(content, "PushButton2", {662, 239, 82, 20}, "Quit", times12);
     connect(PushButton2, &QPushButton::clicked, this, &Window1::PushButton2_Action);
 
-    EditField5 = place(new QLineEdit(content), "EditField5", 15, 223, 378, 23);
+    EditField5 = place(new QLineEdit(content), "EditField5", {15, 223, 378, 23});
     EditField5->setReadOnly(true);
     EditField5->setFont(system);
 
-    const QFont times14 = namedFont("Times", 14);
-    PopupMenu1 = place(new QComboBox(content), "PopupMenu1", 420, 294, 90, 20);
-    PopupMenu2 = place(new QComboBox(content), "PopupMenu2", 420, 326, 90, 20);
-    PopupMenu3 = place(new QComboBox(content), "PopupMenu3", 420, 358, 90, 20);
+    const QFont times14 = pixelFont("Times", 14);
+    PopupMenu1 = place(new QComboBox(content), "PopupMenu1", {420, 294, 90, 20});
+    PopupMenu2 = place(new QComboBox(content), "PopupMenu2", {420, 326, 90, 20});
+    PopupMenu3 = place(new QComboBox(content), "PopupMenu3", {420, 358, 90, 20});
     for (QComboBox* popup : {PopupMenu1, PopupMenu2, PopupMenu3})
         popup->setFont(times14);
     connect(PopupMenu1, &QComboBox::currentIndexChanged, this, &Window1::PopupMenu1_Change);

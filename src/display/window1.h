@@ -18,8 +18,11 @@
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
-//   app/     MenuBar1 (File > Quit, the Edit commands), the single-instance accessor and the
+//   ui/      what every window shares: MenuBar1 (File > Quit, the Edit commands), the
+//            single-instance accessor, the fixed-geometry placing, the accessible texts and the
 //            bundled resources (splash picture, click and bell clips).
+//   app/     above all of these: the application object and the start-up that opens this
+//            window. Nothing includes it.
 //
 // How a key release flows:
 //   ResponseKeyboard (press reached this window; released; once)

@@ -1,6 +1,6 @@
 #include "display/window1_accessibility.h"
 
-#include "app/accessible_texts.h"
+#include "ui/accessible_texts.h"
 
 namespace korvanel {
 

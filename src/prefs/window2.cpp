@@ -9,12 +9,13 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/accessible_texts.h"
-#include "app/single_instance.h"
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
 #include "prefs/window3.h"
 #include "run/methods.h"
+#include "ui/accessible_texts.h"
+#include "ui/fixed_layout.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 namespace {
@@ -25,21 +26,14 @@ const char* const kBothAllKeysRefusal =
 const QColor kGreyCaption(200, 200, 200);
 const QColor kBlackCaption(0, 0, 0);
 
-// Sizes are in pixels, as the layout's coordinates are.
-QFont layoutFont(const char* family, int pixels, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 QFont times12() {
-    return layoutFont("Times", 12, false);
+    return pixelFont("Times", 12, false);
 }
 QFont times12Bold() {
-    return layoutFont("Times", 12, true);
+    return pixelFont("Times", 12, true);
 }
 QFont arial10Bold() {
-    return layoutFont("Arial", 10, true);
+    return pixelFont("Arial", 10, true);
 }
 QFont systemBold() {
     QFont font = QApplication::font();
@@ -47,18 +41,15 @@ QFont systemBold() {
     return font;
 }
 
-// Creates a control inside `container`, placed by its position in the window.
+// Creates a control inside `container` (the window or one of its group boxes), placed by its
+// position in the window.
 template <class Control>
-Control* place(QWidget* container, const char* name, int left, int top, int width, int height) {
-    auto* control = new Control(container);
-    control->setObjectName(name);
-    const QPoint origin = container->isWindow() ? QPoint() : container->pos();
-    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
-    return control;
+Control* placeNew(QWidget* container, const char* name, const QRect& geometry) {
+    return place(new Control(container), name, geometry, container->window());
 }
 
 QPushButton* button(QWidget* container, const char* name, const char* caption, QRect r) {
-    auto* b = place<QPushButton>(container, name, r.left(), r.top(), r.width(), r.height());
+    auto* b = placeNew<QPushButton>(container, name, r);
     b->setText(caption);
     b->setFont(times12());
     b->setAutoDefault(false);  // no default button: Return presses nothing
@@ -67,7 +58,7 @@ QPushButton* button(QWidget* container, const char* name, const char* caption, Q
 }
 
 QSlider* volumeSlider(QWidget* window, const char* name, int top) {
-    auto* slider = place<QSlider>(window, name, 29, top, 189, 16);
+    auto* slider = placeNew<QSlider>(window, name, {29, top, 189, 16});
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 100);
     slider->setSingleStep(1);
@@ -76,28 +67,28 @@ QSlider* volumeSlider(QWidget* window, const char* name, int top) {
 }
 
 QGroupBox* groupBox(QWidget* window, const char* name, const char* title, QRect r) {
-    auto* box = place<QGroupBox>(window, name, r.left(), r.top(), r.width(), r.height());
+    auto* box = placeNew<QGroupBox>(window, name, r);
     box->setTitle(title);
     box->setFont(times12Bold());
     return box;
 }
 
 QCheckBox* allKeysBox(QWidget* container, const char* name, int top) {
-    auto* box = place<QCheckBox>(container, name, 289, top, 228, 19);
+    auto* box = placeNew<QCheckBox>(container, name, {289, top, 228, 19});
     box->setText("OR use all other keys");
     box->setFont(times12());
     return box;
 }
 
 QLabel* keyCaptionLabel(QWidget* container, const char* name, int top) {
-    auto* label = place<QLabel>(container, name, 294, top, 212, 20);
+    auto* label = placeNew<QLabel>(container, name, {294, top, 212, 20});
     label->setFont(systemBold());
     return label;
 }
 
 WrappingRadioButton* methodButton(QWidget* container, const char* name, int method, int top,
                                   int height) {
-    auto* radio = place<WrappingRadioButton>(container, name, 29, top, 226, height);
+    auto* radio = placeNew<WrappingRadioButton>(container, name, {29, top, 226, height});
     radio->setText(QString::fromStdString(methodCaption(method)));
     radio->setFont(arial10Bold());
     return radio;
@@ -120,7 +111,7 @@ Window2::Window2(QWidget* parent)
     PushButton1 = button(this, "PushButton1", "Reset Defaults", QRect(246, 304, 125, 20));
     Slider1 = volumeSlider(this, "Slider1", 198);
     // The three slider labels name the volumes as the main window does.
-    StaticText4 = place<QLabel>(this, "StaticText4", 29, 180, 100, 20);
+    StaticText4 = placeNew<QLabel>(this, "StaticText4", {29, 180, 100, 20});
     StaticText4->setText("Voice Volume");
 
     GroupBox3 = groupBox(this, "GroupBox3",
@@ -140,10 +131,10 @@ Window2::Window2(QWidget* parent)
     PushButton4 = button(this, "PushButton4", "OK", QRect(464, 304, 69, 20));
     PushButton5 = button(this, "PushButton5", "Cancel", QRect(383, 304, 69, 20));
     Slider2 = volumeSlider(this, "Slider2", 238);
-    StaticText7 = place<QLabel>(this, "StaticText7", 29, 220, 100, 20);
+    StaticText7 = placeNew<QLabel>(this, "StaticText7", {29, 220, 100, 20});
     StaticText7->setText("Bell Volume");
     Slider3 = volumeSlider(this, "Slider3", 276);
-    StaticText8 = place<QLabel>(this, "StaticText8", 29, 258, 100, 20);
+    StaticText8 = placeNew<QLabel>(this, "StaticText8", {29, 258, 100, 20});
     StaticText8->setText("Click Volume");
 
     GroupBox2 = groupBox(this, "GroupBox2", "Default PEST Procedure", QRect(20, 12, 240, 164));

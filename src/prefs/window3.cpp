@@ -1,13 +1,12 @@
 #include "prefs/window3.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 
-#include "app/accessible_texts.h"
 #include "format/key_names.h"
 #include "run/key_event_code.h"
+#include "ui/accessible_texts.h"
+#include "ui/fixed_layout.h"
 
 namespace korvanel {
 namespace {
@@ -36,9 +35,7 @@ Window3::Window3(QWidget* parent)
     setAccessibleDescription("Press the key to use; it is taken at once");
     describeControls(*this, {{"StaticText1", nullptr, "How to choose the key"}});
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
 }
 
 std::optional<int> Window3::capture(QWidget* parent) {

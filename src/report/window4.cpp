@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "app/accessible_texts.h"
-#include "app/file_types.h"
-#include "app/single_instance.h"
 #include "report/report_file.h"
 #include "report/report_printing.h"
+#include "ui/accessible_texts.h"
+#include "ui/file_types.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 namespace {

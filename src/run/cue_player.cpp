@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/resources/resources.h"
+#include "ui/resources/resources.h"
 
 namespace korvanel {
 namespace {

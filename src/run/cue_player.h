@@ -32,13 +32,6 @@ float clipAmplitude(int volume);
 // Each clip is loaded the first time it is played and then kept for the life of the player;
 // a clip that cannot be loaded is tried once and stays silent. Nothing here blocks or reports
 // an error.
-//
-// Wiring in the main window (member `cues`), inside Event_KeyUp:
-//     cues.playClick(Slider3->value());               // an accepted key, before recording
-//     ... record the step, updategraph(n) ...
-//     cues.ringBells(result.cue, Slider2->value());   // the progress cue's bells
-// The volumes are read from the sliders at every call, so moving a slider takes effect at the
-// next click or bell.
 class CuePlayer {
 public:
     explicit CuePlayer(SoundClipLoader loader = loadResourceClip);

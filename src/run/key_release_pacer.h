@@ -21,10 +21,6 @@ namespace korvanel {
 // Other input must not overtake the key releases waiting either: a button clicked while
 // answers wait (START, Reset, ...) is handed over with submitInTurn and runs right after
 // them, without a pause of its own.
-//
-// Wiring in the main window (window lives on the GUI thread): every released key goes
-//     pacer.submit([this, code] { Event_KeyUp(code); });
-// and `Event_KeyUp` calls no delay of its own.
 class KeyReleasePacer {
 public:
     using Handling = std::function<void()>;

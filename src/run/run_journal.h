@@ -43,21 +43,6 @@ namespace korvanel {
 // The journal never stops a run: when its folder or file cannot be created or written, it
 // stops writing for that run, keeps the path and the reason, and offers a message for the
 // operator once. It throws nothing on a file error and never waits for anyone.
-//
-// Wiring in the main window (one RunJournal member, `journal`):
-//   START, once the seed outputs are known (after the motor-threshold dialog, if any):
-//       journal.begin(<the runs folder>,
-//                     journalHeader(method, {lower, upper}, localNow(), details));
-//       which first ends the previous run's file; then tell the operator if
-//       journal.takeFailureMessage() gives a text;
-//   Event_KeyUp, after PestRun::record gave a StepResult `step`:
-//       journal.append(step);
-//       then tell the operator if journal.takeFailureMessage() gives a text;
-//   Reset: journal.end(localNow(), JournalEndReason::reset);
-//   Quit: journal.end(localNow(), JournalEndReason::quit).
-// takeFailureMessage() gives the text once per run and nothing afterwards, so it can be asked
-// after every call. Show it without holding up the key handler (a window-modal box opened
-// with open(), not exec()).
 
 // A moment in local time, as the wall clock shows it.
 struct LocalDateTime {

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/accessible_texts.h"
 #include "format/number_text.h"
+#include "ui/accessible_texts.h"
 
 namespace korvanel {
 namespace {

@@ -14,14 +14,14 @@
 #include <QtTest>
 
 #include "app/app.h"
-#include "app/file_types.h"
-#include "app/menu_bar1.h"
 #include "app/shell.h"
-#include "app/single_instance.h"
 #include "display/window1.h"
 #include "display/window1_driver.h"
 #include "run/window5.h"
 #include "support/widget_test.h"
+#include "ui/file_types.h"
+#include "ui/menu_bar1.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 

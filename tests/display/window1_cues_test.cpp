@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/resources/resources.h"
 #include "display/canvas.h"
 #include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
+#include "ui/resources/resources.h"
 #include "window1_driver.h"
 
 namespace korvanel {

@@ -12,12 +12,12 @@
 
 #include <string>
 
-#include "app/single_instance.h"
 #include "display/window1.h"
 #include "report/report_text.h"
 #include "report/window4.h"
 #include "run/methods.h"
 #include "support/widget_test.h"
+#include "ui/single_instance.h"
 #include "window1_driver.h"
 
 namespace korvanel {

@@ -22,11 +22,11 @@
 #include <csignal>
 #include <string>
 
-#include "app/single_instance.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/window4.h"
 #include "support/widget_test.h"
+#include "ui/single_instance.h"
 
 namespace korvanel {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/resources/resources.h"
 #include "run/cue_player.h"
 #include "run/progress_cue.h"
 #include "support/recording_clips.h"
+#include "ui/resources/resources.h"
 
 namespace korvanel {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/resources/resources.h"
 #include "run/cue_player.h"
+#include "ui/resources/resources.h"
 
 namespace korvanel::testing_support {
 

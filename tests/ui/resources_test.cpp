@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/resources/resources.h"
+#include "ui/resources/resources.h"
 
 namespace korvanel {
 namespace {

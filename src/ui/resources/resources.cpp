@@ -1,4 +1,4 @@
-#include "app/resources/resources.h"
+#include "ui/resources/resources.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "app/accessible_texts.h"
+#include "ui/accessible_texts.h"
 
 #include <QWidget>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "app/menu_bar1.h"
+#include "ui/menu_bar1.h"
 
 #include <QAction>
 #include <QApplication>
