@@ -87,4 +87,10 @@ std::string fullHelp(const CLI::App& program) {
     return text;
 }
 
+int reportUsageError(const std::string& program, const UsageError& error, std::ostream& err) {
+    err << program << ": " << error.message << "\n"
+        << error.usage << "Try '" << program << " --help' for more.\n";
+    return kExitUsage;
+}
+
 }  // namespace korvanel::cli

@@ -3,11 +3,17 @@
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace korvanel::cli {
+
+// The exit status of the command-line programs.
+inline constexpr int kExitDone = 0;    // also after --help
+inline constexpr int kExitFailed = 1;  // a file could not be read or written
+inline constexpr int kExitUsage = 2;   // bad arguments
 
 // --help, -h or the command "help": the text to print.
 struct HelpRequest {
@@ -42,5 +48,8 @@ ParseOutcome parseCommandLine(CLI::App& program, const std::vector<std::string>&
 
 // The help of the whole program: its own, then every command's.
 std::string fullHelp(const CLI::App& program);
+
+// Tells what is wrong with the arguments, the usage, and where to find more; gives kExitUsage.
+int reportUsageError(const std::string& program, const UsageError& error, std::ostream& err);
 
 }  // namespace korvanel::cli

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <array>
@@ -34,6 +33,7 @@
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
+#include "runs/runs_folder.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/resources/resources.h"
@@ -376,8 +376,7 @@ void Window1::PushButton1_Action() {
 
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(appData.toStdString()) / "runs";
+    return runsFolder();
 }
 
 void Window1::setUpSeeds(int method) {

@@ -43,11 +43,8 @@ int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::os
             out << help->text;
             return kExitDone;
         }
-        if (const auto* usage = std::get_if<UsageError>(&command)) {
-            err << "korvanel-sim: " << usage->message << "\n"
-                << usage->usage << "Try 'korvanel-sim --help' for more.\n";
-            return kExitUsage;
-        }
+        if (const auto* usage = std::get_if<UsageError>(&command))
+            return cli::reportUsageError("korvanel-sim", *usage, err);
         if (const auto* replayOptions = std::get_if<ReplayOptions>(&command)) {
             printReplay(replay(*replayOptions), out);
             return kExitDone;
