@@ -1,5 +1,6 @@
 #include "display/window1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
+#include "runs/run_browser.h"
 #include "runs/runs_folder.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
@@ -120,7 +122,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
       journalFolder_(seams.journalFolder) {
     setObjectName(QStringLiteral("Window1"));
-    setMenuBar(new MenuBar1(this));
+    auto* bar = new MenuBar1(this);
+    setMenuBar(bar);
+    connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
 
     auto* content = new QWidget(this);
@@ -492,12 +496,34 @@ void Window1::PopupMenu3_Open() {
 }
 void Window1::PopupMenu1_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu2_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu3_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
+}
+
+std::array<int, 3> Window1::guidePercentages() const {
+    return {PopupMenu1->currentIndex(), PopupMenu2->currentIndex(), PopupMenu3->currentIndex()};
+}
+
+RunBrowser* Window1::runBrowser() const {
+    return runBrowser_.data();
+}
+
+void Window1::FileRuns_Action() {
+    if (!runBrowser_) {
+        runBrowser_ = new RunBrowser(journalFolder(), this);
+        runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    runBrowser_->setGuidePercentages(guidePercentages());
+    runBrowser_->show();
+    runBrowser_->raise();
+    runBrowser_->activateWindow();
 }
 
 int Window1::selectedMethod() const {

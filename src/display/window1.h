@@ -41,7 +41,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <filesystem>
 
@@ -66,6 +69,7 @@ namespace korvanel {
 
 class Canvas;
 struct MainWindowPrefsTargets;
+class RunBrowser;
 class ResponseKeyboard;
 class TextArea;
 
@@ -161,6 +165,9 @@ public:
     void PopupMenu2_Change();
     void PopupMenu3_Change();
     void Timer5_Action();
+    // File > Runs…: the run browser, opened on the journal folder, its guide rows at the
+    // percentages chosen here.
+    void FileRuns_Action();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -183,6 +190,8 @@ public:
     const KeyReleasePacer& pacer() const { return pacer_; }
     // Where START puts the journal of a run.
     std::filesystem::path journalFolder() const;
+    // The run browser while it is open.
+    RunBrowser* runBrowser() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -207,6 +216,9 @@ private:
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
     std::filesystem::path journalFolder_;
+    QPointer<RunBrowser> runBrowser_;
+    // The percentages of the three guide rows.
+    std::array<int, 3> guidePercentages() const;
 };
 
 }  // namespace korvanel

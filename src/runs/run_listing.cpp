@@ -74,6 +74,10 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
     return entry;
 }
 
+RunEntry readRunEntry(const fs::path& file) {
+    return summarizeJournal(file, readJournalFile(file), lastChange(file));
+}
+
 RunListing listRuns(const fs::path& folder) {
     RunListing listing;
     std::error_code error;
@@ -85,7 +89,7 @@ RunListing listRuns(const fs::path& folder) {
     for (; item != fs::directory_iterator(); item.increment(error)) {
         const fs::path& file = item->path();
         if (file.extension() != kJournalExtension) continue;
-        listing.entries.push_back(summarizeJournal(file, readJournalFile(file), lastChange(file)));
+        listing.entries.push_back(readRunEntry(file));
     }
     if (error) listing.folderProblem = error.message();
     sortNewestFirst(listing.entries);

@@ -47,6 +47,9 @@ struct RunEntry {
 RunEntry summarizeJournal(const std::filesystem::path& file, const Journal& journal,
                           const LocalDateTime& fileTime);
 
+// One file of the folder as the list shows it, read now.
+RunEntry readRunEntry(const std::filesystem::path& file);
+
 struct RunListing {
     std::vector<RunEntry> entries;  // newest first
     std::string folderProblem;      // why the folder could not be read; empty when it could

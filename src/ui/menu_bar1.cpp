@@ -19,7 +19,7 @@ QMenu* appendMenu(QMenuBar* bar, const char* name, const char* title) {
 }
 
 QAction* addItem(QMenu* menu, const char* name, const char* text, const char* shortcut) {
-    auto* item = new QAction(QString::fromLatin1(text), menu);
+    auto* item = new QAction(QString::fromUtf8(text), menu);
     item->setObjectName(QString::fromLatin1(name));
     if (shortcut) item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     item->setVisible(true);
@@ -71,6 +71,9 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     setObjectName(QStringLiteral("MenuBar1"));
 
     FileMenu = appendMenu(this, "FileMenu", "&File");
+    FileRuns = addItem(FileMenu, "FileRuns", "&Runs…", nullptr);
+    UntitledMenu2 = FileMenu->addSeparator();
+    UntitledMenu2->setObjectName(QStringLiteral("UntitledMenu2"));
     FileQuit = addItem(FileMenu, "FileQuit", "Quit", "Ctrl+Q");
     FileQuit->setMenuRole(QAction::QuitRole);
     FileQuit->setShortcutContext(Qt::ApplicationShortcut);

@@ -18,6 +18,7 @@
 #include "display/window1.h"
 #include "display/window1_driver.h"
 #include "run/window5.h"
+#include "runs/runs_folder.h"
 #include "support/widget_test.h"
 #include "ui/file_types.h"
 #include "ui/menu_bar1.h"
@@ -122,6 +123,9 @@ void ShellTest::applicationObject() {
     QCOMPARE(QCoreApplication::organizationName(), QString());
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
              QDir::current().filePath(QStringLiteral("data/korvanel")));
+    // The run journals' folder, which korvanel-runs finds without an application object.
+    QCOMPARE(QString::fromStdString(runsFolder().string()),
+             QDir::current().filePath(QStringLiteral("data/korvanel/runs")));
     QVERIFY(app().menuBar());
     QCOMPARE(app().menuBar()->objectName(), QStringLiteral("MenuBar1"));
     QVERIFY(!app().menuBar()->isVisible());
@@ -136,7 +140,10 @@ void ShellTest::menuItems_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("separator");
 
-    QTest::newRow("FileQuit") << "FileMenu" << 0 << "Quit"
+    QTest::newRow("FileRuns") << "FileMenu" << 0 << QString::fromUtf8("&Runs…") << "" << false;
+    QTest::newRow("UntitledMenu2") << "FileMenu" << 1 << ""
+                                   << "" << true;
+    QTest::newRow("FileQuit") << "FileMenu" << 2 << "Quit"
                               << "Ctrl+Q" << false;
     QTest::newRow("EditUndo") << "EditMenu" << 0 << "&Undo"
                               << "Ctrl+Z" << false;
@@ -174,7 +181,7 @@ void ShellTest::menuItems() {
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 1 : 6);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 3 : 6);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);
