@@ -21,6 +21,8 @@
 
 #include <array>
 
+#include "details/details_dialog.h"
+#include "details/details_settings.h"
 #include "display/canvas.h"
 #include "display/response_keyboard.h"
 #include "display/run_graph.h"
@@ -120,10 +122,12 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       cues(seams.clips),
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
-      journalFolder_(seams.journalFolder) {
+      journalFolder_(seams.journalFolder),
+      settingsFile_(seams.settingsFile) {
     setObjectName(QStringLiteral("Window1"));
     auto* bar = new MenuBar1(this);
     setMenuBar(bar);
+    connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
     connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
 
@@ -146,6 +150,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
     connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
+    // However the program is quit, the run's journal says that it ended (once the answers
+    // still waiting have been recorded).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
              RadioButton3, RadioButton4}) {
@@ -271,6 +278,7 @@ void Window1::Event_Open() {
     newPictureBuffer();
     Canvas1->update();
     keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
+    details = readRunDetails(settingsFile());
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
@@ -303,7 +311,8 @@ void Window1::PushButton4_Action() {
                                .mytime = mytime.toStdString(),
                                .method = selectedMethod(),
                                .editField5 = EditField5->text().toStdString(),
-                               .editField2 = EditField2->text().toStdString()}));
+                               .editField2 = EditField2->text().toStdString(),
+                               .details = runDetails}));
     showReport(myoutput.toStdString());
 }
 
@@ -350,6 +359,8 @@ void Window1::PushButton3_Action() {
     }
     run.resetBells();
     setMethodsEnabled(true);
+    journal.end(localNow(), JournalEndReason::reset);
+    tellJournalFailure();
 }
 
 void Window1::PushButton2_Action() {
@@ -373,7 +384,9 @@ void Window1::PushButton1_Action() {
     const double upper = numberOrZero(EditField10->text().toStdString());
     const double spread = numberOrZero(EditField9->text().toStdString());
     run.start(lower, upper, spread);
-    journal.begin(journalFolder(), journalHeader(selectedMethod(), {lower, upper}, localNow()));
+    runDetails = details;
+    journal.begin(journalFolder(),
+                  journalHeader(selectedMethod(), {lower, upper}, localNow(), runDetails));
     tellJournalFailure();
     StaticText4->setText(text(nextOutputText(run.teststim)));
 }
@@ -381,6 +394,38 @@ void Window1::PushButton1_Action() {
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
     return runsFolder();
+}
+
+std::filesystem::path Window1::settingsFile() const {
+    return settingsFile_.empty() ? defaultSettingsFile() : settingsFile_;
+}
+
+bool Window1::runUnderWay() const {
+    return !PushButton1->isEnabled();
+}
+
+// Between runs the dialog edits the details for the next START; during a run it shows the
+// run's own, read-only. It is modal, so no key meant for this window reaches it, and it opens
+// only from the menu, which has no shortcut an answer could press.
+void Window1::FileDetails_Action() {
+    const bool readOnly = runUnderWay();
+    auto* dialog = new DetailsDialog(readOnly ? runDetails : details, readOnly, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { keepDetails(dialog->details()); });
+    connect(dialog, &QDialog::finished, this, [this] { activateWindow(); });  // keys: answers
+    dialog->open();
+    dialog->activateWindow();  // the keyboard belongs to the dialog while it is open
+}
+
+void Window1::keepDetails(const RunDetails& edited) {
+    details = edited;
+    if (const std::optional<std::string> problem = writeRunDetails(settingsFile(), details)) {
+        QMessageBox::warning(this, QStringLiteral("Subject and Session"), text(*problem));
+    }
+}
+
+void Window1::endJournalAtQuit() {
+    journal.end(localNow(), JournalEndReason::quit);
 }
 
 void Window1::setUpSeeds(int method) {

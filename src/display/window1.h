@@ -18,9 +18,16 @@
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
-//   ui/      what every window shares: MenuBar1 (File > Quit, the Edit commands), the
-//            single-instance accessor, the fixed-geometry placing, the accessible texts and the
-//            bundled resources (splash picture, click and bell clips).
+//   details/ File > "Subject and Session…" (FileDetails_Action): the details for the next
+//            START, kept in Korvanel's settings file, editable between runs and read-only
+//            during one. START takes them as the run's `runDetails`, which head the journal
+//            and make a block of the report.
+//   runs/    File > "Runs…" (FileRuns_Action): the run browser over the journal folder, which
+//            shows past runs as this window showed them, its guide rows at the percentages
+//            chosen here.
+//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
+//            Edit commands), the single-instance accessor, the fixed-geometry placing, the
+//            accessible texts and the bundled resources (splash picture, click and bell clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
 //
@@ -35,8 +42,11 @@
 //     -> progress cue (bells at Slider2's volume, colours) -> updatescreen (large display,
 //        history) -> updateguides (guide rows) -> the pacer's pause.
 //   START: PushButton1_Action -> resetvariables (splash buffer) -> methods locked -> key line
-//     -> seeds (Window5 for methods 3 and 4) -> PestRun::start -> RunJournal::begin -> first
-//     output in the large display.
+//     -> seeds (Window5 for methods 3 and 4) -> PestRun::start -> the details become the
+//     run's -> RunJournal::begin (which ends the previous run's file) -> first output in the
+//     large display.
+//   Reset and Quit end the run's journal with an end line; answers after Reset still go on
+//   into it.
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 
 #include <QImage>
@@ -52,6 +62,7 @@
 #include "run/key_release_pacer.h"
 #include "run/pest_run.h"
 #include "run/response_keys.h"
+#include "run/run_details.h"
 #include "run/run_journal.h"
 
 class QAbstractButton;
@@ -80,6 +91,8 @@ struct Window1Seams {
     SoundClipLoader clips = loadResourceClip;
     // Empty: "runs" in the platform's per-user application data folder.
     std::filesystem::path journalFolder;
+    // Empty: Korvanel's settings file in the platform's per-user configuration folder.
+    std::filesystem::path settingsFile;
 };
 
 class Window1 : public QMainWindow {
@@ -147,6 +160,10 @@ public:
     CuePlayer cues;
     // The journal file of the current run (and of the answers after its Reset).
     RunJournal journal;
+    // The subject and session details for the next START, as the details dialog left them.
+    RunDetails details;
+    // The details of the current (or last) run, taken by START; empty before the first.
+    RunDetails runDetails;
 
     // Event handlers.
     void Event_Open();
@@ -165,6 +182,7 @@ public:
     void PopupMenu2_Change();
     void PopupMenu3_Change();
     void Timer5_Action();
+    void FileDetails_Action();  // File > "Subject and Session…"
     // File > Runs…: the run browser, opened on the journal folder, its guide rows at the
     // percentages chosen here.
     void FileRuns_Action();
@@ -190,6 +208,12 @@ public:
     const KeyReleasePacer& pacer() const { return pacer_; }
     // Where START puts the journal of a run.
     std::filesystem::path journalFolder() const;
+    // Where the details are remembered.
+    std::filesystem::path settingsFile() const;
+
+    // Whether a run is under way (START has been pressed and Reset has not): the one place
+    // that says so for the details dialog.
+    bool runUnderWay() const;
     // The run browser while it is open.
     RunBrowser* runBrowser() const;
 
@@ -211,11 +235,14 @@ private:
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
     void clickInTurn(QAbstractButton* button);
+    void keepDetails(const RunDetails& edited);
+    void endJournalAtQuit();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
     std::filesystem::path journalFolder_;
+    std::filesystem::path settingsFile_;
     QPointer<RunBrowser> runBrowser_;
     // The percentages of the three guide rows.
     std::array<int, 3> guidePercentages() const;

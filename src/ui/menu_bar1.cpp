@@ -71,9 +71,10 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     setObjectName(QStringLiteral("MenuBar1"));
 
     FileMenu = appendMenu(this, "FileMenu", "&File");
+    FileDetails = addItem(FileMenu, "FileDetails", "&Subject and Session…", nullptr);
     FileRuns = addItem(FileMenu, "FileRuns", "&Runs…", nullptr);
-    UntitledMenu2 = FileMenu->addSeparator();
-    UntitledMenu2->setObjectName(QStringLiteral("UntitledMenu2"));
+    UntitledMenu1 = FileMenu->addSeparator();
+    UntitledMenu1->setObjectName(QStringLiteral("UntitledMenu1"));
     FileQuit = addItem(FileMenu, "FileQuit", "Quit", "Ctrl+Q");
     FileQuit->setMenuRole(QAction::QuitRole);
     FileQuit->setShortcutContext(Qt::ApplicationShortcut);

@@ -107,6 +107,8 @@ void ShellTest::init() {
     // The program's window keeps its run journals in the per-user data folder: here a folder of
     // the test's own.
     qputenv("XDG_DATA_HOME", QDir::current().filePath(QStringLiteral("data")).toLocal8Bit());
+    // ... and its settings file in the per-user configuration folder.
+    qputenv("XDG_CONFIG_HOME", QDir::current().filePath(QStringLiteral("config")).toLocal8Bit());
     // Preferences that match the main window's opening values: the start-up reading of the
     // file, a second after the window opens, changes nothing and opens no dialog.
     testing_support::putPrefs(testing_support::kOpeningValuesPrefs);
@@ -140,10 +142,14 @@ void ShellTest::menuItems_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("separator");
 
-    QTest::newRow("FileRuns") << "FileMenu" << 0 << QString::fromUtf8("&Runs…") << "" << false;
-    QTest::newRow("UntitledMenu2") << "FileMenu" << 1 << ""
+    // No shortcuts: during a run every key typed at the main window is an answer.
+    QTest::newRow("FileDetails") << "FileMenu" << 0 << "&Subject and Session…"
+                                 << "" << false;
+    QTest::newRow("FileRuns") << "FileMenu" << 1 << "&Runs…"
+                              << "" << false;
+    QTest::newRow("UntitledMenu1") << "FileMenu" << 2 << ""
                                    << "" << true;
-    QTest::newRow("FileQuit") << "FileMenu" << 2 << "Quit"
+    QTest::newRow("FileQuit") << "FileMenu" << 3 << "Quit"
                               << "Ctrl+Q" << false;
     QTest::newRow("EditUndo") << "EditMenu" << 0 << "&Undo"
                               << "Ctrl+Z" << false;
@@ -181,7 +187,7 @@ void ShellTest::menuItems() {
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 3 : 6);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 4 : 6);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);
@@ -233,8 +239,11 @@ void ShellTest::ctrlQEndsARunningProgramWithZero() {
     QFile file(QString::fromStdString(journal.string()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    QCOMPARE(lines.size(), 4 + 1 + 3 + 1);  // comments, column names, rows, after the last
-    QVERIFY(lines[5].startsWith("1,45,45,0,"));
+    // Comments, column names, rows, the end line, after the last.
+    QCOMPARE(lines.size(), 5 + 1 + 3 + 1 + 1);
+    QVERIFY(lines[6].startsWith("1,45,45,0,"));
+    QVERIFY(lines[9].startsWith("# ended,"));
+    QVERIFY(lines[9].endsWith(",quit"));
 }
 
 void ShellTest::editCommandsActOnTheFocusedField_data() {

@@ -2,6 +2,7 @@
 
 // Drives the real main window with real key and mouse events, as an operator would.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -33,13 +34,15 @@ inline QWidget* keyTarget(Window1& window) {
 // answers goes quickly while every answer still waits for the pause of the one before it.
 inline constexpr double kShortPauseTicks = 0;
 
-// What a test window takes instead of the platform's: the short pause, no sound, and the run
-// journals in "runs" of the current (temporary) working folder.
+// What a test window takes instead of the platform's: the short pause, no sound, the run
+// journals in "runs" and the settings file "korvanel.conf" of the current (temporary) working
+// folder.
 inline Window1Seams testSeams() {
     Window1Seams seams;
     seams.pauseTicks = kShortPauseTicks;
     seams.clips = nullptr;
     seams.journalFolder = QDir::current().filePath(QStringLiteral("runs")).toStdString();
+    seams.settingsFile = QDir::current().filePath(QStringLiteral("korvanel.conf")).toStdString();
     return seams;
 }
 
@@ -97,6 +100,26 @@ inline bool startRun(Window1& window, int method, const QString& typed = QString
     }
     QTest::mouseClick(window.PushButton1, Qt::LeftButton);
     return dialogOpened && *dialogOpened;
+}
+
+// Quits the program as the operator does, `by` "Quit" (the button), "FileQuit" (the menu item)
+// or "Ctrl+Q", from inside the event loop, and returns the loop's exit code (-1 when the program
+// did not quit within five seconds).
+inline int quitBy(Window1& window, const QString& by) {
+    QTimer::singleShot(0, &window, [&window, by] {
+        if (by == QLatin1String("Ctrl+Q")) {
+            QTest::keyClick(keyTarget(window), Qt::Key_Q, Qt::ControlModifier);
+        } else if (by == QLatin1String("FileQuit")) {
+            window.findChild<QAction*>(QStringLiteral("FileQuit"))->trigger();
+        } else {
+            QTest::mouseClick(window.PushButton2, Qt::LeftButton);
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
 }
 
 // Every text readout of the window, for comparing whole states.

@@ -227,8 +227,9 @@ class Session:
         files = sorted((self.home / ".local/share/korvanel/runs").glob("*.csv"))
         rows = []
         for path in files:
-            lines = path.read_text().splitlines()
-            rows += [dict(zip(lines[4].split(","), line.split(","))) for line in lines[5:]]
+            # As a spreadsheet told to skip "#" lines reads it: the column names, then the rows.
+            lines = [line for line in path.read_text().splitlines() if not line.startswith("#")]
+            rows += [dict(zip(lines[0].split(","), line.split(","))) for line in lines[1:]]
         return rows, files
 
     def wait_answers(self, count):

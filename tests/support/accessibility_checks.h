@@ -46,6 +46,28 @@ inline QList<QWidget*> windowControls(QWidget& window) {
     return controls;
 }
 
+// The text a label shows: a label that gives the access key of its control shows "&Subject"
+// as "Subject" with the S underlined ("&&" shows one "&").
+inline QString shownText(const QLabel* label) {
+    if (!label->buddy()) return label->text();
+    QString shown;
+    const QString text = label->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The label that assistive technology reads as the name of `control` (its label relation, as
+// a label whose buddy the control is gives it), or nullptr.
+inline QObject* labelOf(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    if (!face) return nullptr;
+    const auto relations = face->relations(QAccessible::Label);
+    return relations.isEmpty() ? nullptr : relations.first().first->object();
+}
+
 // Every control says what it is for; a control that shows no text has a name; a label that
 // shows text is named by it, so a label that shows a value announces that value (an empty one
 // takes the title of its group box); and controls with the same name (the same caption) are
@@ -57,7 +79,7 @@ inline void checkControlsSayWhatTheyAreFor(const QList<QWidget*>& controls) {
         QVERIFY2(!accessibleDescription(control).isEmpty(), name);
         if (!showsText(control)) QVERIFY2(!accessibleName(control).isEmpty(), name);
         auto* label = qobject_cast<QLabel*>(control);
-        if (label && !label->text().isEmpty()) QCOMPARE(accessibleName(label), label->text());
+        if (label && !label->text().isEmpty()) QCOMPARE(accessibleName(label), shownText(label));
         for (QWidget* other : controls) {
             if (other == control || accessibleName(other) != accessibleName(control)) continue;
             QVERIFY2(accessibleDescription(other) != accessibleDescription(control), name);

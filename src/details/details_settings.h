@@ -1,0 +1,27 @@
+#pragma once
+
+// The subject and session details are remembered across runs and restarts in Korvanel's own
+// settings file, apart from PREFS (whose thirteen fields stay as they are): an INI file read
+// and written with QSettings, ~/.config/korvanel/korvanel.conf on Linux, one key per detail
+// under [details], named as in the journal ("subject", "muscle", ...).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "run/run_details.h"
+
+namespace korvanel {
+
+// The settings file in the platform's per-user configuration folder.
+std::filesystem::path defaultSettingsFile();
+
+// The details the file holds; missing keys (or a missing file) are empty details.
+RunDetails readRunDetails(const std::filesystem::path& file);
+
+// Writes the details into the file (its folder is created when missing). Nothing when they are
+// saved; otherwise the message for the operator, naming the file.
+std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
+                                           const RunDetails& details);
+
+}  // namespace korvanel

@@ -1,0 +1,303 @@
+// The subject and session details in the main window: File > "Subject and Session…", the
+// details remembered in the settings file, carried by each run's journal and report, read-only
+// during a run, and never reached by the keys of a run.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+
+#include "details/details_dialog.h"
+#include "details/details_settings.h"
+#include "display/window1.h"
+#include "report/window4.h"
+#include "run/journal_reader.h"
+#include "support/widget_test.h"
+#include "ui/single_instance.h"
+#include "window1_driver.h"
+
+namespace korvanel {
+
+using testing_support::answer;
+using testing_support::click;
+using testing_support::keyTarget;
+using testing_support::startRun;
+using testing_support::testSeams;
+
+namespace {
+
+QAction* detailsItem(Window1& w) {
+    return w.menuBar()->findChild<QAction*>(QStringLiteral("FileDetails"));
+}
+
+// The dialog the window has open, once it has the keyboard (the offscreen platform has no
+// window manager to give it); nullptr when none opened.
+DetailsDialog* openDialog(Window1& w) {
+    const QList<DetailsDialog*> open = w.findChildren<DetailsDialog*>();
+    for (DetailsDialog* dialog : open) {
+        if (!dialog->isVisible()) continue;
+        QApplication::setActiveWindow(dialog);
+        return QTest::qWaitForWindowActive(dialog) ? dialog : nullptr;
+    }
+    return nullptr;
+}
+
+// File > "Subject and Session…" chosen from the menu.
+DetailsDialog* chooseDetails(Window1& w) {
+    detailsItem(w)->trigger();
+    return openDialog(w);
+}
+
+// Types the subject and the target muscle into the open dialog by keyboard and keeps them.
+void typeSubjectAndMuscle(DetailsDialog& dialog, const QString& subject, const QString& muscle) {
+    QLineEdit* field = qobject_cast<QLineEdit*>(dialog.field("subject"));
+    QVERIFY(field);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    field->selectAll();
+    QTest::keyClicks(field, subject);
+    QTest::keyClick(field, Qt::Key_M, Qt::AltModifier);
+    QWidget* muscleField = QApplication::focusWidget();
+    QTest::keyClick(muscleField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(muscleField, muscle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+std::filesystem::path settingsFileOf(const Window1& w) {
+    return w.settingsFile();
+}
+
+}  // namespace
+
+class Window1DetailsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(fixture_.setUp()); }
+    void cleanup();
+
+    void theMenuItemHasAnAccessKeyAndNoShortcut();
+    void detailsGoIntoTheNextRunsJournalAndReport();
+    void duringARunTheDialogShowsTheRunsDetailsReadOnly();
+    void keysTypedDuringARunNeverReachTheDialog();
+    void theDetailsAreRememberedAcrossRestarts();
+    void detailsThatCannotBeSavedAreToldAndStillApply();
+    void quitEndsTheRunsJournal_data();
+    void quitEndsTheRunsJournal();
+
+private:
+    testing_support::MainWindowFixture fixture_;
+};
+
+void Window1DetailsTest::cleanup() {
+    if (Window4* output = SingleInstance<Window4>::existing()) output->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fixture_.tearDown();
+}
+
+// Alt+F, then S: the operator reaches the dialog by keyboard; no key alone opens it.
+void Window1DetailsTest::theMenuItemHasAnAccessKeyAndNoShortcut() {
+    Window1& w = fixture_.window();
+    QAction* item = detailsItem(w);
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("&Subject and Session…"));
+    QVERIFY(item->shortcut().isEmpty());
+    QVERIFY(item->shortcuts().isEmpty());
+
+    QTest::keyClick(keyTarget(w), Qt::Key_F, Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+    DetailsDialog* dialog = openDialog(w);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isReadOnly());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(w.run.stepnum, 0);
+}
+
+// Typed between runs, the details are kept in the settings file and head the next run's
+// journal and report. Reset ends the journal; answers after it follow the end line; the next
+// START ends it again and begins the next file.
+void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
+    Window1& w = fixture_.window();
+    DetailsDialog* dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S014"), QStringLiteral("FDI"));
+    QCOMPARE(w.details.subject, std::string("S014"));
+    QCOMPARE(w.details.muscle, std::string("FDI"));
+    QCOMPARE(readRunDetails(settingsFileOf(w)).subject, std::string("S014"));
+
+    startRun(w, 2);
+    answer(w, "nyny");
+    const std::filesystem::path first = w.journal.path();
+    QVERIFY2(first.filename().string().starts_with("S014_"), first.c_str());
+    Journal journal = readJournalFile(first);
+    QVERIFY(!journal.isDamaged());
+    QCOMPARE(journal.format, 2);
+    QVERIFY(journal.header.details == w.details);
+    QCOMPARE(journal.answerCount(), std::size_t{4});
+    QVERIFY(journal.interrupted());
+
+    click(w.PushButton4);
+    QVERIFY(w.myoutput.contains(
+        QStringLiteral("SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\n"
+                       "HISTORY:")));
+
+    click(w.PushButton3);  // Reset
+    journal = readJournalFile(first);
+    QVERIFY(journal.ended());
+    QCOMPARE(journal.segments.back().end->why, std::string("reset"));
+    answer(w, "y");  // after Reset: step 1 of the same trial log, into the same file
+    QVERIFY(readJournalFile(first).interrupted());
+
+    // Changed after Reset, the details wait for the next START; the report stays the run's.
+    dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isReadOnly());
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S015"), QStringLiteral("APB"));
+    click(w.PushButton4);
+    QVERIFY(w.myoutput.contains(QStringLiteral("Subject: S014\r\n")));
+
+    startRun(w, 2);
+    journal = readJournalFile(first);
+    QVERIFY(!journal.isDamaged());
+    QCOMPARE(journal.segments.size(), std::size_t{2});
+    QCOMPARE(journal.segments[0].rows.size(), std::size_t{4});
+    QCOMPARE(journal.segments[1].rows.size(), std::size_t{1});
+    QVERIFY(journal.ended());
+    QCOMPARE(journal.segments.back().end->why, std::string("start"));
+    QVERIFY(w.journal.path().filename().string().starts_with("S015_"));
+    QCOMPARE(readJournalFile(w.journal.path()).header.details.muscle, std::string("APB"));
+}
+
+void Window1DetailsTest::duringARunTheDialogShowsTheRunsDetailsReadOnly() {
+    Window1& w = fixture_.window();
+    DetailsDialog* dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S014"), QStringLiteral("FDI"));
+    startRun(w, 2);
+    answer(w, "ny");
+    QVERIFY(w.runUnderWay());
+
+    dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isReadOnly());
+    QVERIFY(dialog->runNote->isVisible());
+    QVERIFY(dialog->details() == w.runDetails);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("S099"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(w.runDetails.subject, std::string("S014"));
+    QCOMPARE(w.details.subject, std::string("S014"));
+    QCOMPARE(readRunDetails(settingsFileOf(w)).subject, std::string("S014"));
+
+    // While it was open, the window took no answer; afterwards it does again.
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    answer(w, "y");
+    QCOMPARE(w.run.stepnum, 3);
+
+    click(w.PushButton3);
+    dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isReadOnly());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// Every key an operator can type during a run, alone and with Shift: none opens the dialog or
+// reaches it; the answer keys still answer.
+void Window1DetailsTest::keysTypedDuringARunNeverReachTheDialog() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    const auto expectNoDialog = [&w](const QString& typed) {
+        QVERIFY(testing_support::waitForAnswers(w));
+        QVERIFY2(w.findChildren<DetailsDialog*>().isEmpty(), qPrintable(typed));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    };
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        for (char c = ' '; c <= '~'; ++c) {
+            QTest::keyClick(keyTarget(w), c, modifiers);
+            expectNoDialog(QString(QLatin1Char(c)));
+        }
+        for (const Qt::Key key :
+             {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete,
+              Qt::Key_Left, Qt::Key_Up, Qt::Key_F1, Qt::Key_F10, Qt::Key_Menu}) {
+            QTest::keyClick(keyTarget(w), key, modifiers);
+            expectNoDialog(QKeySequence(key).toString());
+        }
+    }
+    // "0" and "1" were answers, alone and with Shift (the test types the character as it
+    // stands); every other key meant nothing.
+    QCOMPARE(w.run.stepnum, 4);
+    QVERIFY(w.details == RunDetails{});
+}
+
+void Window1DetailsTest::theDetailsAreRememberedAcrossRestarts() {
+    DetailsDialog* dialog = chooseDetails(fixture_.window());
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S021"), QStringLiteral("ADM"));
+    QVERIFY(fixture_.reopen(testSeams()));
+    Window1& w = fixture_.window();
+    QCOMPARE(w.details.subject, std::string("S021"));
+    QCOMPARE(w.details.muscle, std::string("ADM"));
+    dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    QVERIFY(dialog->details() == w.details);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// A settings file whose folder is a regular file (which stops root too): the operator is told,
+// naming the file, and the details still head the next run.
+void Window1DetailsTest::detailsThatCannotBeSavedAreToldAndStillApply() {
+    QFile blocker(QStringLiteral("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Window1Seams seams = testSeams();
+    seams.settingsFile =
+        QDir::current().filePath(QStringLiteral("blocker/korvanel.conf")).toStdString();
+    QVERIFY(fixture_.reopen(seams));
+    Window1& w = fixture_.window();
+    DetailsDialog* dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    testing_support::ModalDriver driver;
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S030"), QStringLiteral("FDI"));
+    QCOMPARE(driver.messages.size(), 1);
+    QVERIFY(driver.messages[0].contains(QString::fromStdString(seams.settingsFile.string())));
+    QVERIFY(!driver.timedOut);
+    startRun(w, 2);
+    QCOMPARE(readJournalFile(w.journal.path()).header.details.subject, std::string("S030"));
+}
+
+void Window1DetailsTest::quitEndsTheRunsJournal_data() {
+    QTest::addColumn<QString>("by");
+    QTest::newRow("Quit") << "Quit";
+    QTest::newRow("File > Quit") << "FileQuit";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
+}
+
+void Window1DetailsTest::quitEndsTheRunsJournal() {
+    QFETCH(QString, by);
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    answer(w, "nyn");
+    QCOMPARE(testing_support::quitBy(w, by), 0);
+
+    const Journal journal = readJournalFile(w.journal.path());
+    QVERIFY(!journal.isDamaged());
+    QCOMPARE(journal.answerCount(), std::size_t{3});
+    QVERIFY(journal.ended());
+    QCOMPARE(journal.segments.back().end->why, std::string("quit"));
+}
+
+}  // namespace korvanel
+
+QTEST_MAIN(korvanel::Window1DetailsTest)
+#include "window1_details_test.moc"
