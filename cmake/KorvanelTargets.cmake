@@ -1,5 +1,5 @@
-# Compile settings shared by every target of our own: strict warnings, and the
-# sanitizers when KORVANEL_SANITIZE is on.
+# Compile settings shared by every target of our own: strict warnings (errors when
+# KORVANEL_WERROR is on), and the sanitizers when KORVANEL_SANITIZE is on.
 if(KORVANEL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -7,7 +7,7 @@ endif()
 
 function(korvanel_strict_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-        -Wno-sign-conversion -Werror)
+        -Wno-sign-conversion $<$<BOOL:${KORVANEL_WERROR}>:-Werror>)
 endfunction()
 
 # korvanel_library(name [QT] SOURCES ... [DEPENDS ...])

@@ -1,12 +1,13 @@
 #include "app/app.h"
 
-#include "runs/runs_folder.h"
 #include "ui/menu_bar1.h"
 
 namespace korvanel {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QString::fromLatin1(kApplicationName));
+    // The per-user data folder (the run journals) is named after the program alone:
+    // ~/.local/share/korvanel on Linux.
+    setApplicationName(QStringLiteral("korvanel"));
     setOrganizationName(QString());
     setApplicationVersion(QStringLiteral(KORVANEL_VERSION));
     menuBar_ = std::make_unique<MenuBar1>();

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
@@ -37,7 +38,6 @@
 #include "run/readouts.h"
 #include "run/window5.h"
 #include "runs/run_browser.h"
-#include "runs/runs_folder.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/resources/resources.h"
@@ -393,7 +393,7 @@ void Window1::PushButton1_Action() {
 
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
-    return runsFolder();
+    return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 std::filesystem::path Window1::settingsFile() const {

@@ -89,7 +89,7 @@ class TextArea;
 struct Window1Seams {
     double pauseTicks = KeyReleasePacer::kPauseTicks;
     SoundClipLoader clips = loadResourceClip;
-    // Empty: "runs" in the platform's per-user application data folder.
+    // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;
@@ -206,7 +206,7 @@ public:
 
     // The key releases waiting for their turn and the pause between them.
     const KeyReleasePacer& pacer() const { return pacer_; }
-    // Where START puts the journal of a run.
+    // Where START puts the journal of a run; empty when there is no folder for it.
     std::filesystem::path journalFolder() const;
     // Where the details are remembered.
     std::filesystem::path settingsFile() const;

@@ -166,7 +166,7 @@ int replaceThroughNewFile(const fs::path& target, const struct stat* existing,
     }
     if (::fchmod(temporary.fd(), modeForReplacement(existing)) != 0) return errno;
     if (const int error = writeAll(temporary.fd(), bytes)) return error;
-    if (::fsync(temporary.fd()) != 0) return errno;
+    if (const int error = syncDescriptor(temporary.fd())) return error;
     if (const int error = temporary.close()) return error;
     if (const int error = temporary.renameTo(target)) {
         refusedByFolder = folderRefused(error);
@@ -352,6 +352,9 @@ SmallFile readSmallFile(const fs::path& file, std::size_t maxBytes) {
         result.error = {file, std::move(reason), code};
         return result;
     };
+    const auto failOrMissing = [&](int code) {
+        return code == ENOENT ? result : fail(code, systemReason(code));
+    };
     const auto check = [&](const struct stat& status) -> std::optional<SmallFile> {
         if (S_ISDIR(status.st_mode)) return fail(EISDIR, systemReason(EISDIR));
         if (!S_ISREG(status.st_mode)) return fail(0, std::string(kNotARegularFile));
@@ -362,19 +365,13 @@ SmallFile readSmallFile(const fs::path& file, std::size_t maxBytes) {
 
     // Looked at before it is opened: opening a FIFO or a device can block or act.
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        if (errno == ENOENT) return result;
-        return fail(errno, systemReason(errno));
-    }
+    if (::stat(file.c_str(), &status) != 0) return failOrMissing(errno);
     if (auto refused = check(status)) return *refused;
 
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == ENOENT) return result;
-        return fail(errno, systemReason(errno));
-    }
+    if (!fd.valid()) return failOrMissing(errno);
     // It may have been exchanged since it was looked at.
-    if (::fstat(fd.get(), &status) != 0) return fail(errno, systemReason(errno));
+    if (::fstat(fd.get(), &status) != 0) return failOrMissing(errno);
     if (auto refused = check(status)) return *refused;
     if (const int error = readUpTo(fd.get(), maxBytes, result.bytes))
         return fail(error, systemReason(error));
@@ -401,7 +398,7 @@ std::optional<FileError> AppendFile::create(const fs::path& file) {
     fd_ = fd;
     path_ = file;
     if (const int error = syncFolder(file.parent_path())) {
-        ::unlink(file.c_str());  // a name that may not survive is no journal to rely on
+        ::unlink(file.c_str());  // a file whose name may not survive a power cut is not kept
         close();
         return errorOf(file, error);
     }
@@ -411,7 +408,7 @@ std::optional<FileError> AppendFile::create(const fs::path& file) {
 std::optional<FileError> AppendFile::append(std::string_view record) {
     if (fd_ < 0) return errorOf(path_, EBADF);
     int error = writeAll(fd_, record);
-    if (!error && ::fsync(fd_) != 0) error = errno;
+    if (!error) error = syncDescriptor(fd_);
     if (error) {
         // Leave no part of the record behind: the file keeps exactly the whole records.
         if (::ftruncate(fd_, size_) == 0) ::fsync(fd_);

@@ -1,8 +1,13 @@
 #pragma once
 
-// Reading and writing the file "PREFS", without widgets. Every operation makes one attempt and
-// says plainly what failed; none of them loops, none of them shows anything.
+// Reading and writing the file "PREFS", without widgets, through the program's one way of
+// reading and writing files (files/durable_file.h): a save replaces the file whole or leaves it
+// as it was, a symbolic link named PREFS is written through to its file, and only a small
+// regular file is read (a FIFO, a device or an endless file is refused at once). Every
+// operation makes one attempt and says plainly what failed; none of them loops, none of them
+// shows anything.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,26 +23,9 @@ inline constexpr std::string_view kPrefsFileName = "PREFS";
 // was removed), the bare name, which still resolves against it.
 std::filesystem::path prefsFilePath();
 
-struct PrefsFileText {
-    enum class Status { missing, unreadable, read };
-    Status status = Status::missing;
-    std::string text;    // the whole file, when read
-    std::string reason;  // why it could not be read ("Is a directory", "Permission denied")
-};
-
-// Reads the whole file. Missing means there is no file of that name at all; anything that is
-// there but cannot be read (a folder named PREFS, no permission) is unreadable.
-PrefsFileText readPrefsFile(const std::filesystem::path& file);
-
-struct PrefsFileWrite {
-    bool saved = false;
-    std::string reason;  // why not, when not saved
-};
-
-// Replaces the file with `text` atomically: the text goes into a new file in the same folder,
-// is flushed to the disk, and only then renamed over the file. If any step fails the temporary
-// file is removed, an existing file keeps its old content, and the result says why.
-PrefsFileWrite writePrefsFile(const std::filesystem::path& file, std::string_view text);
+// The most a PREFS file can hold: thirteen short fields are under a hundred bytes, and a file
+// edited by hand may carry some text after them. Anything larger is no preferences file.
+inline constexpr std::size_t kPrefsMaxBytes = 4096;
 
 // The operator's messages, naming the file by its full path and the reason.
 std::string prefsReadFailureMessage(const std::filesystem::path& file, std::string_view reason);

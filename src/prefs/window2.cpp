@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
 #include "prefs/window3.h"
@@ -337,9 +339,13 @@ void Window2::refuseBothAllKeys(QCheckBox* box, const QCheckBox* other, QLabel* 
     setCaptionColour(caption, box->isChecked() ? kGreyCaption : kBlackCaption);
 }
 
+// One message per cause: a failure the operator has already been shown in this dialog (a new
+// file that could not be created as it opened, then the same save on "OK") is not shown again.
 void Window2::tellProblem(const std::string& message) {
+    std::vector<std::string>& shown = outcome_.shownMessages;
+    if (std::find(shown.begin(), shown.end(), message) != shown.end()) return;
     showPrefsMessage(this, message);
-    outcome_.shownMessages.push_back(message);
+    shown.push_back(message);
 }
 
 MethodButtons Window2::methodButtons() const {

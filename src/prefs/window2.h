@@ -8,7 +8,8 @@
 // closes; "Cancel" closes. The opener then reads the file again (main_window_prefs.h).
 //
 // Problems with the file are told to the operator once, in a message box naming the file and
-// the reason, and the dialog goes on with the values it has:
+// the reason (the same message is never shown twice in one opening), and the dialog goes on
+// with the values it has:
 //   - the file cannot be read as the dialog opens: the dialog shows its initial values;
 //   - a missing file cannot be created: the dialog shows its initial values, and it does not
 //     try again until the operator presses "OK";

@@ -1,18 +1,19 @@
 #include "report/report_file.h"
 
-#include <QSaveFile>
+#include <QFile>
+
+#include <string_view>
+
+#include "files/durable_file.h"
 
 namespace korvanel {
 
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
+    const QByteArray name = QFile::encodeName(path);
+    const auto failure =
+        replaceFile(std::filesystem::path(name.toStdString()),
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (failure) return QString::fromStdString(failure->reason);
     return std::nullopt;
 }
 

@@ -7,11 +7,10 @@
 
 namespace korvanel {
 
-// Writes `bytes` to the file at `path`, replacing a file of that name. The bytes go to a
-// temporary file beside the target, which replaces the target only once it is completely
-// written, so a failed save never leaves a truncated file where a good one stood.
-// Returns nothing on success, or the reason the file could not be written ("Is a directory",
-// "Not a directory", "File too large", ...).
+// Makes `bytes` the whole content of the file at `path` (a report, a PDF file printed to) the
+// program's one way (files/durable_file.h): a failed save leaves the old file as it was and no
+// partial file behind. Returns nothing on success, or the reason the file could not be written
+// ("Is a directory", "No space left on device", ...).
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes);
 
 }  // namespace korvanel

@@ -1,9 +1,11 @@
 #include "report/window4.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,6 +16,7 @@
 #include "report/report_printing.h"
 #include "ui/accessible_texts.h"
 #include "ui/file_types.h"
+#include "ui/fixed_layout.h"
 #include "ui/single_instance.h"
 
 namespace korvanel {
@@ -21,15 +24,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QFont buttonFont() {
-    return QFont(QStringLiteral("Times"), 12);
-}
-
 QPushButton* makeButton(const char* name, const QString& caption, int top, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(562, top, 69, 20);
-    button->setFont(buttonFont());
+    button->setFont(pixelFont("Times", 12));
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -101,20 +100,49 @@ int Window4::printTo(QPagedPaintDevice& device) const {
 void Window4::PushButton1_Action() {
     QPrinter printer(QPrinter::HighResolution);
     if (!askPrinter(printer, this)) return;
-    const int pages = printTo(printer);
+    const QString file = printer.outputFileName();
+    const int pages = file.isEmpty() ? printTo(printer) : printToFile(printer, file);
     if (pages > 0) emit printed(pages);
+}
+
+// The print dialog's "print to file": the PDF is made in memory with the printer's settings
+// and then saved the way a report is, so that a file which cannot be written completely is
+// reported and the old file kept (the printer's own PDF output drops its write errors).
+int Window4::printToFile(const QPrinter& printer, const QString& path) {
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    int pages = 0;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        pages = printTo(writer);
+    }
+    if (pages == 0) return 0;
+    if (const auto reason = writeFileReplacing(path, pdf.data())) {
+        tellNotWritten(tr("The printed report could not be written to"), path, *reason);
+        return 0;
+    }
+    return pages;
 }
 
 void Window4::PushButton2_Action() {
     const QString path = askSavePath(this);
     if (path.isEmpty()) return;
     if (const auto reason = writeFileReplacing(path, text().toUtf8())) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The report could not be saved to\n%1\n\n%2")
-                                 .arg(QDir::toNativeSeparators(path), *reason));
+        tellNotWritten(tr("The report could not be saved to"), path, *reason);
         return;
     }
     emit saved(path);
+}
+
+void Window4::tellNotWritten(const QString& what, const QString& path, const QString& reason) {
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("%1\n%2\n\n%3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 void Window4::PushButton3_Action() {

@@ -11,6 +11,10 @@
 // and printed on its own line. Reading the text back (text(), used by "Save") gives every line
 // end as CR LF, whether it came from the report or was typed: a saved report therefore holds
 // CR LF after every line and opens right in any ordinary editor.
+//
+// Files. "Save", and "Print" to a file (the print dialog's "Print to File", a PDF), write the
+// file completely or not at all (report/report_file.h): when it cannot be written, an older
+// file of that name keeps its bytes, and one message names the file and the reason.
 
 #include <QPointer>
 #include <QString>
@@ -56,6 +60,11 @@ public:
     QPushButton* const PushButton1;
     QPushButton* const PushButton2;
     QPushButton* const PushButton3;
+
+private:
+    int printToFile(const QPrinter& printer, const QString& path);
+    // One message: what could not be written, the file and the reason.
+    void tellNotWritten(const QString& what, const QString& path, const QString& reason);
 
 signals:
     // A save went through completely: the file at `path` holds the text.

@@ -1,9 +1,5 @@
 #include "run/run_journal.h"
 
-#include <fcntl.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -17,10 +13,6 @@ namespace {
 
 // Names tried for one start time before giving up: the plain one, then _2 .. _999.
 constexpr int kMaxNameSuffix = 999;
-
-std::string reasonOf(int error) {
-    return std::system_category().message(error);
-}
 
 std::string dateText(const LocalDateTime& t) {
     char buffer[64];
@@ -70,13 +62,19 @@ std::string rowText(const StepResult& step) {
            numberText(step.interval.upper) + "," + std::to_string(step.cue.stage) + "\n";
 }
 
-// Makes the folder's list of files durable, so a new journal survives a power cut by name
-// too. Some file systems cannot sync a folder; the file's own data is synced regardless.
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// "2026-12-13_143005.csv", or with the suffix "_n" for the n-th name tried (n > 1).
+std::string journalFileName(const std::string& stem, int n) {
+    std::string name = stem;
+    if (n > 1) name.append("_").append(std::to_string(n));
+    return name.append(".csv");
+}
+
+// Whether an environment value names a folder a journal may go below: an absolute path other
+// than the root folder itself.
+bool namesUserFolder(const char* value) {
+    if (value == nullptr) return false;
+    const std::filesystem::path folder(value);
+    return folder.is_absolute() && folder.lexically_normal() != folder.root_path();
 }
 
 }  // namespace
@@ -160,37 +158,46 @@ std::string csvField(std::string_view text) {
     return quoted;
 }
 
+std::filesystem::path journalFolder(const char* xdgDataHome, const char* home) {
+    std::filesystem::path data;
+    if (namesUserFolder(xdgDataHome)) {
+        data = xdgDataHome;
+    } else if (namesUserFolder(home)) {
+        data = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    return data.lexically_normal() / "korvanel" / "runs";
+}
+
 std::string journalFailureMessage(const JournalFailure& failure) {
-    return "This run's answers cannot be saved to its journal file.\n\n"
-           "Path: " +
-           failure.path.string() + "\nReason: " + failure.reason +
+    const std::string path =
+        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+    return "This run's answers cannot be saved to its journal file.\n\n" + path +
+           "Reason: " + failure.reason +
            "\n\nThe run goes on as usual; the history on screen and the report still hold "
            "every answer.";
 }
 
-RunJournal::~RunJournal() {
-    close();
-}
+RunJournal::~RunJournal() = default;
 
-void RunJournal::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
-void RunJournal::fail(const std::filesystem::path& where, int error) {
-    close();
-    if (!failure_) failure_ = JournalFailure{where, reasonOf(error)};
+void RunJournal::fail(const FileError& error) {
+    file_.close();
+    if (!failure_) failure_ = JournalFailure{error.path, error.reason};
 }
 
 void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader& header) {
     end(header.startedAt, JournalEndReason::start);
-    close();
+    file_.close();
     path_.clear();
-    written_ = 0;
     endIsLast_ = false;
     failure_.reset();
     messageTaken_ = false;
 
+    if (folder.empty()) {
+        failure_ = JournalFailure{folder, kNoDataFolderReason};
+        return;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -199,56 +206,38 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
     }
 
     const std::string stem = journalFileStem(header.startedAt, header.details.subject);
-    for (int n = 1; n <= kMaxNameSuffix && fd_ < 0; ++n) {
-        const std::filesystem::path candidate =
-            folder / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".csv");
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            fd_ = fd;
-            path_ = candidate;
-        } else if (errno != EEXIST) {
-            fail(candidate, errno);
+    for (int n = 1; n <= kMaxNameSuffix; ++n) {
+        const auto created = file_.create(folder / journalFileName(stem, n));
+        if (!created) break;
+        if (created->code != EEXIST || n == kMaxNameSuffix) {
+            fail(*created);
             return;
         }
     }
-    if (fd_ < 0) {
-        fail(folder / (stem + "_" + std::to_string(kMaxNameSuffix) + ".csv"), EEXIST);
-        return;
+    path_ = file_.path();
+    write(headerText(header));
+    if (!file_.isOpen()) {
+        // A journal without its header is no journal: nothing of it is left behind.
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+        path_.clear();
     }
-    if (writeDurably(headerText(header))) syncFolder(folder);
 }
 
 void RunJournal::append(const StepResult& step) {
-    if (fd_ < 0) return;
-    if (writeDurably(rowText(step))) endIsLast_ = false;
+    if (!file_.isOpen()) return;
+    write(rowText(step));
+    if (file_.isOpen()) endIsLast_ = false;
 }
 
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
-    if (fd_ < 0 || endIsLast_) return;
-    if (writeDurably(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)})))
-        endIsLast_ = true;
+    if (!file_.isOpen() || endIsLast_) return;
+    write(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)}));
+    if (file_.isOpen()) endIsLast_ = true;
 }
 
-bool RunJournal::writeDurably(std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            // Leave no half row behind: the file keeps exactly the complete lines.
-            if (done > 0 && ::ftruncate(fd_, static_cast<off_t>(written_)) == 0) ::fsync(fd_);
-            fail(path_, error);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd_) != 0) {
-        fail(path_, errno);
-        return false;
-    }
-    written_ += static_cast<long long>(done);
-    return true;
+void RunJournal::write(std::string_view lines) {
+    if (const auto failure = file_.append(lines)) fail(*failure);
 }
 
 std::optional<std::string> RunJournal::takeFailureMessage() {

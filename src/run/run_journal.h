@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/durable_file.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_details.h"
@@ -40,9 +41,10 @@ namespace korvanel {
 // go on into the same file with steps counted from 1 again, as the trial log goes on, until
 // the next START begins a new file; their end comes with that START or Quit.
 //
-// The journal never stops a run: when its folder or file cannot be created or written, it
-// stops writing for that run, keeps the path and the reason, and offers a message for the
-// operator once. It throws nothing on a file error and never waits for anyone.
+// The journal never stops a run: when its folder or file cannot be created or written (or
+// there is no folder for it at all), it stops writing for that run, keeps the path and the reason,
+// and offers a message for the operator once. It throws nothing on a file error and never waits for
+// anyone.
 
 // A moment in local time, as the wall clock shows it.
 struct LocalDateTime {
@@ -61,6 +63,7 @@ LocalDateTime localNow();
 
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
+
 // "S014_2026-12-13_143005": the same, begun by the subject identifier made safe for file
 // names; without a usable subject, as above.
 std::string journalFileStem(const LocalDateTime& time, std::string_view subject);
@@ -111,6 +114,18 @@ std::optional<std::string> unescapeHeaderValue(std::string_view text);
 inline constexpr const char* kJournalColumns =
     "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage";
 
+// The folder of the run journals: "korvanel/runs" in the user's data folder, which is
+// $XDG_DATA_HOME when that names an absolute folder, else $HOME/.local/share (both as the
+// platform's per-user application data folder has it). Empty when neither names an absolute
+// folder other than the root folder: a journal is never written into the root of the file
+// system, whatever the environment lacks. Pass std::getenv's values (null when unset).
+std::filesystem::path journalFolder(const char* xdgDataHome, const char* home);
+
+// Why a run has no journal when journalFolder found no folder.
+inline constexpr const char* kNoDataFolderReason =
+    "There is no folder for the journals: neither XDG_DATA_HOME nor HOME names the user's "
+    "folder";
+
 // Where and why writing a journal failed.
 struct JournalFailure {
     std::filesystem::path path;  // the folder or file that could not be written
@@ -129,7 +144,9 @@ public:
 
     // START: ends and closes the previous run's file (its end line at the new start time) and
     // begins a new one in `folder` (created with its parents when missing), named by the
-    // subject and the start time, holding the comment lines and the column names.
+    // subject and the start time, holding the comment lines and the column names. An empty
+    // `folder` means there is no folder for journals at all
+    // (journalFolder found none): this run's journal fails with kNoDataFolderReason.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
     // One accepted answer: appends its row and returns once it is on the disk. Does nothing
@@ -146,25 +163,23 @@ public:
     std::optional<std::string> takeFailureMessage();
 
     // Whether this run's rows are being written.
-    bool isWriting() const { return fd_ >= 0; }
+    bool isWriting() const { return file_.isOpen(); }
     // This run's file (empty before the first begin, and when no file could be created).
     const std::filesystem::path& path() const { return path_; }
     // This run's failure, if any.
     const std::optional<JournalFailure>& failure() const { return failure_; }
 
 private:
-    void close();
-    void fail(const std::filesystem::path& where, int error);
-    // Writes all of `text` after the rows already written and syncs it; on failure drops any
-    // part of it that reached the file.
-    bool writeDurably(std::string_view text);
+    // Stops writing this run and keeps the first failure.
+    void fail(const FileError& error);
+    // Appends whole lines durably (files/durable_file.h); a failure stops the run's journal.
+    void write(std::string_view lines);
 
-    int fd_ = -1;
+    AppendFile file_;
     std::filesystem::path path_;
-    long long written_ = 0;   // bytes of complete lines in the file
-    bool endIsLast_ = false;  // the last line written is an end line
     std::optional<JournalFailure> failure_;
     bool messageTaken_ = false;
+    bool endIsLast_ = false;  // the last line written is an end line
 };
 
 }  // namespace korvanel

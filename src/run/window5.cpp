@@ -7,6 +7,7 @@
 
 #include "format/number_text.h"
 #include "ui/accessible_texts.h"
+#include "ui/fixed_layout.h"
 
 namespace korvanel {
 namespace {
@@ -16,12 +17,6 @@ constexpr int kHeight = 97;
 
 std::optional<double> typedThreshold(const QLineEdit& field) {
     return parseNumber(field.text().toStdString());
-}
-
-QFont buttonFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(10);
-    return font;
 }
 
 }  // namespace
@@ -52,14 +47,14 @@ Window5::Window5(QWidget* parent)
     PushButton1 = new QPushButton(QStringLiteral("Enter"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(83, 60, 69, 20);
-    PushButton1->setFont(buttonFont());
+    PushButton1->setFont(pixelFont("Arial", 10));
     PushButton1->setDefault(true);
     PushButton1->setEnabled(false);
 
     PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(162, 60, 69, 20);
-    PushButton2->setFont(buttonFont());
+    PushButton2->setFont(pixelFont("Arial", 10));
 
     setTabOrder(EditField1, PushButton1);
     setTabOrder(PushButton1, PushButton2);

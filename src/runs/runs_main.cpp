@@ -46,6 +46,10 @@ std::vector<RunEntry> chosen(const RunListing& listing, const std::optional<std:
 
 // The journals in the folder; nothing (and the reason on `err`) when it cannot be read.
 std::optional<RunListing> readRunsFolder(const std::filesystem::path& folder, std::ostream& err) {
+    if (folder.empty()) {
+        err << kProgram << ": " << kNoDataFolderReason << "\n";
+        return std::nullopt;
+    }
     RunListing listing = listRuns(folder);
     if (listing.folderProblem.empty()) return listing;
     err << kProgram << ": cannot read " << folder.string() << ": " << listing.folderProblem << "\n";

@@ -119,7 +119,8 @@ void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<Thresho
     // Dates that would run into each other: only every k-th is written.
     const qreal dateWidth = 72;
     const std::size_t every = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::ceil(dateWidth * static_cast<double>(layout.xTicks.size()) / a.width())));
+        1, static_cast<std::size_t>(
+               std::ceil(dateWidth * static_cast<double>(layout.xTicks.size()) / a.width())));
     for (std::size_t i = 0; i < layout.xTicks.size(); ++i) {
         const auto& [px, label] = layout.xTicks[i];
         painter.setPen(QColor::fromRgb(kGridColour));

@@ -1,9 +1,9 @@
 #include "sim/sim_main.h"
 
 #include <exception>
-#include <fstream>
 #include <variant>
 
+#include "files/durable_file.h"
 #include "sim/command_line.h"
 #include "sim/replay.h"
 #include "sim/simulate.h"
@@ -12,12 +12,10 @@
 namespace korvanel::sim {
 namespace {
 
+// Replaces the file whole, or leaves it as it was and says which file and why.
 bool writeFile(const std::string& path, const std::string& text, std::ostream& err) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "korvanel-sim: cannot write " << path << "\n";
+    if (const auto failure = replaceFile(path, text)) {
+        err << "korvanel-sim: cannot write " << path << ": " << failure->reason << "\n";
         return false;
     }
     return true;

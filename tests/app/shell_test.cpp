@@ -18,7 +18,6 @@
 #include "display/window1.h"
 #include "display/window1_driver.h"
 #include "run/window5.h"
-#include "runs/runs_folder.h"
 #include "support/widget_test.h"
 #include "ui/file_types.h"
 #include "ui/menu_bar1.h"
@@ -125,9 +124,6 @@ void ShellTest::applicationObject() {
     QCOMPARE(QCoreApplication::organizationName(), QString());
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
              QDir::current().filePath(QStringLiteral("data/korvanel")));
-    // The run journals' folder, which korvanel-runs finds without an application object.
-    QCOMPARE(QString::fromStdString(runsFolder().string()),
-             QDir::current().filePath(QStringLiteral("data/korvanel/runs")));
     QVERIFY(app().menuBar());
     QCOMPARE(app().menuBar()->objectName(), QStringLiteral("MenuBar1"));
     QVERIFY(!app().menuBar()->isVisible());

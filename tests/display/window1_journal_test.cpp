@@ -18,6 +18,7 @@
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "run/readouts.h"
+#include "run/run_journal.h"
 #include "support/csv_records.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
@@ -94,6 +95,8 @@ private slots:
     void journalFollowsTheHistoryAfterEveryAnswer();
     void answersAfterResetGoToTheRunsJournal();
     void journalThatCannotBeWrittenIsToldOncePerRun();
+    void journalFolderComesFromTheEnvironment_data();
+    void journalFolderComesFromTheEnvironment();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -225,6 +228,74 @@ void Window1JournalTest::journalThatCannotBeWrittenIsToldOncePerRun() {
     answer(w, "n");
     QCOMPARE(w.run.stepnum, 1);
     QCOMPARE(journalMessages(w).size(), 1);
+}
+
+void Window1JournalTest::journalFolderComesFromTheEnvironment_data() {
+    // "-" leaves a variable unset; "~" stands for the test's working folder.
+    QTest::addColumn<QString>("xdgDataHome");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("folder");  // below the working folder; empty: no journal
+    QTest::newRow("data home set") << "~/data"
+                                   << "~/home"
+                                   << "data/korvanel/runs";
+    QTest::newRow("home only") << "-"
+                               << "~/home"
+                               << "home/.local/share/korvanel/runs";
+    QTest::newRow("neither set") << "-"
+                                 << "-"
+                                 << "";
+    QTest::newRow("home is the root folder") << "-"
+                                             << "/"
+                                             << "";
+}
+
+// The program's own window (no journal folder of the test's) takes the journal folder from the
+// environment at START. Where the environment names no user folder, the run goes on without a
+// journal, is told so once, and nothing is written into the root folder.
+void Window1JournalTest::journalFolderComesFromTheEnvironment() {
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, home);
+    QFETCH(QString, folder);
+    Window1Seams seams = testSeams();
+    seams.journalFolder.clear();
+    QVERIFY(fixture_.reopen(seams));
+    Window1& w = fixture_.window();
+
+    const bool rootDataBefore = std::filesystem::exists("/.local/share/korvanel");
+    const auto setOrUnset = [](const char* name, QString value) {
+        if (value == QStringLiteral("-")) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value.replace(QLatin1Char('~'), QDir::currentPath()).toLocal8Bit());
+        }
+    };
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    setOrUnset("XDG_DATA_HOME", xdgDataHome);
+    setOrUnset("HOME", home);
+    startRun(w, 2);
+    hadXdg ? qputenv("XDG_DATA_HOME", savedXdg) : qunsetenv("XDG_DATA_HOME");
+    hadHome ? qputenv("HOME", savedHome) : qunsetenv("HOME");
+    answer(w, "nyn");
+    QCOMPARE(w.run.stepnum, 3);
+
+    if (folder.isEmpty()) {
+        QVERIFY(w.journal.path().empty());
+        const QList<QMessageBox*> shown = journalMessages(w);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0]->text().contains(QString::fromLatin1(kNoDataFolderReason)),
+                 qPrintable(shown[0]->text()));
+        QCOMPARE(std::filesystem::exists("/.local/share/korvanel"), rootDataBefore);
+        return;
+    }
+    QCOMPARE(journalMessages(w).size(), 0);
+    QCOMPARE(QString::fromStdString(w.journal.path().parent_path().string()),
+             QDir::current().filePath(folder));
+    const std::optional<Journal> journal = readJournal(w.journal.path());
+    QVERIFY(journal);
+    QCOMPARE(journal->rows.size(), std::size_t{3});
 }
 
 }  // namespace korvanel

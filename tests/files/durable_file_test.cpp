@@ -69,7 +69,7 @@ protected:
         fs::create_directory(work_);
     }
     void TearDown() override {
-        if (smallDisk_) testing_support::unmountSmallDisk(work_);
+        smallDisk_.reset();
         std::error_code ignored;
         fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(root_, ignored);
@@ -77,17 +77,16 @@ protected:
 
     // Makes `work` a small disk; false (with the reason to skip) where that is not possible.
     bool makeSmallDisk(std::string& whyNot) {
-        if (auto refused = testing_support::mountSmallDisk(work_, 256 * 1024)) {
-            whyNot = *refused;
-            return false;
-        }
-        smallDisk_ = true;
-        return true;
+        smallDisk_.emplace(work_, 256 * 1024);
+        if (!smallDisk_->whyNot()) return true;
+        whyNot = *smallDisk_->whyNot();
+        smallDisk_.reset();
+        return false;
     }
 
     fs::path root_;
     fs::path work_;
-    bool smallDisk_ = false;
+    std::optional<testing_support::SmallDisk> smallDisk_;
 };
 
 // --- Replacing a file that cannot be replaced: the table of faults ---

@@ -11,6 +11,7 @@
 #include "prefs/main_window_prefs.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "support/unwritable_working_folder.h"
 #include "support/widget_test.h"
 
 using korvanel::MainWindowPrefsTargets;
@@ -286,18 +287,31 @@ private slots:
         compareWith(main, kOpeningValues);
     }
 
+    void missingFileThatCannotBeCreatedThenOkKeepsTheChoices_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("working folder removed") << "removed";
+        QTest::newRow("working folder on a full disk") << "full disk";
+    }
+
+    // Started where no PREFS can be made: the new file fails as the dialog opens and the same
+    // save fails on OK; the operator is told once, and the choices apply.
     void missingFileThatCannotBeCreatedThenOkKeepsTheChoices() {
-        QVERIFY(QDir(fixture_.path()).removeRecursively());
+        QFETCH(QString, folder);
+        const korvanel::testing_support::UnwritableWorkingFolder unwritable(folder);
+        if (unwritable.skipReason()) QSKIP(unwritable.skipReason()->c_str());
         StandInMainWindow main;
         ModalDriver driver(5000);
         driver.then<Window2>([](Window2* w) {
             click(w->RadioButton1);
             click(w->PushButton4);
         });
-        korvanel::loadMainWindowPrefs(&main, main.targets());
+        const auto shown = korvanel::loadMainWindowPrefs(&main, main.targets());
         QVERIFY(!driver.timedOut);
         QCOMPARE(driver.modalWidgetsSeen, 1);
-        QCOMPARE(driver.messages.size(), 2);  // creating at opening, saving at OK
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages[0].contains("could not be saved"));
+        QVERIFY2(driver.messages[0].contains(unwritable.reason()), qPrintable(driver.messages[0]));
+        QCOMPARE(shown.size(), std::size_t(1));
         compareWith(main, MainValues{0, 100, 100, 121, 110, false, false, 1});
     }
 

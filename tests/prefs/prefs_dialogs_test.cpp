@@ -12,8 +12,10 @@
 #include <QtTest>
 
 #include "prefs/prefs_codec.h"
+#include "prefs/prefs_file.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "support/unwritable_working_folder.h"
 #include "support/widget_test.h"
 
 using korvanel::Window2;
@@ -533,6 +535,38 @@ private slots:
         QVERIFY(driver.messages[0].contains("could not be saved"));
         QVERIFY(driver.messages[0].contains("No such file or directory"));
         QVERIFY(!outcome.unsavedValues);
+    }
+
+    void sameSaveFailureIsToldOnce_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("working folder removed") << "removed";
+        QTest::newRow("working folder on a full disk") << "full disk";
+    }
+
+    // No PREFS can be made: the new file fails as the dialog opens, and the same save fails
+    // again on OK. One cause, one message; the dialog still hands its values on.
+    void sameSaveFailureIsToldOnce() {
+        QFETCH(QString, folder);
+        const korvanel::testing_support::UnwritableWorkingFolder unwritable(folder);
+        if (unwritable.skipReason()) QSKIP(unwritable.skipReason()->c_str());
+        // The full path; the bare name where the working folder has gone and cannot be named.
+        const QString path = QString::fromStdString(korvanel::prefsFilePath().string());
+        ModalDriver driver(5000);
+        driver.then<Window2>([](Window2* w) {
+            w->Slider1->setValue(33);
+            click(w->PushButton4);
+        });
+        const Window2::Outcome outcome = Window2::runModal(nullptr);
+        QVERIFY(!driver.timedOut);
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages[0].contains("could not be saved"));
+        QVERIFY(driver.messages[0].contains("\"" + path + "\""));
+        QVERIFY2(driver.messages[0].contains(unwritable.reason()), qPrintable(driver.messages[0]));
+        QCOMPARE(outcome.shownMessages.size(), std::size_t(1));
+        QVERIFY(!outcome.saved);
+        QVERIFY(outcome.unsavedValues);
+        QCOMPARE(outcome.unsavedValues->voiceVolume, 33);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
 private:

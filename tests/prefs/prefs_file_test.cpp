@@ -1,10 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "prefs/prefs_file.h"
+#include "support/case_name.h"
+#include "support/file_faults.h"
 
 namespace korvanel {
 namespace {
@@ -53,119 +54,98 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static bool runningAsRoot() { return ::geteuid() == 0; }
 
     fs::path folder_;
     fs::path file_;
 };
 
 TEST_F(PrefsFile, MissingFileIsMissingNotAFailure) {
-    const PrefsFileText read = readPrefsFile(file_);
-    EXPECT_EQ(read.status, PrefsFileText::Status::missing);
     EXPECT_EQ(loadPrefs(file_).status, PrefsLoad::Status::missing);
     EXPECT_EQ(loadPrefs(file_).message, "");
 }
 
-TEST_F(PrefsFile, WritesExactlyTheTextAndLeavesNothingElse) {
-    const PrefsFileWrite write = writePrefsFile(file_, newPrefsFileText());
-    ASSERT_TRUE(write.saved) << write.reason;
-    EXPECT_EQ(contentOf(file_), newPrefsFileText());
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"PREFS"});
-
-    const PrefsFileText read = readPrefsFile(file_);
-    EXPECT_EQ(read.status, PrefsFileText::Status::read);
-    EXPECT_EQ(read.text, newPrefsFileText());
-}
-
-TEST_F(PrefsFile, ReplacesALongerFileWhole) {
+TEST_F(PrefsFile, SavesExactlyTheTextAndLeavesNothingElse) {
     putFile(file_, std::string(500, 'x'));
-    ASSERT_TRUE(writePrefsFile(file_, "short").saved);
-    EXPECT_EQ(contentOf(file_), "short");
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"PREFS"});
-}
-
-TEST_F(PrefsFile, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
-    const mode_t mask = ::umask(022);
-    ASSERT_TRUE(writePrefsFile(file_, "one").saved);
-    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
-    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(writePrefsFile(file_, "two").saved);
-    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-    ::umask(mask);
-}
-
-TEST_F(PrefsFile, FolderNamedPrefsCannotBeReadOrReplaced) {
-    fs::create_directory(file_);
-
-    const PrefsFileText read = readPrefsFile(file_);
-    EXPECT_EQ(read.status, PrefsFileText::Status::unreadable);
-    EXPECT_EQ(read.reason, "Is a directory");
-
-    const PrefsFileWrite write = writePrefsFile(file_, newPrefsFileText());
-    EXPECT_FALSE(write.saved);
-    EXPECT_THAT(write.reason, HasSubstr("Is a directory"));
-    EXPECT_TRUE(fs::is_directory(file_));
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"PREFS"});  // no temporary file left
-}
-
-TEST_F(PrefsFile, FolderThatIsARegularFileFailsEvenForRoot) {
-    putFile(folder_ / "plain", "not a folder");
-    const fs::path inside = folder_ / "plain" / "PREFS";
-
-    const PrefsFileText read = readPrefsFile(inside);
-    EXPECT_EQ(read.status, PrefsFileText::Status::unreadable);
-    EXPECT_EQ(read.reason, "Not a directory");
-
-    const PrefsFileWrite write = writePrefsFile(inside, newPrefsFileText());
-    EXPECT_FALSE(write.saved);
-    EXPECT_THAT(write.reason, HasSubstr("Not a directory"));
-    EXPECT_EQ(contentOf(folder_ / "plain"), "not a folder");
-}
-
-TEST_F(PrefsFile, ReadOnlyFolderKeepsTheGoodFile) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders; see the full-disk test";
-    putFile(file_, newPrefsFileText());
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-
-    const PrefsFileWrite write = writePrefsFile(file_, "PESTPREFS\t1");
-    EXPECT_FALSE(write.saved);
-    EXPECT_THAT(write.reason, HasSubstr("Permission denied"));
+    ASSERT_EQ(savePrefs(file_, newFilePrefs()), std::nullopt);
     EXPECT_EQ(contentOf(file_), newPrefsFileText());
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"PREFS"});
+    const PrefsLoad load = loadPrefs(file_);
+    EXPECT_EQ(load.status, PrefsLoad::Status::read);
+    EXPECT_EQ(load.values.successKey, newFilePrefs().successKey);
 }
 
-TEST_F(PrefsFile, UnreadableFileIsAFailureWithItsReason) {
-    if (runningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
-    putFile(file_, newPrefsFileText());
-    fs::permissions(file_, fs::perms::none);
-    const PrefsFileText read = readPrefsFile(file_);
-    EXPECT_EQ(read.status, PrefsFileText::Status::unreadable);
-    EXPECT_EQ(read.reason, "Permission denied");
+// Anything that is not a small regular file is refused at once with the one message, naming
+// the file and the reason: nothing blocks (a FIFO), nothing is read without end (/dev/zero).
+struct OddPrefs {
+    std::string name;
+    std::string reason;
+};
+
+void PrintTo(const OddPrefs& c, std::ostream* out) {
+    *out << c.name;
 }
 
-// A disk that fills up halfway through the write, made with a file-size limit (which holds for
-// root as well): the good file keeps its content and no partial file is left behind.
+class OddPrefsFile : public PrefsFile, public testing::WithParamInterface<OddPrefs> {
+protected:
+    void arrange(const std::string& kind) {
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+        }
+        if (kind == "link_to_dev_zero") fs::create_symlink("/dev/zero", file_);
+        if (kind == "link_to_dev_null") fs::create_symlink("/dev/null", file_);
+        if (kind == "folder") fs::create_directory(file_);
+        if (kind == "oversized") putFile(file_, newPrefsFileText() + std::string(8000, '\t'));
+    }
+};
+
+TEST_P(OddPrefsFile, IsRefusedAtOnceWithTheFileAndTheReason) {
+    const OddPrefs& c = GetParam();
+    arrange(c.name);
+    const auto startedAt = std::chrono::steady_clock::now();
+    const PrefsLoad load = loadPrefs(file_);
+    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, std::chrono::seconds(5));
+    EXPECT_EQ(load.status, PrefsLoad::Status::failed);
+    EXPECT_EQ(load.message, prefsReadFailureMessage(file_, c.reason));
+    EXPECT_THAT(load.message, HasSubstr("\"" + file_.string() + "\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Odd, OddPrefsFile,
+                         testing::Values(OddPrefs{"fifo", "Not a regular file"},
+                                         OddPrefs{"link_to_dev_zero", "Not a regular file"},
+                                         OddPrefs{"link_to_dev_null", "Not a regular file"},
+                                         OddPrefs{"folder", "Is a directory"},
+                                         OddPrefs{"oversized", "Too large (more than 4096 bytes)"}),
+                         testing_support::CaseName());
+
+// PREFS kept elsewhere through a symbolic link: read through it, and saved through it into the
+// file it names, the link staying a link.
+TEST_F(PrefsFile, LinkedPrefsIsReadAndWrittenThroughTheLink) {
+    fs::create_directory(folder_ / "shared");
+    putFile(folder_ / "shared" / "prefs",
+            "PESTPREFS\t1\t2\t3\t89\t78\t0\t1\t0\t0\t1\t0\tENDOFFILE");
+    fs::create_symlink("shared/prefs", file_);
+    EXPECT_EQ(loadPrefs(file_).values.failKey, 78);
+
+    ASSERT_EQ(savePrefs(file_, newFilePrefs()), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(fs::read_symlink(file_), "shared/prefs");
+    EXPECT_EQ(contentOf(folder_ / "shared" / "prefs"), newPrefsFileText());
+    EXPECT_EQ(loadPrefs(file_).values.failKey, newFilePrefs().failKey);
+}
+
+// A disk that fills up halfway through the save (a file-size limit, which holds for root as
+// well): the good file keeps its content, no partial file is left, and the message says why.
 TEST_F(PrefsFile, DiskFullHalfwayKeepsTheGoodFile) {
     putFile(file_, newPrefsFileText());
-    const std::string longer = "PESTPREFS\t55\t66\t77\t65\t66\t0\t0\t1\t0\t0\t0\tENDOFFILE";
-
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{20, limit.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const PrefsFileWrite write = writePrefsFile(file_, longer);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-
-    EXPECT_FALSE(write.saved);
-    EXPECT_THAT(write.reason, HasSubstr("File too large"));
+    PrefsValues values = newFilePrefs();
+    values.successKey = 65;
+    std::optional<std::string> failure;
+    {
+        const testing_support::FileSizeLimit limit(20);
+        failure = savePrefs(file_, values);
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, prefsSaveFailureMessage(file_, "File too large"));
     EXPECT_EQ(contentOf(file_), newPrefsFileText());
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"PREFS"});
 }

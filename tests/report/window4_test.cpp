@@ -17,15 +17,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <optional>
 #include <string>
 
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/window4.h"
+#include "support/file_faults.h"
 #include "support/widget_test.h"
+#include "ui/fixed_layout.h"
 #include "ui/single_instance.h"
 
 namespace korvanel {
@@ -100,7 +100,8 @@ private slots:
     void saveDialogOffersRtfAndText();
     void saveFailureShowsMessage_data();
     void saveFailureShowsMessage();
-    void diskFullKeepsTheOldFile();
+    void fileFaultsKeepTheOldFileWithOneMessage_data();
+    void fileFaultsKeepTheOldFileWithOneMessage();
 
     void printCancelledPrintsNothing();
     void printDialogCancelPrintsNothing();
@@ -155,8 +156,10 @@ void Window4Test::layout() {
     for (const auto& b : buttons) {
         QCOMPARE(b.button->text(), b.caption);
         QCOMPARE(b.button->geometry(), b.geometry);
+        // Times 12 in pixels, as every other Times 12 control of the program.
         QCOMPARE(b.button->font().family(), QStringLiteral("Times"));
-        QCOMPARE(b.button->font().pointSize(), 12);
+        QCOMPARE(b.button->font().pixelSize(), 12);
+        QCOMPARE(b.button->font(), pixelFont("Times", 12));
         QVERIFY(!b.button->isDefault());
         QVERIFY(!b.button->autoDefault());
     }
@@ -462,28 +465,62 @@ void Window4Test::saveFailureShowsMessage() {
     QVERIFY(!QFileInfo(path).isFile());
 }
 
-// A write that fails half-way (here: the file-size limit standing in for a full disk) leaves
-// the old file as it was and no temporary file behind.
-void Window4Test::diskFullKeepsTheOldFile() {
-    const QString path = fixture_.filePath("report.rtf");
-    const QByteArray good("a good old report\r\n");
-    writeAll(path, good);
+void Window4Test::fileFaultsKeepTheOldFileWithOneMessage_data() {
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("fullDisk");  // else: the file-size limit
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("save on a full disk") << false << true << "No space left on device";
+    QTest::newRow("save over the file-size limit") << false << false << "File too large";
+    QTest::newRow("print to a file on a full disk") << true << true << "No space left on device";
+    QTest::newRow("print to a file over the file-size limit") << true << false << "File too large";
+}
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto error = writeFileReplacing(path, QByteArray(200000, 'r'));
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, oldHandler);
+// A report saved, or printed to a PDF file, where it cannot be written completely: the old file
+// keeps its bytes, nothing else is left in its folder, and one message names the file and the
+// reason.
+void Window4Test::fileFaultsKeepTheOldFileWithOneMessage() {
+    QFETCH(bool, print);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
 
-    QVERIFY(error.has_value());
-    QVERIFY(!error->isEmpty());
-    QCOMPARE(readAll(path), good);
-    QCOMPARE(QDir(fixture_.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{"report.rtf"});
+    const QString folder = fixture_.filePath("disk");
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<testing_support::SmallDisk> disk;
+    if (fullDisk) {
+        disk.emplace(folder.toStdString(), 256 * 1024);
+        if (disk->whyNot()) QSKIP(disk->whyNot()->c_str());
+    }
+    const QString path = folder + (print ? "/report.pdf" : "/report.rtf");
+    const QByteArray old("a good old report\r\n");
+    writeAll(path, old);
+    if (fullDisk) QVERIFY(testing_support::fillDisk((folder + "/filler").toStdString(), 4096));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    Window4* window = showReport(reportWithSteps(400));  // more than the room that is left
+    window->askSavePath = [&](QWidget*) { return path; };
+    window->askPrinter = [&](QPrinter& printer, QWidget*) {
+        // What the print dialog's "Print to File (PDF)" sets.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    };
+    QSignalSpy saved(window, &Window4::saved);
+    QSignalSpy printed(window, &Window4::printed);
+    testing_support::ModalDriver driver;
+    {
+        std::optional<testing_support::FileSizeLimit> limit;
+        if (!fullDisk) limit.emplace(4096);
+        QTest::mouseClick(print ? window->PushButton1 : window->PushButton2, Qt::LeftButton);
+    }
+
+    QVERIFY(!driver.timedOut);
+    const QString what = print ? QStringLiteral("The printed report could not be written to")
+                               : QStringLiteral("The report could not be saved to");
+    QCOMPARE(driver.messages, QStringList{what + "\n" + path + "\n\n" + reason});
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(printed.count(), 0);
 }
 
 void Window4Test::printCancelledPrintsNothing() {

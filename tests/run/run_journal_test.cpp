@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "run/readouts.h"
 #include "support/case_name.h"
 #include "support/csv_records.h"
+#include "support/file_faults.h"
 #include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CsvRecord;
+using testing_support::FileSizeLimit;
 using testing_support::everyDetailSet;
 using testing_support::parseCsv;
 
@@ -381,26 +382,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedFolderCase{"folder_is_a_file", "runs", "runs", "Not a directory"}),
     testing_support::CaseName());
 
-// Lowers the largest file size this process may write, so that writes fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-
 TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
@@ -431,6 +412,91 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     ASSERT_EQ(read.rows.size(), 2u);
     expectRowOf(read.rows[1], steps[1]);
 }
+
+// A full disk at START: no journal is left without its header, the operator is told once, and
+// the run goes on.
+TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
+    const fs::path disk = root / "disk";
+    fs::create_directory(disk);
+    const testing_support::SmallDisk small(disk, 64 * 1024);
+    if (small.whyNot()) {
+        GTEST_SKIP() << *small.whyNot();
+    }
+    fs::create_directory(disk / "runs");
+    const bool filled = testing_support::fillDisk(disk / "filler", 0);
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(disk / "runs", journalHeader(2, {20, 80}, kStart));
+    for (char yn : std::string("nyny"))
+        journal.append(answer(run, 2, yn));
+    ASSERT_TRUE(filled);
+
+    EXPECT_TRUE(fs::is_empty(disk / "runs")) << "no journal without its header";
+    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.path().empty());
+    ASSERT_TRUE(journal.failure().has_value());
+    EXPECT_EQ(journal.failure()->path, disk / "runs" / "2026-12-13_143005.csv");
+    EXPECT_EQ(journal.failure()->reason, std::system_category().message(ENOSPC));
+    EXPECT_TRUE(journal.takeFailureMessage().has_value());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    EXPECT_EQ(run.stepnum, 4);
+}
+
+// With no folder for the journals at all the run goes on without one, and says so once.
+TEST_F(JournalTest, NoDataFolderIsToldOncePerRunAndTheRunGoesOn) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(fs::path(), journalHeader(2, {20, 80}, kStart));
+    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.path().empty());
+    const auto message = journal.takeFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(kNoDataFolderReason), std::string::npos) << *message;
+    EXPECT_EQ(message->find("Path:"), std::string::npos) << "no path to name: " << *message;
+    for (char yn : std::string("nyny")) {
+        journal.append(answer(run, 2, yn));
+        EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    }
+    EXPECT_EQ(run.stepnum, 4);
+    journal.begin(fs::path(), journalHeader(2, {20, 80}, kStart));
+    EXPECT_TRUE(journal.takeFailureMessage().has_value()) << "once per run";
+}
+
+// --- Where the journals go ---
+
+struct FolderCase {
+    std::string name;
+    const char* xdgDataHome;
+    const char* home;
+    std::string folder;  // empty: no folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JournalFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(JournalFolder, IsTheUsersDataFolderAndNeverTheRootFolder) {
+    const FolderCase& c = GetParam();
+    EXPECT_EQ(journalFolder(c.xdgDataHome, c.home), fs::path(c.folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, JournalFolder,
+    testing::Values(
+        FolderCase{"data_home_set", "/home/op/data", "/home/op", "/home/op/data/korvanel/runs"},
+        FolderCase{"data_home_with_a_slash_at_the_end", "/data/", "/home/op",
+                   "/data/korvanel/runs"},
+        FolderCase{"home_only", nullptr, "/home/op", "/home/op/.local/share/korvanel/runs"},
+        FolderCase{"empty_data_home", "", "/home/op", "/home/op/.local/share/korvanel/runs"},
+        FolderCase{"relative_data_home", "data", "/home/op", "/home/op/.local/share/korvanel/runs"},
+        FolderCase{"neither_set", nullptr, nullptr, ""}, FolderCase{"both_empty", "", "", ""},
+        FolderCase{"home_is_the_root_folder", nullptr, "/", ""},
+        FolderCase{"home_is_two_slashes", nullptr, "//", ""},
+        FolderCase{"data_home_is_the_root_folder", "/", nullptr, ""},
+        FolderCase{"relative_home", nullptr, "op", ""}),
+    testing_support::CaseName());
 
 TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
     const std::string answers = "nynyynny";

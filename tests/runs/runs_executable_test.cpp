@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "run/run_journal.h"
 #include "support/program_run.h"
 
 namespace {
@@ -54,6 +55,13 @@ TEST_F(RunsExecutable, ElseFromTheUsersLocalShare) {
     EXPECT_EQ(f.status, 0) << f.err;
     EXPECT_NE(f.out.find("S014_2026-11-09_093000.csv"), std::string::npos) << f.out;
     EXPECT_EQ(f.out.find("S016"), std::string::npos) << f.out;
+}
+
+TEST_F(RunsExecutable, WithoutAUserFolderSaysSoAndEndsWithStatusOne) {
+    const Finished f = runWith("XDG_DATA_HOME=relative/path", "list");
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(f.err, std::string("korvanel-runs: ") + korvanel::kNoDataFolderReason + "\n");
 }
 
 TEST_F(RunsExecutable, BadArgumentsEndWithStatusTwoAndTheUsage) {

@@ -1,7 +1,11 @@
 #include "sim/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -10,9 +14,12 @@
 
 #include "sim/sim_main.h"
 #include "support/case_name.h"
+#include "support/file_faults.h"
 
 namespace korvanel::sim {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct RefusedCase {
     std::string name;
@@ -268,15 +275,71 @@ TEST(ParseArguments, EveryValueOfARepeatedOptionIsChecked) {
               std::string::npos);
 }
 
-TEST(RunSim, UnwritableCsvEndsWithStatusOne) {
+// A table that cannot be written completely: status 1, one line naming the file and the reason,
+// and an older file of that name as it was, with nothing left beside it.
+struct OutputFault {
+    std::string name;
+    std::string option;  // --csv or --svg
+    std::string fault;   // "missing folder", "full device", "file-size limit"
+    std::string reason;
+    friend void PrintTo(const OutputFault& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnwritableOutput : public testing::TestWithParam<OutputFault> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sim_output_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path folder_;
+};
+
+TEST_P(UnwritableOutput, EndsWithStatusOneAndKeepsTheOldFile) {
+    const OutputFault& c = GetParam();
+    fs::path path = folder_ / "table";
+    const std::string old = "an older table\n";
+    if (c.fault == "missing folder") path = folder_ / "missing" / "table";
+    if (c.fault == "full device") fs::create_symlink("/dev/full", path);
+    if (c.fault == "file-size limit") std::ofstream(path) << old;
+
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runSim({"simulate", "--subjects", "3", "--steps", "2", "--csv",
-                      "/nonexistent-folder/table.csv"},
-                     out, err),
-              kExitFileError);
-    EXPECT_NE(err.str().find("cannot write /nonexistent-folder/table.csv"), std::string::npos);
+    int status = 0;
+    {
+        std::optional<testing_support::FileSizeLimit> limit;
+        if (c.fault == "file-size limit") limit.emplace(100);
+        status = runSim({"simulate", "--subjects", "3", "--steps", "2", c.option, path.string()},
+                        out, err);
+    }
+    EXPECT_EQ(status, kExitFileError);
+    EXPECT_EQ(err.str(), "korvanel-sim: cannot write " + path.string() + ": " + c.reason + "\n");
+    if (c.fault == "file-size limit") {
+        std::ifstream in(path);
+        std::ostringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), old);
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_))
+        ++entries;
+    EXPECT_EQ(entries, c.fault == "missing folder" ? 0u : 1u) << "nothing left beside it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableOutput,
+                         testing::Values(OutputFault{"csv_in_a_missing_folder", "--csv",
+                                                     "missing folder", "No such file or directory"},
+                                         OutputFault{"csv_to_a_full_device", "--csv", "full device",
+                                                     "No space left on device"},
+                                         OutputFault{"csv_over_the_file_size_limit", "--csv",
+                                                     "file-size limit", "File too large"},
+                                         OutputFault{"svg_over_the_file_size_limit", "--svg",
+                                                     "file-size limit", "File too large"}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel::sim

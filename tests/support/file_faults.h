@@ -30,28 +30,40 @@ inline std::string errnoText(int error) {
     return std::strerror(error);
 }
 
-// Makes `folder` a small disk of its own: a tmpfs of `bytes`, mounted in a mount namespace of
-// this process (nothing outside the test sees it; it goes when the process ends). Returns why
-// that is not possible here, or nothing when `folder` now is the small disk.
-inline std::optional<std::string> mountSmallDisk(const std::filesystem::path& folder,
-                                                 std::size_t bytes) {
-    static const std::optional<std::string> ownNamespace = []() -> std::optional<std::string> {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return "no mount namespace of its own: " + errnoText(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "mounts cannot be made private: " + errnoText(errno);
-        return std::nullopt;
-    }();
-    if (ownNamespace) return "cannot mount a small disk here (" + *ownNamespace + ")";
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-        return "cannot mount a small disk here: " + errnoText(errno);
-    return std::nullopt;
-}
+// A small disk of its own at `folder` (which must exist): a tmpfs of `bytes`, mounted in a
+// mount namespace of this process, so that nothing outside the test sees it and nothing of it
+// outlives the process. Detached again when the object goes (also while a process is still
+// working in it), leaving `folder` an empty folder.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
+        static const std::optional<std::string> ownNamespace = []() -> std::optional<std::string> {
+            if (::unshare(CLONE_NEWNS) != 0)
+                return "no mount namespace of its own: " + errnoText(errno);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return "mounts cannot be made private: " + errnoText(errno);
+            return std::nullopt;
+        }();
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        if (ownNamespace) {
+            whyNot_ = "cannot mount a small disk here (" + *ownNamespace + ")";
+        } else if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            whyNot_ = "cannot mount a small disk here: " + errnoText(errno);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() {
+        if (!whyNot_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
 
-inline void unmountSmallDisk(const std::filesystem::path& folder) {
-    ::umount2(folder.c_str(), MNT_DETACH);
-}
+    // Why there is no small disk (a reason to skip), or nothing when there is one.
+    const std::optional<std::string>& whyNot() const { return whyNot_; }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<std::string> whyNot_;
+};
 
 // Fills the disk that holds `filler` with that file until no more than about `room`
 // bytes are free (a whole number of pages). Returns false when the disk did not fill.
