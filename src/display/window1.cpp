@@ -150,8 +150,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
     connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
-    // However the program is quit, the run's journal says that it ended (once the answers
-    // still waiting have been recorded).
+    // However the program is quit, the answers typed before are recorded, and then the run's
+    // journal says that it ended (slots run in the order they were connected).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::recordWaitingAnswers);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
@@ -290,6 +291,7 @@ void Window1::Timer5_Action() {
 
 void Window1::loadprefs() {
     loadMainWindowPrefs(this, prefsTargets());
+    showKeyLine();
 }
 
 void Window1::PushButton6_Action() {
@@ -297,6 +299,12 @@ void Window1::PushButton6_Action() {
     // which could otherwise fire while the dialog is open.
     Timer5->stop();
     openPrefsDialog(this, prefsTargets());
+    showKeyLine();
+}
+
+// The keys that count now, also after a reading of the preferences during a run.
+void Window1::showKeyLine() {
+    StaticText6->setText(text(keyLine(keys)));
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -376,7 +384,7 @@ void Window1::PushButton1_Action() {
     StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(true);
-    StaticText6->setText(text(keyLine(keys)));
+    showKeyLine();
     PushButton1->setEnabled(false);
     setUpSeeds(selectedMethod());
 
@@ -454,14 +462,14 @@ void Window1::Event_KeyUp(int keyCode) {
 
 void Window1::recordResponse(int response) {
     if (!run.hasRoomForStep()) {
-        tellRunIsFull();
+        if (!quitting_) tellRunIsFull();
         return;
     }
-    cues.playClick(Slider3->value());
+    if (!quitting_) cues.playClick(Slider3->value());
     const std::optional<StepResult> step = run.record(response, selectedMethod());
     if (!step) return;
     journal.append(*step);
-    tellJournalFailure();
+    if (!quitting_) tellJournalFailure();
     updategraph(step->step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
     if (step->mtEstimate) StaticText1->setText(text(*step->mtEstimate));
@@ -474,7 +482,7 @@ void Window1::recordResponse(int response) {
 // The progress cue: the bells of the stages first reached now, then the colour of the highest
 // stage reached (resetvariables sets the same three labels back to black).
 void Window1::showProgress(const ProgressCue& cue) {
-    cues.ringBells(cue, Slider2->value());
+    if (!quitting_) cues.ringBells(cue, Slider2->value());
     if (cue.stage == 0) return;
     for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
         setTextColour(readout, stageColour(cue.stage));
@@ -583,9 +591,31 @@ void Window1::setMethodsEnabled(bool enabled) {
 
 void Window1::clickInTurn(QAbstractButton* button) {
     QPointer<QAbstractButton> target(button);
-    pacer_.submitInTurn([target] {
-        if (target && target->isEnabled()) target->click();
+    pacer_.submitInTurn([this, target] {
+        if (!target || !target->isEnabled()) return;
+        if (quitting_ && opensAWindow(target)) return;
+        target->click();
     });
+}
+
+// Whether clicking the button now would open a window: Print/Save, Prefs, and START of a method
+// that asks for a motor threshold.
+bool Window1::opensAWindow(const QAbstractButton* button) const {
+    if (button == PushButton4 || button == PushButton6) return true;
+    return button == PushButton1 && asksForMotorThreshold(selectedMethod());
+}
+
+// Quit ends the event loop at once; the key releases still waiting for their turn are then
+// recorded in order, with the window already gone from the screen, without their pauses,
+// clicks, bells or messages. Clicks waiting among them run too, unless they would open a
+// window the ending program would close again at once.
+void Window1::recordWaitingAnswers() {
+    keyboard_->releaseWaitingKey();
+    if (pacer_.waiting() == 0) return;
+    hide();
+    quitting_ = true;
+    pacer_.finish();
+    quitting_ = false;
 }
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {

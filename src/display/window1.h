@@ -48,6 +48,8 @@
 //   Reset and Quit end the run's journal with an end line; answers after Reset still go on
 //   into it.
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
+//   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
+//   waiting are then recorded, without pauses or sounds, before the program ends.
 
 #include <QImage>
 #include <QMainWindow>
@@ -234,13 +236,17 @@ private:
     void tellRunIsFull();
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
+    void showKeyLine();
     void clickInTurn(QAbstractButton* button);
     void keepDetails(const RunDetails& edited);
     void endJournalAtQuit();
+    bool opensAWindow(const QAbstractButton* button) const;
+    void recordWaitingAnswers();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
+    bool quitting_ = false;  // recording the answers still waiting as the program ends
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
     QPointer<RunBrowser> runBrowser_;

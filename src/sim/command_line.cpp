@@ -176,8 +176,11 @@ void addReplay(CLI::App& program, ReplayOptions& options, std::vector<std::strin
     })->required();
     addOption(*replay, "--mt", "V",
               "methods 3 and 4: the raw threshold estimate as typed into\n"
-              "the motor-threshold dialog (47, 47.5 or 47,5)",
-              [&options](const std::string& text) { options.motorThreshold = number(text); });
+              "the motor-threshold dialog (47, 47.5 or 47,5), 0 to 100",
+              [&options](const std::string& text) {
+                  options.motorThreshold =
+                      numberIn(text, kLowestMotorThreshold, kHighestMotorThreshold);
+              });
     replay
         ->add_flag("--cancel", options.cancel,
                    "methods 3 and 4: as if the motor-threshold dialog were\ncancelled")

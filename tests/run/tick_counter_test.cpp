@@ -49,7 +49,11 @@ TEST(TickCount, FollowsTheMonotonicClock) {
         ASSERT_GE(now, last);
         last = now;
     }
-    EXPECT_GE(last - first, 2) << "40 ms are at least two whole ticks";
+    // Read once more past the 40 ms: on a busy machine the loop's last reading may have come
+    // long before its end.
+    const std::int64_t after = tickCount();
+    ASSERT_GE(after, last);
+    EXPECT_GE(after - first, 2) << "40 ms are at least two whole ticks";
 }
 
 }  // namespace

@@ -113,6 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"threshold_not_a_number",
                     {"replay", "--method", "3", "--mt", "fifty", "ny"},
                     "--mt: needs a number"},
+        // A motor threshold is a stimulator output, as in the motor-threshold dialog.
+        RefusedCase{"threshold_above_the_stimulator",
+                    {"replay", "--method", "3", "--mt", "150", "ny"},
+                    "--mt: must lie in 0 to 100, not 150"},
+        RefusedCase{"threshold_just_above",
+                    {"replay", "--method", "4", "--mt", "100.01", "ny"},
+                    "--mt: must lie in 0 to 100"},
+        RefusedCase{"threshold_below_zero",
+                    {"replay", "--method", "3", "--mt", "-5", "ny"},
+                    "--mt: must lie in 0 to 100, not -5"},
+        RefusedCase{"threshold_of_309_digits",
+                    {"replay", "--method", "4", "--mt", "1" + std::string(308, '0'), "ny"},
+                    "--mt: must lie in 0 to 100"},
         RefusedCase{"cancel_with_value",
                     {"replay", "--method", "3", "--cancel=yes", "ny"},
                     "--cancel: takes no value"},
@@ -136,6 +149,10 @@ TEST(ParseArguments, MethodsThreeAndFourTakeTheThresholdOrCancel) {
     const Command typed = parseArguments({"replay", "--method", "3", "--mt", "47,5", "y"});
     ASSERT_TRUE(std::holds_alternative<ReplayOptions>(typed));
     EXPECT_EQ(std::get<ReplayOptions>(typed).motorThreshold, 47.5);
+    for (const char* edge : {"0", "100"}) {
+        const Command atEdge = parseArguments({"replay", "--method", "3", "--mt", edge, "y"});
+        ASSERT_TRUE(std::holds_alternative<ReplayOptions>(atEdge)) << edge;
+    }
     const Command cancelled = parseArguments({"replay", "--method", "4", "--cancel", "y"});
     ASSERT_TRUE(std::holds_alternative<ReplayOptions>(cancelled));
     EXPECT_TRUE(std::get<ReplayOptions>(cancelled).cancel);

@@ -19,8 +19,10 @@ Finished runProgram(const std::string& arguments) {
 }
 
 TEST(Executable, BadArgumentsEndWithStatusTwoAndUsage) {
-    for (const char* arguments : {"simulate --steps 52", "replay --method 2",
-                                  "simulate --subjects -3", "simulate --method 9", "frobnicate"}) {
+    for (const char* arguments :
+         {"simulate --steps 52", "replay --method 2", "simulate --subjects -3",
+          "simulate --method 9", "frobnicate", "replay --method 3 --mt 150 ny",
+          "replay --method 4 --mt -5 ny"}) {
         const Finished f = runProgram(arguments);
         EXPECT_EQ(f.status, 2) << arguments;
         EXPECT_EQ(f.out, "") << arguments;
