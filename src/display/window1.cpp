@@ -37,6 +37,7 @@
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/window5.h"
+#include "runs/run_browser.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/resources/resources.h"
@@ -127,6 +128,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     auto* bar = new MenuBar1(this);
     setMenuBar(bar);
     connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
+    connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
 
     auto* content = new QWidget(this);
@@ -148,9 +150,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
     connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
-    // However the program is quit, the answers typed before are recorded.
+    // However the program is quit, the answers typed before are recorded, and then the run's
+    // journal says that it ended (slots run in the order they were connected).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::recordWaitingAnswers);
-    // Then the run's journal says that it ended, after those answers.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
@@ -547,12 +549,34 @@ void Window1::PopupMenu3_Open() {
 }
 void Window1::PopupMenu1_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu2_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu3_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
+}
+
+std::array<int, 3> Window1::guidePercentages() const {
+    return {PopupMenu1->currentIndex(), PopupMenu2->currentIndex(), PopupMenu3->currentIndex()};
+}
+
+RunBrowser* Window1::runBrowser() const {
+    return runBrowser_.data();
+}
+
+void Window1::FileRuns_Action() {
+    if (!runBrowser_) {
+        runBrowser_ = new RunBrowser(journalFolder(), this);
+        runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    runBrowser_->setGuidePercentages(guidePercentages());
+    runBrowser_->show();
+    runBrowser_->raise();
+    runBrowser_->activateWindow();
 }
 
 int Window1::selectedMethod() const {

@@ -22,8 +22,11 @@
 //            START, kept in Korvanel's settings file, editable between runs and read-only
 //            during one. START takes them as the run's `runDetails`, which head the journal
 //            and make a block of the report.
-//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Quit; the Edit
-//            commands), the single-instance accessor, the fixed-geometry placing, the
+//   runs/    File > "Runs…" (FileRuns_Action): the run browser over the journal folder, which
+//            shows past runs as this window showed them, its guide rows at the percentages
+//            chosen here.
+//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
+//            Edit commands), the single-instance accessor, the fixed-geometry placing, the
 //            accessible texts and the bundled resources (splash picture, click and bell clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
@@ -50,7 +53,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <filesystem>
 
@@ -76,6 +82,7 @@ namespace korvanel {
 
 class Canvas;
 struct MainWindowPrefsTargets;
+class RunBrowser;
 class ResponseKeyboard;
 class TextArea;
 
@@ -178,6 +185,9 @@ public:
     void PopupMenu3_Change();
     void Timer5_Action();
     void FileDetails_Action();  // File > "Subject and Session…"
+    // File > Runs…: the run browser, opened on the journal folder, its guide rows at the
+    // percentages chosen here.
+    void FileRuns_Action();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -206,6 +216,8 @@ public:
     // Whether a run is under way (START has been pressed and Reset has not): the one place
     // that says so for the details dialog.
     bool runUnderWay() const;
+    // The run browser while it is open.
+    RunBrowser* runBrowser() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,10 +238,10 @@ private:
     void setMethodsEnabled(bool enabled);
     void showKeyLine();
     void clickInTurn(QAbstractButton* button);
-    bool opensAWindow(const QAbstractButton* button) const;
-    void recordWaitingAnswers();
     void keepDetails(const RunDetails& edited);
     void endJournalAtQuit();
+    bool opensAWindow(const QAbstractButton* button) const;
+    void recordWaitingAnswers();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
@@ -237,6 +249,9 @@ private:
     bool quitting_ = false;  // recording the answers still waiting as the program ends
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
+    QPointer<RunBrowser> runBrowser_;
+    // The percentages of the three guide rows.
+    std::array<int, 3> guidePercentages() const;
 };
 
 }  // namespace korvanel
