@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -56,7 +57,7 @@ protected:
         fs::create_directory(work_);
     }
     void TearDown() override {
-        if (smallDisk_) testing_support::unmountSmallDisk(work_);
+        disk_.reset();
         std::error_code ignored;
         fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(root_, ignored);
@@ -64,7 +65,7 @@ protected:
 
     fs::path root_;
     fs::path work_;
-    bool smallDisk_ = false;
+    std::unique_ptr<testing_support::SmallDisk> disk_;
 };
 
 TEST_F(WriteFolder, MakesTheFolderWithExactlyTheFiles) {
@@ -122,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFolderRefuses,
                          testing_support::CaseName());
 
 TEST_F(WriteFolder, AFullDiskLeavesNothingAndNamesTheFile) {
-    if (auto refused = testing_support::mountSmallDisk(work_, 256 * 1024)) GTEST_SKIP() << *refused;
-    smallDisk_ = true;
+    disk_ = std::make_unique<testing_support::SmallDisk>(work_, 256 * 1024);
+    if (disk_->whyNot()) GTEST_SKIP() << *disk_->whyNot();
     ASSERT_TRUE(testing_support::fillDisk(work_ / "filler", 16 * 1024));
     const auto failure = writeFolder(work_ / "export", kExport);
     ASSERT_TRUE(failure.has_value());
