@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
+#include <span>
+#include <string_view>
 
 #include "ui/accessible_texts.h"
 
@@ -23,22 +27,29 @@ enum class Kind {
     notes,       // several lines
 };
 
-// How the dialog shows each detail: the letter of its access key and the kind of control.
+// How the dialog shows each detail: the letter of its access key, the kind of control and,
+// for a list, its choices.
 struct DetailControl {
     const char* key;
     char accessKey;
     Kind kind;
+    std::span<const char* const> choices = {};
 };
 
 constexpr DetailControl kControls[] = {
-    {"subject", 'S', Kind::text},     {"session", 'e', Kind::text},
-    {"muscle", 'm', Kind::choice},    {"hemisphere", 'H', Kind::hemisphere},
-    {"criterion", 'r', Kind::choice}, {"stimulator", 't', Kind::text},
-    {"coil", 'i', Kind::text},        {"operator", 'p', Kind::text},
+    {"subject", 'S', Kind::text},
+    {"session", 'e', Kind::text},
+    {"muscle", 'm', Kind::choice, kMuscleChoices},
+    {"hemisphere", 'H', Kind::hemisphere, kHemisphereChoices},
+    {"criterion", 'r', Kind::choice, kCriterionChoices},
+    {"stimulator", 't', Kind::text},
+    {"coil", 'i', Kind::text},
+    {"operator", 'p', Kind::text},
     {"notes", 'N', Kind::notes},
 };
 
 constexpr const char* kNotGiven = "not given";
+constexpr int kNotesLinesShown = 4;  // more scroll
 
 QString qText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -58,8 +69,7 @@ QString labelWithAccessKey(const DetailField& detail, char accessKey) {
     return label;
 }
 
-template <std::size_t N>
-QComboBox* choiceBox(const std::array<const char*, N>& choices, const std::string& value,
+QComboBox* choiceBox(std::span<const char* const> choices, const std::string& value,
                      QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
@@ -71,11 +81,12 @@ QComboBox* choiceBox(const std::array<const char*, N>& choices, const std::strin
     return box;
 }
 
-QComboBox* hemisphereBox(const std::string& value, QWidget* parent) {
+QComboBox* hemisphereBox(std::span<const char* const> sides, const std::string& value,
+                         QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->addItem(QString::fromLatin1(kNotGiven), QString());
-    for (const char* side : kHemisphereChoices)
-        box->addItem(QString::fromLatin1(side), QString::fromLatin1(side));
+    for (const char* side : sides)
+        box->addItem(QString::fromUtf8(side), QString::fromUtf8(side));
     // A value written by hand into the settings file is kept, not lost.
     if (box->findData(qText(value)) < 0) box->addItem(qText(value), qText(value));
     box->setCurrentIndex(box->findData(qText(value)));
@@ -156,24 +167,24 @@ DetailsDialog::DetailsDialog(const RunDetails& details, bool readOnly, QWidget* 
 
 QWidget* DetailsDialog::buildField(const DetailField& detail, const std::string& value) {
     QWidget* control = nullptr;
-    const Kind kind = controlOf(detail).kind;
-    if (kind == Kind::notes) {
+    const DetailControl& shown = controlOf(detail);
+    if (shown.kind == Kind::notes) {
         auto* notes = new QPlainTextEdit(qText(value), this);
         notes->setTabChangesFocus(true);
         notes->setReadOnly(readOnly_);
-        notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 4 + 2 * notes->frameWidth() + 8);
+        const int margins =
+            2 * (notes->frameWidth() + static_cast<int>(notes->document()->documentMargin()));
+        notes->setFixedHeight(notes->fontMetrics().lineSpacing() * kNotesLinesShown + margins);
         control = notes;
-    } else if (readOnly_ || kind == Kind::text) {
+    } else if (readOnly_ || shown.kind == Kind::text) {
         // During a run every detail is a read-only line: it can be focused and read, not changed.
         auto* line = new QLineEdit(qText(value), this);
         line->setReadOnly(readOnly_);
         control = line;
-    } else if (kind == Kind::hemisphere) {
-        control = hemisphereBox(value, this);
-    } else if (std::string_view(detail.key) == "muscle") {
-        control = choiceBox(kMuscleChoices, value, this);
+    } else if (shown.kind == Kind::hemisphere) {
+        control = hemisphereBox(shown.choices, value, this);
     } else {
-        control = choiceBox(kCriterionChoices, value, this);
+        control = choiceBox(shown.choices, value, this);
     }
     control->setObjectName(QString::fromLatin1(detail.key));
     return control;

@@ -20,7 +20,14 @@ bool isReturn(const QKeyEvent& event) {
 ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start,
                                    const RunSession& session)
     : QObject(window), window_(window), start_(start), session_(session) {
+    repeatWait_.setSingleShot(true);
+    repeatWait_.setInterval(kRepeatWaitMs);
+    connect(&repeatWait_, &QTimer::timeout, this, [this] { handOn(held_.confirm()); });
     qApp->installEventFilter(this);
+}
+
+void ResponseKeyboard::releaseWaitingKey() {
+    handOn(held_.confirm());
 }
 
 bool ResponseKeyboard::isForWindow(QObject* receiver) const {
@@ -53,18 +60,28 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
 
 void ResponseKeyboard::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return;
-    if (isReturn(event) && session_.isReady() && start_->isVisible()) {
-        pressed_.erase(event.key());
+    const HeldKeys::Outcome outcome = held_.press(event.key(), event.timestamp());
+    handOn(outcome);
+    if (!outcome.repeat && isReturn(event) && session_.isReady() && start_->isVisible()) {
+        held_.forget(event.key());
         emit startPressed();
-        return;
     }
-    pressed_.insert(event.key());
 }
 
 void ResponseKeyboard::keyRelease(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return;
-    if (pressed_.erase(event.key()) == 0) return;
-    emit keyReleased(keyCodeOf(event));
+    handOn(held_.release(event.key(), keyCodeOf(event), event.timestamp()));
+}
+
+// Answers go on in the order of their releases; a release still waiting starts the wait anew.
+void ResponseKeyboard::handOn(const HeldKeys::Outcome& outcome) {
+    if (held_.waiting()) {
+        repeatWait_.start();
+    } else {
+        repeatWait_.stop();
+    }
+    for (int code : outcome.answers)
+        emit keyReleased(code);
 }
 
 }  // namespace korvanel

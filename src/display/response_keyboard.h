@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
-#include <set>
+#include "run/held_keys.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -21,9 +22,12 @@ class RunSession;
 //   (the button is enabled then): it asks for it with startPressed(), and the window clicks the
 //   button in its turn, behind the answers still waiting. The release of that Return is no
 //   answer.
-// - Every other key counts on its release, once: auto-repeats are dropped, and a release counts
-//   only when its own press reached the window, so the Return that closed a dialog, or a key
-//   pressed in another window, is no answer.
+// - Every other key counts on its release, once, however long it was held: repeats are
+//   dropped, those the platform marks and those X sends as unmarked release and press pairs
+//   (HeldKeys), and a release counts only when its own press reached the window, so the Return
+//   that closed a dialog, or a key pressed in another window, is no answer. A release is
+//   handed on once the next key event shows it was no repeat, or after kRepeatWaitMs without
+//   one.
 // - Shortcuts (Quit, the Edit commands) are matched before a key press is delivered and keep
 //   working; a key press that a shortcut took never reaches the window, so its release is no
 //   answer either.
@@ -31,8 +35,15 @@ class RunSession;
 class ResponseKeyboard : public QObject {
     Q_OBJECT
 public:
+    // How long a release waits for the press that would make it a repeat. X sends that press
+    // right behind its release; the wait only covers a slow delivery on a loaded machine.
+    static constexpr int kRepeatWaitMs = 150;
+
     // Watches the keys of `window`, whose start button is `start` and whose run is `session`.
     ResponseKeyboard(QWidget* window, QAbstractButton* start, const RunSession& session);
+
+    // Hands on the release still waiting, if any, at once (the program is ending).
+    void releaseWaitingKey();
 
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
@@ -47,11 +58,13 @@ private:
     bool isForWindow(QObject* receiver) const;
     void keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);
+    void handOn(const HeldKeys::Outcome& outcome);
 
     QWidget* window_;
     QAbstractButton* start_;
     const RunSession& session_;
-    std::set<int> pressed_;  // keys whose press reached the window and are still down
+    HeldKeys held_;
+    QTimer repeatWait_;
 };
 
 }  // namespace korvanel

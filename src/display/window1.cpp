@@ -40,6 +40,7 @@
 #include "run/readouts.h"
 #include "run/run_continuation.h"
 #include "run/window5.h"
+#include "runs/run_browser.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/resources/resources.h"
@@ -152,6 +153,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     auto* bar = new MenuBar1(this);
     setMenuBar(bar);
     connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
+    connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
 
     auto* content = new QWidget(this);
@@ -173,8 +175,9 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(keyboard_, &ResponseKeyboard::keyReleased, this,
             [this](int keyCode) { pacer_.submit([this, keyCode] { Event_KeyUp(keyCode); }); });
     connect(keyboard_, &ResponseKeyboard::startPressed, this, [this] { clickInTurn(PushButton1); });
-    // However the program is quit, the run's journal says that it ended (once the answers
-    // still waiting have been recorded).
+    // However the program is quit, the answers typed before are recorded, and then the run's
+    // journal says that it ended (slots run in the order they were connected).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::recordWaitingAnswers);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
@@ -314,6 +317,7 @@ void Window1::Timer5_Action() {
 
 void Window1::loadprefs() {
     loadMainWindowPrefs(this, prefsTargets());
+    showKeyLine();
 }
 
 void Window1::PushButton6_Action() {
@@ -322,7 +326,13 @@ void Window1::PushButton6_Action() {
     const bool startUpReadingDue = Timer5->isActive();
     Timer5->stop();
     openPrefsDialog(this, prefsTargets());
+    showKeyLine();
     if (startUpReadingDue) offerToContinue();
+}
+
+// The keys that count now, also after a reading of the preferences during a run.
+void Window1::showKeyLine() {
+    StaticText6->setText(text(keyLine(session.keys)));
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -414,7 +424,7 @@ void Window1::showStart() {
     StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(true);
-    StaticText6->setText(text(keyLine(session.keys)));
+    showKeyLine();
     PushButton1->setEnabled(false);
 }
 
@@ -487,18 +497,19 @@ void Window1::Event_KeyUp(int keyCode) {
 
 void Window1::recordResponse(int response) {
     if (!session.hasRoomForStep()) {
-        tellRunIsFull();
+        if (!quitting_) tellRunIsFull();
         return;
     }
-    cues.playClick(Slider3->value());
+    if (!quitting_) cues.playClick(Slider3->value());
     const std::optional<StepResult> step = session.answer(response, selectedMethod());
     if (!step) return;
-    tellJournalFailure();
-    showStep(*step, Bells::ring);
+    if (!quitting_) tellJournalFailure();
+    showStep(*step, quitting_ ? Bells::silent : Bells::ring);
 }
 
 // Everything a recorded step shows: the graph, the readouts with their stage colours (and the
-// bells, unless the step is one given again), the history and the guide rows.
+// bells, unless the step is one given again or recorded as the program ends), the history and
+// the guide rows.
 void Window1::showStep(const StepResult& step, Bells bells) {
     updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
@@ -651,12 +662,34 @@ void Window1::PopupMenu3_Open() {
 }
 void Window1::PopupMenu1_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu2_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
 }
 void Window1::PopupMenu3_Change() {
     updateguides();
+    if (runBrowser_) runBrowser_->setGuidePercentages(guidePercentages());
+}
+
+std::array<int, 3> Window1::guidePercentages() const {
+    return {PopupMenu1->currentIndex(), PopupMenu2->currentIndex(), PopupMenu3->currentIndex()};
+}
+
+RunBrowser* Window1::runBrowser() const {
+    return runBrowser_.data();
+}
+
+void Window1::FileRuns_Action() {
+    if (!runBrowser_) {
+        runBrowser_ = new RunBrowser(journalFolder(), this);
+        runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    runBrowser_->setGuidePercentages(guidePercentages());
+    runBrowser_->show();
+    runBrowser_->raise();
+    runBrowser_->activateWindow();
 }
 
 int Window1::selectedMethod() const {
@@ -671,9 +704,31 @@ void Window1::setMethodsEnabled(bool enabled) {
 
 void Window1::clickInTurn(QAbstractButton* button) {
     QPointer<QAbstractButton> target(button);
-    pacer_.submitInTurn([target] {
-        if (target && target->isEnabled()) target->click();
+    pacer_.submitInTurn([this, target] {
+        if (!target || !target->isEnabled()) return;
+        if (quitting_ && opensAWindow(target)) return;
+        target->click();
     });
+}
+
+// Whether clicking the button now would open a window: Print/Save, Prefs, and START of a method
+// that asks for a motor threshold.
+bool Window1::opensAWindow(const QAbstractButton* button) const {
+    if (button == PushButton4 || button == PushButton6) return true;
+    return button == PushButton1 && asksForMotorThreshold(selectedMethod());
+}
+
+// Quit ends the event loop at once; the key releases still waiting for their turn are then
+// recorded in order, with the window already gone from the screen, without their pauses,
+// clicks, bells or messages. Clicks waiting among them run too, unless they would open a
+// window the ending program would close again at once.
+void Window1::recordWaitingAnswers() {
+    keyboard_->releaseWaitingKey();
+    if (pacer_.waiting() == 0) return;
+    hide();
+    quitting_ = true;
+    pacer_.finish();
+    quitting_ = false;
 }
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {

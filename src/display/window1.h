@@ -25,8 +25,11 @@
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
 //            journal and make a block of the report.
-//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Quit; the Edit
-//            commands), the single-instance accessor, the fixed-geometry placing, the
+//   runs/    File > "Runs…" (FileRuns_Action): the run browser over the journal folder, which
+//            shows past runs as this window showed them, its guide rows at the percentages
+//            chosen here.
+//   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
+//            Edit commands), the single-instance accessor, the fixed-geometry placing, the
 //            accessible texts and the bundled resources (splash picture, click and bell clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
@@ -58,10 +61,15 @@
 //     showStep without bells, showReset) -> its journal reopened for the answers to come.
 //     Declined or refused journals are passed over for good (passed_over_journals.h).
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
+//   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
+//   waiting are then recorded, without pauses or sounds, before the program ends.
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <filesystem>
 
@@ -85,6 +93,7 @@ namespace korvanel {
 class Canvas;
 struct InterruptedJournal;
 struct MainWindowPrefsTargets;
+class RunBrowser;
 class ResponseKeyboard;
 class TextArea;
 
@@ -178,6 +187,9 @@ public:
     void PopupMenu3_Change();
     void Timer5_Action();
     void FileDetails_Action();  // File > "Subject and Session…"
+    // File > Runs…: the run browser, opened on the journal folder, its guide rows at the
+    // percentages chosen here.
+    void FileRuns_Action();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -202,6 +214,9 @@ public:
     std::filesystem::path journalFolder() const;
     // Where the details are remembered.
     std::filesystem::path settingsFile() const;
+
+    // The run browser while it is open.
+    RunBrowser* runBrowser() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -230,15 +245,22 @@ private:
     void tellRunIsFull();
     void tellJournalFailure();
     void setMethodsEnabled(bool enabled);
+    void showKeyLine();
     void clickInTurn(QAbstractButton* button);
     void keepDetails(const RunDetails& edited);
     void endJournalAtQuit();
+    bool opensAWindow(const QAbstractButton* button) const;
+    void recordWaitingAnswers();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
     KeyReleasePacer pacer_;
+    bool quitting_ = false;  // recording the answers still waiting as the program ends
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
+    QPointer<RunBrowser> runBrowser_;
+    // The percentages of the three guide rows.
+    std::array<int, 3> guidePercentages() const;
     bool continuationOffered_ = false;  // at most once, at start-up
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -191,7 +192,94 @@ int overwriteRegular(int fd, std::string_view bytes, const std::optional<std::st
     return error;
 }
 
+// A new folder beside a target, removed again with all it holds unless it took the target's
+// name.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const fs::path& target)
+        : name_((target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX"))
+                    .string()) {
+        created_ = ::mkdtemp(name_.data()) != nullptr;
+        if (!created_) createError_ = errno;
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (created_) fs::remove_all(name_, ignored);
+    }
+    bool created() const { return created_; }
+    int createError() const { return createError_; }
+    fs::path path() const { return name_; }
+    int renameTo(const fs::path& target) {
+        if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
+        created_ = false;
+        return 0;
+    }
+
+private:
+    std::string name_;
+    bool created_ = false;
+    int createError_ = 0;
+};
+
+// A new file with `bytes`, synced and closed. 0, or the error number.
+int writeNewFile(const fs::path& file, std::string_view bytes) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid()) return errno;
+    if (const int error = writeAll(fd.get(), bytes)) return error;
+    if (const int error = syncDescriptor(fd.get())) return error;
+    return fd.closeNow();
+}
+
+// Whether `target` may become the new folder: nothing there yet, or an empty folder.
+int targetFolderFree(const fs::path& target) {
+    struct stat entry {};
+    if (::lstat(target.c_str(), &entry) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(entry.st_mode)) return EEXIST;
+    std::error_code error;
+    const bool empty = fs::is_empty(target, error);
+    if (error) return error.value();
+    return empty ? 0 : EEXIST;
+}
+
 }  // namespace
+
+std::optional<FileError> writeFolder(const fs::path& target, const std::vector<FolderFile>& files) {
+    // "out/" names the folder "out".
+    const fs::path name = target.has_filename() ? target : target.parent_path();
+    if (const int error = targetFolderFree(name)) return errorOf(target, error);
+    TemporaryFolder folder(name);
+    if (!folder.created()) return errorOf(target, folder.createError());
+    // mkdtemp makes it for its owner only; the export gets what any new folder gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(folder.path().c_str(), 0777 & ~mask) != 0) return errorOf(target, errno);
+
+    std::set<fs::path> folders;  // inside the new one; sorted, every folder after its parent
+    for (const FolderFile& file : files) {
+        for (fs::path inner = file.path.parent_path(); !inner.empty();
+             inner = inner.parent_path()) {
+            if (!folders.insert(inner).second) break;
+        }
+    }
+    for (const fs::path& inner : folders) {
+        if (::mkdir((folder.path() / inner).c_str(), 0777) != 0)
+            return errorOf(name / inner, errno);
+    }
+    for (const FolderFile& file : files) {
+        if (const int error = writeNewFile(folder.path() / file.path, file.bytes))
+            return errorOf(name / file.path, error);
+    }
+    for (auto inner = folders.rbegin(); inner != folders.rend(); ++inner) {
+        if (const int error = syncFolder(folder.path() / *inner))
+            return errorOf(name / *inner, error);
+    }
+    if (const int error = syncFolder(folder.path())) return errorOf(target, error);
+    if (const int error = folder.renameTo(name)) return errorOf(target, error);
+    if (const int error = syncFolder(name.parent_path())) return errorOf(target, error);
+    return std::nullopt;
+}
 
 std::string tooLargeReason(std::size_t maxBytes) {
     return "Too large (more than " + std::to_string(maxBytes) + " bytes)";

@@ -16,6 +16,9 @@
 //     file; its bytes are written to it in place, opened without blocking.
 // A symbolic link is written through to the file it names; the link stays a link.
 //
+// A folder of files (an export) is written whole or not at all: into a new folder beside the
+// target, every file and folder synced, which then takes the target's name.
+//
 // Appending (the run journal) adds one record at a time: the whole record is written and
 // synced before the call returns, and a record cut short (a full disk) is cut off again, so
 // the file always ends with a whole record.
@@ -34,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvanel {
 
@@ -73,6 +77,20 @@ struct SmallFile {
     FileError error;
 };
 SmallFile readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
+
+// One file of a folder: where it lies inside the folder ("sub-1/beh/x.tsv") and its bytes.
+struct FolderFile {
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Makes a folder `target` holding exactly `files` (their folders made as needed), as
+// described above. The target must not exist yet or be an empty folder; anything else is
+// refused before a byte is written (the error's code is EEXIST). On failure nothing of the new
+// folder is left and the target is as it was; the error names the path as it would have been
+// inside the target. Nothing on success.
+std::optional<FileError> writeFolder(const std::filesystem::path& target,
+                                     const std::vector<FolderFile>& files);
 
 // A file that grows by whole records, each on the disk before append returns.
 class AppendFile {

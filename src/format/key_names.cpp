@@ -1,6 +1,40 @@
 #include "format/key_names.h"
 
+#include <array>
+
 namespace korvanel {
+namespace {
+
+struct NamedKey {
+    int code;
+    const char* name;
+};
+
+// The keys that type no character, other than the function keys.
+constexpr std::array<NamedKey, 9> kKeysWithoutCharacter = {{
+    {keycode::kInsert, "INSERT"},
+    {keycode::kHome, "HOME"},
+    {keycode::kEnd, "END"},
+    {keycode::kPageUp, "PAGE UP"},
+    {keycode::kPageDown, "PAGE DOWN"},
+    {keycode::kClear, "CLEAR"},
+    {keycode::kPause, "PAUSE"},
+    {keycode::kPrint, "PRINT"},
+    {keycode::kMenu, "MENU"},
+}};
+
+std::string nameOfKeyWithoutCharacter(int code) {
+    const int function = code - keycode::kF1 + 1;
+    if (function >= 1 && function <= keycode::kFunctionKeyCount) {
+        return "F" + std::to_string(function);
+    }
+    for (const NamedKey& key : kKeysWithoutCharacter) {
+        if (key.code == code) return key.name;
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string characterOf(int code) {
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
@@ -36,7 +70,10 @@ std::string keyName(int code) {
         case keycode::kLeft: return "LEFT";
         case keycode::kUp: return "UP";
         case keycode::kDown: return "DOWN";
-        default: return characterOf(code);
+        default: {
+            const std::string character = characterOf(code);
+            return character.empty() ? nameOfKeyWithoutCharacter(code) : character;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "prefs/prefs_file.h"
 #include "prefs/window3.h"
 #include "run/methods.h"
+#include "run/response_keys.h"
 #include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"
 #include "ui/single_instance.h"
@@ -24,6 +25,8 @@ namespace {
 
 const char* const kBothAllKeysRefusal =
     "You cannot have both successes AND failures represented by all keys.";
+const char* const kSameKeyRefusal =
+    "You cannot have both successes AND failures represented by the same key.";
 
 const QColor kGreyCaption(200, 200, 200);
 const QColor kBlackCaption(0, 0, 0);
@@ -293,16 +296,22 @@ void Window2::PushButton1_Action() {
 }
 
 void Window2::PushButton2_Action() {
-    chooseKey(tempsuccesskey, StaticText5);
+    chooseKey(tempsuccesskey, tempfailkey, StaticText5);
 }
 
 void Window2::PushButton3_Action() {
-    chooseKey(tempfailkey, StaticText6);
+    chooseKey(tempfailkey, tempsuccesskey, StaticText6);
 }
 
-void Window2::chooseKey(int& key, QLabel* caption) {
+// A key that already stands for the other response is refused and not taken: with one key for
+// both, one of the two responses could never be given.
+void Window2::chooseKey(int& key, int otherKey, QLabel* caption) {
     const std::optional<int> captured = Window3::capture(this);
     if (!captured) return;  // closed without a key: the key stays as it was
+    if (sameResponseKey(*captured, otherKey)) {
+        refuse(kSameKeyRefusal);
+        return;
+    }
     selectedkey = *captured;
     key = selectedkey;
     caption->setText(QString::fromStdString(keyCaption(key)));
@@ -331,12 +340,16 @@ void Window2::CheckBox2_Action() {
 
 void Window2::refuseBothAllKeys(QCheckBox* box, const QCheckBox* other, QLabel* caption) {
     if (box->isChecked() && other->isChecked()) {
-        QMessageBox refusal(QMessageBox::NoIcon, QString(), kBothAllKeysRefusal, QMessageBox::Ok,
-                            this);
-        refusal.exec();
+        refuse(kBothAllKeysRefusal);
         box->setChecked(false);  // itself a change: runs this handler again
     }
     setCaptionColour(caption, box->isChecked() ? kGreyCaption : kBlackCaption);
+}
+
+// A plain message with OK that waits until it is dismissed.
+void Window2::refuse(const char* message) {
+    QMessageBox refusal(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, this);
+    refusal.exec();
 }
 
 // One message per cause: a failure the operator has already been shown in this dialog (a new

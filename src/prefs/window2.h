@@ -7,6 +7,10 @@
 // writing a new file first when there is none; "OK" writes the controls back (saveprefs) and
 // closes; "Cancel" closes. The opener then reads the file again (main_window_prefs.h).
 //
+// A key is chosen in the key-capture dialog Window3; a key that already stands for the other
+// response is refused with a message, as both "OR use all other keys" boxes are, and the
+// operator chooses again. A file that holds the same key for both is read as it is.
+//
 // Problems with the file are told to the operator once, in a message box naming the file and
 // the reason (the same message is never shown twice in one opening), and the dialog goes on
 // with the values it has:
@@ -108,8 +112,9 @@ private:
     MethodButtons methodButtons() const;
     void loadFromFile(bool mayCreate);
     void applyValues(const PrefsValues& values);
-    void chooseKey(int& key, QLabel* caption);
+    void chooseKey(int& key, int otherKey, QLabel* caption);
     void refuseBothAllKeys(QCheckBox* box, const QCheckBox* other, QLabel* caption);
+    void refuse(const char* message);
     void tellProblem(const std::string& message);
 
     Outcome outcome_;

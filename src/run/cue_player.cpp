@@ -34,11 +34,17 @@ float clipAmplitude(int volume) {
     return static_cast<float>(std::clamp(volume, 0, kFullVolume)) / kFullVolume;
 }
 
-std::unique_ptr<SoundClip> loadResourceClip(const QString& name) {
+std::optional<QUrl> bundledClipUrl(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
-    if (!QFile::exists(resourcePath(utf8.constData()))) return nullptr;
+    if (!QFile::exists(resourcePath(utf8.constData()))) return std::nullopt;
+    return QUrl(resourceUrl(utf8.constData()));
+}
+
+std::unique_ptr<SoundClip> loadResourceClip(const QString& name) {
+    const std::optional<QUrl> source = bundledClipUrl(name);
+    if (!source) return nullptr;
     if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
-    return std::make_unique<SoundEffectClip>(QUrl(resourceUrl(utf8.constData())));
+    return std::make_unique<SoundEffectClip>(*source);
 }
 
 CuePlayer::CuePlayer(SoundClipLoader loader)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "run/progress_cue.h"
 
@@ -23,6 +25,9 @@ using SoundClipLoader = std::function<std::unique_ptr<SoundClip>(const QString& 
 // resource is missing or the machine has no audio output, so the cues stay silent. A clip
 // that fails to decode later plays nothing either. Needs a Q(Gui)Application.
 std::unique_ptr<SoundClip> loadResourceClip(const QString& name);
+// Where that loader plays a clip from: the URL of the bundled resource of that name, or
+// nothing when the program bundles no such clip.
+std::optional<QUrl> bundledClipUrl(const QString& name);
 
 // The volume a clip gets for a slider value: 0..100 becomes the audio output's 0..1, in
 // proportion. Out-of-range values are clamped.

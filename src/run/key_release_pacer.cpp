@@ -31,6 +31,18 @@ void KeyReleasePacer::submitInTurn(Handling action) {
     handleWaiting();
 }
 
+void KeyReleasePacer::finish() {
+    timer_.stop();
+    pausing_ = false;
+    while (!queue_.empty()) {
+        Entry next = std::move(queue_.front());
+        queue_.pop_front();
+        handling_ = true;
+        if (next.handling) next.handling();
+        handling_ = false;
+    }
+}
+
 void KeyReleasePacer::handleWaiting() {
     while (!handling_ && !pausing_ && !queue_.empty()) {
         Entry next = std::move(queue_.front());

@@ -49,6 +49,10 @@ public:
     // pause are done, and the entry after it follows at once.
     void submitInTurn(Handling action);
 
+    // Runs every entry still waiting now, in order, without pauses (the program is ending and
+    // must not lose an answer that was typed). Entries handed over meanwhile run too.
+    void finish();
+
     // Whether a pause is under way (or a key release is being handled).
     bool busy() const { return pausing_ || handling_; }
     // Key releases (and actions behind them) waiting for their turn.

@@ -47,6 +47,10 @@ bool asksForMotorThreshold(int method) {
     return rowOf(method) && !rowOf(method)->seeds;
 }
 
+bool isMotorThreshold(double v) {
+    return v >= kLowestMotorThreshold && v <= kHighestMotorThreshold;
+}
+
 SeedRange seedsFromMotorThreshold(int method, double v) {
     if (method == 4) return {roundHalfAwayFromZero(0.8 * v), roundHalfAwayFromZero(1.2 * v)};
     return {v - 15, v + 15};

@@ -26,6 +26,12 @@ std::string methodCaption(int method);
 std::optional<SeedRange> fixedSeedRange(int method);
 bool asksForMotorThreshold(int method);
 
+// A motor threshold is a stimulator output: the motor-threshold dialog and the replay tool take
+// one only from kLowestMotorThreshold to kHighestMotorThreshold percent.
+inline constexpr double kLowestMotorThreshold = 0;
+inline constexpr double kHighestMotorThreshold = 100;
+bool isMotorThreshold(double v);
+
 // Seeds from a typed motor threshold v: method 3 v-15..v+15 (not rounded), method 4
 // 0.8v..1.2v each rounded to a whole number.
 SeedRange seedsFromMotorThreshold(int method, double v);

@@ -20,9 +20,13 @@ std::string nextOutputText(double output) {
 }
 
 std::string mtEstimateText(double estimate) {
+    return "MT Estimate: " + numberText(shownEstimate(estimate));
+}
+
+double shownEstimate(double estimate) {
     // The search steps by 0.01 from a whole number, so an estimate carries at most two
     // decimals; rounding to them drops only the error of that sum.
-    return "MT Estimate: " + numberText(std::round(estimate * 100) / 100);
+    return std::round(estimate * 100) / 100;
 }
 
 std::string confidenceText(const Interval& interval) {

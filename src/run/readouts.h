@@ -15,6 +15,8 @@ std::string nextOutputText(double output);
 // 0.5 on a flat stretch) and show as such (54.64, 37, 49.75), never with the binary noise of the
 // search's steps (14.290000000000001).
 std::string mtEstimateText(double estimate);
+// The estimate as that readout shows it: rounded to two decimals.
+double shownEstimate(double estimate);
 
 // "CI: 47.43 - 60.52", bounds with pattern "00.00".
 std::string confidenceText(const Interval& interval);

@@ -12,17 +12,17 @@ int foldCase(int code) {
     return asciiUpper || latinUpper ? code + 32 : code;
 }
 
-bool sameKey(int a, int b) {
+}  // namespace
+
+bool sameResponseKey(int a, int b) {
     return foldCase(a) == foldCase(b);
 }
-
-}  // namespace
 
 KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys) {
     if (keyCode <= 0) return KeyMeaning::ignored;
     if (keys.successall && keys.failall) return KeyMeaning::ignored;
-    const bool isSuccessKey = sameKey(keyCode, keys.successkey);
-    const bool isFailKey = sameKey(keyCode, keys.failkey);
+    const bool isSuccessKey = sameResponseKey(keyCode, keys.successkey);
+    const bool isFailKey = sameResponseKey(keyCode, keys.failkey);
 
     KeyMeaning meaning = KeyMeaning::ignored;
     if (isSuccessKey || (keys.successall && !isFailKey)) meaning = KeyMeaning::success;

@@ -14,9 +14,13 @@ struct ResponseKeys {
 
 enum class KeyMeaning { ignored, success, failure };
 
-// What a released key means. `keyCode` is the character code of the key's text, 0 when the key
-// produces no character (a modifier alone), which never means anything. Letters compare
-// without regard to case, so Caps Lock does not swallow the answers. When both all-keys flags
+// Whether two key codes stand for the same response key: letters are the same key in either
+// case (y and Y).
+bool sameResponseKey(int a, int b);
+
+// What a released key means. `keyCode` is the key's code (keyCodeOf), 0 for a modifier alone,
+// which never means anything. Letters compare without regard to case (sameResponseKey), so
+// Caps Lock does not swallow the answers. When both all-keys flags
 // are set nothing counts; when the two keys are the same, the failure test, made last, wins
 // unless only failall is set.
 KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys);

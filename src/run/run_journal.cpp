@@ -245,20 +245,19 @@ void RunJournal::resume(const std::filesystem::path& file) {
 }
 
 void RunJournal::append(const StepResult& step) {
-    if (file_.isOpen() && write(rowText(step))) endIsLast_ = false;
+    if (!file_.isOpen()) return;
+    write(rowText(step));
+    if (file_.isOpen()) endIsLast_ = false;
 }
 
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
     if (!file_.isOpen() || endIsLast_) return;
-    if (write(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)}))) {
-        endIsLast_ = true;
-    }
+    write(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)}));
+    if (file_.isOpen()) endIsLast_ = true;
 }
 
-bool RunJournal::write(std::string_view lines) {
-    const auto failure = file_.append(lines);
-    if (failure) fail(*failure);
-    return !failure;
+void RunJournal::write(std::string_view lines) {
+    if (const auto failure = file_.append(lines)) fail(*failure);
 }
 
 std::optional<std::string> RunJournal::takeFailureMessage() {

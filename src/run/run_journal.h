@@ -63,6 +63,7 @@ LocalDateTime localNow();
 
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
+
 // "S014_2026-12-13_143005": the same, begun by the subject identifier made safe for file
 // names; without a usable subject, as above.
 std::string journalFileStem(const LocalDateTime& time, std::string_view subject);
@@ -177,14 +178,13 @@ private:
     // Stops writing this run and keeps the first failure.
     void fail(const FileError& error);
     // Appends whole lines durably (files/durable_file.h); a failure stops the run's journal.
-    // Whether they were written.
-    bool write(std::string_view lines);
+    void write(std::string_view lines);
 
     AppendFile file_;
     std::filesystem::path path_;
-    bool endIsLast_ = false;  // the last line written is an end line
     std::optional<JournalFailure> failure_;
     bool messageTaken_ = false;
+    bool endIsLast_ = false;  // the last line written is an end line
 };
 
 }  // namespace korvanel

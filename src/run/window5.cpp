@@ -15,8 +15,17 @@ namespace {
 constexpr int kWidth = 249;
 constexpr int kHeight = 97;
 
+// The typed motor threshold, when the field holds one.
 std::optional<double> typedThreshold(const QLineEdit& field) {
-    return parseNumber(field.text().toStdString());
+    const std::optional<double> v = parseNumber(field.text().toStdString());
+    if (!v || !isMotorThreshold(*v)) return std::nullopt;
+    return v;
+}
+
+QString enterHint() {
+    return QStringLiteral("Enter takes a number from %1 to %2.")
+        .arg(QString::fromStdString(numberText(kLowestMotorThreshold)),
+             QString::fromStdString(numberText(kHighestMotorThreshold)));
 }
 
 }  // namespace
@@ -51,6 +60,13 @@ Window5::Window5(QWidget* parent)
     PushButton1->setDefault(true);
     PushButton1->setEnabled(false);
 
+    // Under the field, while "Enter" is off: why.
+    StaticText2 = new QLabel(enterHint(), this);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setGeometry(20, 83, 212, 13);
+    StaticText2->setFont(pixelFont("Arial", 10));
+    StaticText2->setTextFormat(Qt::PlainText);
+
     PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     PushButton2->setGeometry(162, 60, 69, 20);
@@ -71,7 +87,8 @@ Window5::Window5(QWidget* parent)
              "The subject's motor threshold, in percent of stimulator output"},
             {"PushButton1", nullptr,
              "Starts the run from the typed motor threshold; available once the field holds a "
-             "number"},
+             "stimulator output in percent"},
+            {"StaticText2", nullptr, "Why Enter is not available"},
             {"PushButton2", nullptr,
              "Starts the run in the range from 20 to 80 percent of stimulator output instead"},
         });
@@ -90,7 +107,9 @@ SeedRange Window5::ask(int method) {
 }
 
 void Window5::EditField1_TextChange() {
-    PushButton1->setEnabled(typedThreshold(*EditField1).has_value());
+    const bool usable = typedThreshold(*EditField1).has_value();
+    PushButton1->setEnabled(usable);
+    StaticText2->setVisible(!usable);
 }
 
 void Window5::PushButton1_Action() {

@@ -14,8 +14,9 @@ namespace korvanel {
 
 // The motor-threshold dialog of START for methods 3 and 4: the operator types a motor threshold
 // in percent of stimulator output and the dialog turns it into the run's seed outputs. "Enter"
-// takes only text that reads as a finite number ("47", "47.5", " 47,5 "); while the field holds
-// anything else the button stays disabled, so "abc" can never seed a run. "Cancel" gives the
+// takes only a number from 0 to 100 ("47", "47.5", " 47,5 "), a stimulator output; while the
+// field holds anything else the button stays disabled, so "abc" or 150 can never seed a run,
+// and a short hint under the field says what it takes. "Cancel" gives the
 // seeds 20 and 80 and leaves the method as it is. The dialog closes only through these two
 // buttons: Escape and the window's close request do nothing.
 class Window5 : public QDialog {
@@ -27,6 +28,7 @@ public:
     QLineEdit* EditField1 = nullptr;
     QPushButton* PushButton1 = nullptr;  // "Enter", the default button
     QPushButton* PushButton2 = nullptr;  // "Cancel"
+    QLabel* StaticText2 = nullptr;       // under the field: why "Enter" is off, while it is
 
     // Shows the dialog modally with an empty field for `method` (3 or 4) and returns the seed
     // outputs chosen when it closes.

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/command_line_parser.h"
+
 namespace korvanel::sim {
 
 // `korvanel-sim replay --method M [--mt V | --cancel] ANSWERS`
@@ -44,11 +46,8 @@ struct SimulateOptions {
     std::string svgPath;
 };
 
-struct HelpRequest {};
-
-struct UsageError {
-    std::string message;
-};
+using cli::HelpRequest;
+using cli::UsageError;
 
 using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, UsageError>;
 
@@ -58,9 +57,5 @@ inline constexpr int kMaxThreads = 64;
 // Reads the arguments after the program name. Anything it cannot use is a UsageError that
 // says why; it never throws.
 Command parseArguments(const std::vector<std::string>& arguments);
-
-// The short usage printed with every error, and the full help of --help.
-std::string usageText();
-std::string helpText();
 
 }  // namespace korvanel::sim

@@ -37,15 +37,12 @@ int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
 int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const Command command = parseArguments(arguments);
     try {
-        if (std::holds_alternative<HelpRequest>(command)) {
-            out << helpText();
+        if (const auto* help = std::get_if<HelpRequest>(&command)) {
+            out << help->text;
             return kExitDone;
         }
-        if (const auto* usage = std::get_if<UsageError>(&command)) {
-            err << "korvanel-sim: " << usage->message << "\n"
-                << usageText() << "Try 'korvanel-sim --help' for more.\n";
-            return kExitUsage;
-        }
+        if (const auto* usage = std::get_if<UsageError>(&command))
+            return cli::reportUsageError("korvanel-sim", *usage, err);
         if (const auto* replayOptions = std::get_if<ReplayOptions>(&command)) {
             printReplay(replay(*replayOptions), out);
             return kExitDone;

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line_parser.h"
+
 namespace korvanel::sim {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFileError = 1;
-inline constexpr int kExitUsage = 2;
+using cli::kExitDone;
+inline constexpr int kExitFileError = cli::kExitFailed;
+using cli::kExitUsage;
 
 // The whole program: reads the arguments after the program name, runs the command, writes
 // its results to `out` and messages to `err`, and returns the exit status: 0 done (also for

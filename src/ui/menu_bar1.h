@@ -7,11 +7,11 @@ class QMenu;
 
 namespace korvanel {
 
-// The program's menu bar: File > "Subject and Session…" (no shortcut: during a run every key
-// typed at the main window is an answer) and Quit (Ctrl+Q), and the Edit menu with the standard
-// editing commands, which act on the text field that has the keyboard focus. Every item is
-// visible and enabled. Each menu and item carries its name as its object name; the window that
-// shows the bar connects FileDetails.
+// The program's menu bar: File > "Subject and Session…" and "Runs…" (no shortcuts: during a run
+// every key typed at the main window is an answer) and Quit (Ctrl+Q), and the Edit menu with the
+// standard editing commands, which act on the text field that has the keyboard focus. Every item
+// is visible and enabled. Each menu and item carries its name as its object name; the window that
+// shows the bar connects FileDetails and FileRuns.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -19,6 +19,7 @@ public:
 
     QMenu* FileMenu = nullptr;
     QAction* FileDetails = nullptr;    // "Subject and Session…"
+    QAction* FileRuns = nullptr;       // "Runs…": the run browser
     QAction* UntitledMenu1 = nullptr;  // the separator before Quit
     QAction* FileQuit = nullptr;
     QMenu* EditMenu = nullptr;

@@ -138,12 +138,14 @@ void ShellTest::menuItems_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("separator");
 
-    // No shortcut: during a run every key typed at the main window is an answer.
+    // No shortcuts: during a run every key typed at the main window is an answer.
     QTest::newRow("FileDetails") << "FileMenu" << 0 << "&Subject and Session…"
                                  << "" << false;
-    QTest::newRow("UntitledMenu1") << "FileMenu" << 1 << ""
+    QTest::newRow("FileRuns") << "FileMenu" << 1 << "&Runs…"
+                              << "" << false;
+    QTest::newRow("UntitledMenu1") << "FileMenu" << 2 << ""
                                    << "" << true;
-    QTest::newRow("FileQuit") << "FileMenu" << 2 << "Quit"
+    QTest::newRow("FileQuit") << "FileMenu" << 3 << "Quit"
                               << "Ctrl+Q" << false;
     QTest::newRow("EditUndo") << "EditMenu" << 0 << "&Undo"
                               << "Ctrl+Z" << false;
@@ -181,7 +183,7 @@ void ShellTest::menuItems() {
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 3 : 6);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 4 : 6);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/file_faults.h"
+#include "support/run_details_samples.h"
 #include "support/widget_test.h"
 
 namespace korvanel {
@@ -20,17 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every detail set, and one with what an INI file gives a meaning to.
 RunDetails awkwardDetails() {
-    RunDetails details;
-    details.subject = "S014";
-    details.session = "week 3, visit 2";
-    details.muscle = "FDI";
-    details.hemisphere = "left";
-    details.criterion = "MEP ≥ 50 µV peak-to-peak";
+    RunDetails details = testing_support::everyDetailSet();
     details.stimulator = "[details] subject=x ; not a key";
-    details.coil = "C:\\coils\\\"8\"";
-    details.operatorName = "Zoë Ångström";
-    details.notes = "line one\nline two\r\nline three\\n";
     return details;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QtTest>
 
+#include "display/response_keyboard.h"
 #include "display/window1.h"
 #include "run/window5.h"
 #include "support/widget_test.h"
@@ -66,7 +67,14 @@ private slots:
     void returnThatStartedAndClosedTheDialogIsNoAnswer();
     void keyCountsOnItsReleaseOnce();
     void autoRepeatCountsOnce();
-    void keysWithoutCharacterMeanNothing();
+    void modifiersAloneMeanNothing();
+    void keysWithoutCharacterAnswer_data();
+    void keysWithoutCharacterAnswer();
+    void heldKeyWithUnmarkedRepeatsCountsOnce();
+    void heldReturnPressesStartOnceAndAnswersNothing();
+    void repeatPressAfterTheWaitGivesNoSecondAnswer();
+    void quickTapsCountEach_data();
+    void quickTapsCountEach();
     void arrowKeysAnswerByTheirCodes_data();
     void arrowKeysAnswerByTheirCodes();
     void lettersIgnoreCase();
@@ -89,6 +97,26 @@ void ResponseKeyboardTest::cleanup() {
 
 // With every key but TAB a success (successall) and TAB the failure key, a key press on any
 // focused control records a response and leaves the controls and the focus as they were.
+// A key event as the window system delivers it, with its time stamp in milliseconds; X sends
+// the repeats of a held key as such events, unmarked, the release and the press of a pair with
+// the same time stamp.
+static void sendKey(Window1& w, QEvent::Type type, Qt::Key key, char text, quint64 timestamp) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(QLatin1Char(text)));
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(keyTarget(w), &event);
+}
+
+// A key held down: pressed at `down`, repeated by X as unmarked pairs from 660 ms on every
+// 40 ms, released at `up`.
+static void holdKey(Window1& w, Qt::Key key, char text, quint64 down, quint64 up) {
+    sendKey(w, QEvent::KeyPress, key, text, down);
+    for (quint64 t = down + 660; t < up; t += 40) {
+        sendKey(w, QEvent::KeyRelease, key, text, t);
+        sendKey(w, QEvent::KeyPress, key, text, t);
+    }
+    sendKey(w, QEvent::KeyRelease, key, text, up);
+}
+
 void ResponseKeyboardTest::keysNeverActOnControls_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("key");
@@ -108,8 +136,10 @@ void ResponseKeyboardTest::keysNeverActOnControls_data() {
                         {"Down", Qt::Key_Down, 1},
                         {"Left", Qt::Key_Left, 1},
                         {"Right", Qt::Key_Right, 1},
-                        {"PageDown", Qt::Key_PageDown, kNoResponse},
-                        {"Home", Qt::Key_Home, kNoResponse}};
+                        {"PageDown", Qt::Key_PageDown, 1},
+                        {"Home", Qt::Key_Home, 1},
+                        {"F5", Qt::Key_F5, 1},
+                        {"Shift", Qt::Key_Shift, kNoResponse}};
     const char* ready[] = {"PushButton1",  "PushButton2",  "PushButton3", "PushButton4",
                            "PushButton6",  "PopupMenu1",   "Slider3",     "Slider2",
                            "RadioButton1", "RadioButton2", "EditField2"};
@@ -235,15 +265,168 @@ void ResponseKeyboardTest::autoRepeatCountsOnce() {
     QCOMPARE(w.session.run().stepnum, 1);
 }
 
-void ResponseKeyboardTest::keysWithoutCharacterMeanNothing() {
+void ResponseKeyboardTest::modifiersAloneMeanNothing() {
     Window1& w = fixture_.window();
-    w.session.keys.successall = true;  // every key with a character would count
+    w.session.keys.successall = true;  // every other key would count
     startRun(w, 2);
     for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
-                        Qt::Key_F1, Qt::Key_PageUp, Qt::Key_Insert}) {
+                        Qt::Key_NumLock}) {
         QTest::keyClick(keyTarget(w), key);
+        QVERIFY(waitForAnswers(w));
     }
     QCOMPARE(w.session.run().stepnum, 0);
+    QTest::keyClick(keyTarget(w), Qt::Key_F1);  // but a key without a character counts
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, 1);
+}
+
+// Foot switches and clickers send keys that type no character. Success key PAGE DOWN, failure
+// key F5, as the preferences file keeps them; with an all-keys flag, such keys count like any
+// other, and a modifier alone never does.
+void ResponseKeyboardTest::keysWithoutCharacterAnswer_data() {
+    QTest::addColumn<bool>("successall");
+    QTest::addColumn<bool>("failall");
+    QTest::addColumn<QString>("keyLine");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("response");
+
+    const QString keys = QStringLiteral("Success = PAGE DOWN     Failure = F5");
+    const QString anySuccess = QStringLiteral("Success = ANY     Failure = F5");
+    const QString anyFailure = QStringLiteral("Success = PAGE DOWN     Failure = ANY");
+    const int none = int(Qt::NoModifier);
+    const int keypad = int(Qt::KeypadModifier);
+    const int shift = int(Qt::ShiftModifier);
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        int modifiers;
+        int response, responseAnySuccess, responseAnyFailure;
+    };
+    const Row rows[] = {
+        {"Page Down", Qt::Key_PageDown, none, 1, 1, 1},
+        {"keypad Page Down", Qt::Key_PageDown, keypad, 1, 1, 1},
+        {"F5", Qt::Key_F5, none, 0, 0, 0},
+        {"Shift+F5", Qt::Key_F5, shift, 0, 0, 0},
+        {"Page Up", Qt::Key_PageUp, none, kNoResponse, 1, 0},
+        {"F6", Qt::Key_F6, none, kNoResponse, 1, 0},
+        {"Home", Qt::Key_Home, none, kNoResponse, 1, 0},
+        {"y", Qt::Key_Y, none, kNoResponse, 1, 0},
+        {"Shift alone", Qt::Key_Shift, none, kNoResponse, kNoResponse, kNoResponse},
+        {"Control alone", Qt::Key_Control, none, kNoResponse, kNoResponse, kNoResponse},
+    };
+    for (const Row& r : rows) {
+        QTest::addRow("%s", r.name)
+            << false << false << keys << int(r.key) << r.modifiers << r.response;
+        QTest::addRow("successall, %s", r.name)
+            << true << false << anySuccess << int(r.key) << r.modifiers << r.responseAnySuccess;
+        QTest::addRow("failall, %s", r.name)
+            << false << true << anyFailure << int(r.key) << r.modifiers << r.responseAnyFailure;
+    }
+}
+
+void ResponseKeyboardTest::keysWithoutCharacterAnswer() {
+    QFETCH(bool, successall);
+    QFETCH(bool, failall);
+    QFETCH(QString, keyLine);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, response);
+    testing_support::putPrefs(QByteArrayLiteral("PESTPREFS\t0\t85\t85\t1200105\t1200005\t") +
+                              (successall ? "1" : "0") + "\t" + (failall ? "1" : "0") +
+                              "\t0\t1\t0\t0\tENDOFFILE");
+    Window1& w = fixture_.window();
+    w.loadprefs();
+    QCOMPARE(w.StaticText6->text(), keyLine);
+    startRun(w, 2);
+    QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, response == kNoResponse ? 0 : 1);
+    QCOMPARE(latestResponse(w), response);
+}
+
+// Held for two seconds, repeated by X without marks: one answer, given once the key is up.
+void ResponseKeyboardTest::heldKeyWithUnmarkedRepeatsCountsOnce() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    holdKey(w, Qt::Key_1, '1', 10000, 12000);
+    QCOMPARE(w.session.run().stepnum, 0);  // the release waits for a repeat's press that may follow
+    QTRY_COMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(latestResponse(w), 1);
+    QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, 1);
+
+    holdKey(w, Qt::Key_0, '0', 13000, 14500);
+    QTRY_COMPARE(w.session.run().stepnum, 2);
+    QCOMPARE(latestResponse(w), 0);
+}
+
+// Return held down to press START, repeated by X without marks: one START, and its release is
+// no answer, though ENTER is the success key.
+void ResponseKeyboardTest::heldReturnPressesStartOnceAndAnswersNothing() {
+    Window1& w = fixture_.window();
+    w.session.keys.successkey = 13;
+    QSignalSpy starts(w.PushButton1, &QPushButton::clicked);
+    holdKey(w, Qt::Key_Return, '\r', 10000, 11500);
+    QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(starts.count(), 1);
+    QVERIFY(!w.PushButton1->isEnabled());
+    QCOMPARE(w.session.run().stepnum, 0);
+}
+
+// The machine was too slow for the wait: the repeat's press came after its release had
+// answered. It is still known by its time stamp, and the key gives no second answer.
+void ResponseKeyboardTest::repeatPressAfterTheWaitGivesNoSecondAnswer() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    sendKey(w, QEvent::KeyPress, Qt::Key_1, '1', 10000);
+    sendKey(w, QEvent::KeyRelease, Qt::Key_1, '1', 10660);
+    QTRY_COMPARE(w.session.run().stepnum, 1);
+    sendKey(w, QEvent::KeyPress, Qt::Key_1, '1', 10660);
+    holdKey(w, Qt::Key_1, '1', 10700, 12000);
+    QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, 1);
+}
+
+// Taps that follow each other quickly, of one key or of two, are one answer each.
+void ResponseKeyboardTest::quickTapsCountEach_data() {
+    QTest::addColumn<QString>("keys");       // one character per tap
+    QTest::addColumn<QString>("responses");  // y success, n failure, in order
+    QTest::addColumn<int>("gapMs");          // from a release to the next press
+    QTest::newRow("double tap") << "11"
+                                << "yy" << 60;
+    QTest::newRow("two keys, 1 ms apart") << "10"
+                                          << "yn" << 1;
+    QTest::newRow("two keys, same time stamp") << "01"
+                                               << "ny" << 0;
+    QTest::newRow("four taps") << "1010"
+                               << "ynyn" << 30;
+}
+
+void ResponseKeyboardTest::quickTapsCountEach() {
+    QFETCH(QString, keys);
+    QFETCH(QString, responses);
+    QFETCH(int, gapMs);
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    quint64 t = 10000;
+    for (QChar c : keys) {
+        const char text = c.toLatin1();
+        const auto key = static_cast<Qt::Key>(Qt::Key_0 + (text - '0'));
+        sendKey(w, QEvent::KeyPress, key, text, t);
+        sendKey(w, QEvent::KeyRelease, key, text, t + 70);
+        t += 70 + static_cast<quint64>(gapMs);
+    }
+    QTRY_COMPARE(w.session.run().stepnum, int(keys.size()));
+    QVERIFY(waitForAnswers(w));
+    const QStringList lines = w.EditField2->text().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    QString recorded;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        recorded += line->mid(12, 3) == QStringLiteral("1.0") ? u'y' : u'n';
+    QCOMPARE(recorded, responses);
 }
 
 void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes_data() {

@@ -1,6 +1,7 @@
 // The main window's graph canvas, click, bells, colours and key-release pause, driven with real
 // key and mouse events.
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "report/window4.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
 #include "ui/resources/resources.h"
@@ -30,9 +32,12 @@
 namespace korvanel {
 
 using testing_support::answer;
+using testing_support::graphArea;
 using testing_support::keyTarget;
 using testing_support::Recorder;
 using testing_support::recordingLoader;
+using testing_support::shownOnCanvas;
+using testing_support::showsSplash;
 using testing_support::startRun;
 using testing_support::testSeams;
 using testing_support::textColour;
@@ -51,22 +56,6 @@ const QColor kGreen(0, 255, 0);
 // A pause of six ticks, a tenth of a second, where a test needs to see it.
 constexpr double kTenthOfASecond = 6;
 constexpr auto kTenth = std::chrono::milliseconds(100);
-
-// What the canvas shows on screen, rendered as its paint handler draws it.
-QImage shownOnCanvas(const Window1& w) {
-    return w.Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QImage graphArea(const QImage& picture) {
-    return picture.copy(0, 0, kGraphWidth, kGraphHeight).convertToFormat(QImage::Format_RGB32);
-}
-
-// Whether the canvas shows the splash buffer: p is a new 550 x 387 splash buffer and its
-// top-left part is what the canvas shows.
-bool showsSplash(const Window1& w) {
-    return w.p.size() == QSize(kSplashBufferWidth, kSplashBufferHeight) &&
-           graphArea(w.p) == graphArea(newSplashBuffer()) && shownOnCanvas(w) == graphArea(w.p);
-}
 
 // Calls back on every paint event of the widget it watches.
 class PaintWatcher : public QObject {
@@ -117,8 +106,8 @@ private slots:
     void answersTypedAtOnceArePacedAndShownAtOnce();
     void clickWhileAnswersWaitRunsAfterThem_data();
     void clickWhileAnswersWaitRunsAfterThem();
-    void quitWithAnswersWaitingEndsAtOnce_data();
-    void quitWithAnswersWaitingEndsAtOnce();
+    void quitRecordsTheAnswersWaiting_data();
+    void quitRecordsTheAnswersWaiting();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -415,27 +404,56 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
     }
 }
 
-void Window1CuesTest::quitWithAnswersWaitingEndsAtOnce_data() {
-    QTest::addColumn<bool>("byShortcut");
-    QTest::newRow("Quit") << false;
-    QTest::newRow("Ctrl+Q") << true;
+void Window1CuesTest::quitRecordsTheAnswersWaiting_data() {
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<QString>("clickWaiting");  // a button clicked between the answers, if any
+    QTest::newRow("Quit") << "Quit"
+                          << "";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q"
+                            << "";
+    QTest::newRow("File > Quit") << "FileQuit"
+                                 << "";
+    QTest::newRow("Quit, Reset waiting") << "Quit"
+                                         << "PushButton3";
+    QTest::newRow("Quit, Prefs waiting") << "Quit"
+                                         << "PushButton6";
+    QTest::newRow("Quit, Print/Save waiting") << "Quit"
+                                              << "PushButton4";
 }
 
 // With the program's half-second pause and two answers waiting, Quit ends the event loop with
-// 0 before the next answer is taken.
-void Window1CuesTest::quitWithAnswersWaitingEndsAtOnce() {
-    QFETCH(bool, byShortcut);
+// 0 at once, and the answers typed are still recorded, in order, before the program ends: in
+// the history and the journal, without clicks or bells, with the window gone from the screen.
+// A click waiting among them runs if it opens no window; Prefs and Print/Save would open one
+// that the ending program closes at once, so they do not.
+void Window1CuesTest::quitRecordsTheAnswersWaiting() {
+    QFETCH(QString, by);
+    QFETCH(QString, clickWaiting);
     Window1Seams seams = testSeams();
     seams.pauseTicks = KeyReleasePacer::kPauseTicks;
+    seams.clips = recordingLoader(recorder_);
     QVERIFY(fixture_.reopen(seams));
     Window1& w = fixture_.window();
     startRun(w, 2);
-    typeThreeAnswersAtOnce(w);
-    QCOMPARE(w.pacer().waiting(), std::size_t{2});
+    // Three answers typed at once (the first is handled at once), a click between the last two.
+    QTest::keyClick(keyTarget(w), '0');
+    QTest::keyClick(keyTarget(w), '1');
+    if (!clickWaiting.isEmpty()) {
+        auto* button = w.findChild<QAbstractButton*>(clickWaiting);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::keyClick(keyTarget(w), '0');
+    QCOMPARE(w.pacer().waiting(), std::size_t{clickWaiting.isEmpty() ? 2u : 3u});
+    QCOMPARE(recorder_.clicksSoFar(), 1);
 
-    QTimer::singleShot(0, &w, [&w, byShortcut] {
-        if (byShortcut) {
+    int stepsAtQuit = -1;
+    QTimer::singleShot(0, &w, [&w, by, &stepsAtQuit] {
+        stepsAtQuit = w.session.run().stepnum;
+        if (by == QLatin1String("Ctrl+Q")) {
             QTest::keyClick(keyTarget(w), Qt::Key_Q, Qt::ControlModifier);
+        } else if (by == QLatin1String("FileQuit")) {
+            w.findChild<QAction*>(QStringLiteral("FileQuit"))->trigger();
         } else {
             QTest::mouseClick(w.PushButton2, Qt::LeftButton);
         }
@@ -445,9 +463,32 @@ void Window1CuesTest::quitWithAnswersWaitingEndsAtOnce() {
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     guard.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
-    QCOMPARE(w.session.run().stepnum, 1);
-    // The two answers still wait (behind them the release of Ctrl, which means nothing).
-    QVERIFY(w.pacer().waiting() >= 2);
+    QCOMPARE(stepsAtQuit, 1);  // Quit came while the first answer's pause ran
+
+    QCOMPARE(w.pacer().waiting(), std::size_t{0});
+    QVERIFY(!w.isVisible());
+    QCOMPARE(recorder_.clicksSoFar(), 1);
+    QCOMPARE(recorder_.bellsSoFar(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!w.findChild<Window4*>());
+    const QStringList lines = w.EditField2->text().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    if (clickWaiting == QLatin1String("PushButton3")) {
+        // Reset came between: the last answer starts again from step 1 of the same log.
+        QCOMPARE(w.session.run().stepnum, 1);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral("01  ")));
+        QCOMPARE(lines[0].mid(12, 3), QStringLiteral("0.0"));
+        QCOMPARE(w.session.run().engine.nrstimulus, 2 + 3);
+        QCOMPARE(journalRows(w.session.journal().path()), 3);
+        return;
+    }
+    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.session.run().engine.nrstimulus, 2 + 3);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith(QStringLiteral("03  ")));
+    QCOMPARE(lines[0].mid(12, 3), QStringLiteral("0.0"));  // the answers 0, 1, 0 in order
+    QCOMPARE(lines[1].mid(12, 3), QStringLiteral("1.0"));
+    QCOMPARE(journalRows(w.session.journal().path()), 3);
 }
 
 }  // namespace korvanel

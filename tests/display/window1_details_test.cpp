@@ -289,20 +289,7 @@ void Window1DetailsTest::quitEndsTheRunsJournal() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nyn");
-    QTimer::singleShot(0, &w, [&w, by] {
-        if (by == QLatin1String("Ctrl+Q")) {
-            QTest::keyClick(keyTarget(w), Qt::Key_Q, Qt::ControlModifier);
-        } else if (by == QLatin1String("FileQuit")) {
-            w.findChild<QAction*>(QStringLiteral("FileQuit"))->trigger();
-        } else {
-            QTest::mouseClick(w.PushButton2, Qt::LeftButton);
-        }
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    guard.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(testing_support::quitBy(w, by), 0);
 
     const Journal journal = readJournalFile(w.session.journal().path());
     QVERIFY(!journal.isDamaged());

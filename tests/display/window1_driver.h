@@ -2,6 +2,7 @@
 
 // Drives the real main window with real key and mouse events, as an operator would.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "display/canvas.h"
+#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "run/method_buttons.h"
@@ -99,6 +102,43 @@ inline bool startRun(Window1& window, int method, const QString& typed = QString
     }
     QTest::mouseClick(window.PushButton1, Qt::LeftButton);
     return dialogOpened && *dialogOpened;
+}
+
+// Quits the program as the operator does, `by` "Quit" (the button), "FileQuit" (the menu item)
+// or "Ctrl+Q", from inside the event loop, and returns the loop's exit code (-1 when the program
+// did not quit within five seconds).
+inline int quitBy(Window1& window, const QString& by) {
+    QTimer::singleShot(0, &window, [&window, by] {
+        if (by == QLatin1String("Ctrl+Q")) {
+            QTest::keyClick(keyTarget(window), Qt::Key_Q, Qt::ControlModifier);
+        } else if (by == QLatin1String("FileQuit")) {
+            window.findChild<QAction*>(QStringLiteral("FileQuit"))->trigger();
+        } else {
+            QTest::mouseClick(window.PushButton2, Qt::LeftButton);
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
+
+// What the canvas shows on screen, rendered as its paint handler draws it.
+inline QImage shownOnCanvas(const Window1& w) {
+    return w.Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of a picture the canvas shows.
+inline QImage graphArea(const QImage& picture) {
+    return picture.copy(0, 0, kGraphWidth, kGraphHeight).convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the canvas shows the splash buffer: p is a new 550 x 387 splash buffer and its
+// top-left part is what the canvas shows.
+inline bool showsSplash(const Window1& w) {
+    return w.p.size() == QSize(kSplashBufferWidth, kSplashBufferHeight) &&
+           graphArea(w.p) == graphArea(newSplashBuffer()) && shownOnCanvas(w) == graphArea(w.p);
 }
 
 // Every text readout of the window, for comparing whole states.

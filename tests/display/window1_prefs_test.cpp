@@ -93,6 +93,9 @@ private slots:
     void prefsDuringARunKeepsTheRunsMethodAndTables();
     void unreadableFileIsToldOnceAndTheWindowRuns();
     void prefsBeforeTheStartUpReadingReadsOnce();
+    void keyLineAfterAStartBeforeTheStartUpReading();
+    void keyLineAfterPrefsDuringARun();
+    void keysWithoutCharacterChosenAreKeptForTheNextStart();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -317,6 +320,86 @@ void Window1PrefsTest::prefsBeforeTheStartUpReadingReadsOnce() {
     QVERIFY(driver.messages[0].contains(QStringLiteral("could not be read")));
     QVERIFY(!w.Timer5->isActive());
     QCOMPARE(mainPrefs(w), kOpeningValues);
+}
+
+// START within the first second, before the file is read: the key line shows the window's own
+// keys, and once the file's keys count (success "0", failure "1"), it shows those.
+void Window1PrefsTest::keyLineAfterAStartBeforeTheStartUpReading() {
+    QVERIFY(fixture_.setUp(
+        prefsReadByTimer("PESTPREFS\t0\t85\t85\t48\t49\t0\t0\t0\t1\t0\t0\tENDOFFILE")));
+    Window1& w = fixture_.window();
+    if (!w.Timer5->isActive()) QSKIP("the window took more than a second to open");
+    startRun(w, 2);
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = 1     Failure = 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Timer5->isActive(), 10000);
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = 0     Failure = 1"));
+    answer(w, "1");  // the key shown for failures
+    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.session.run().engine.thevariable1[3], 0.0);
+}
+
+// "Prefs" during a run: the key line shows the keys chosen, which are those that count.
+void Window1PrefsTest::keyLineAfterPrefsDuringARun() {
+    QVERIFY(fixture_.setUp());
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    answer(w, "y");
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = 1     Failure = 0"));
+    ModalDriver driver;
+    driver.then<Window2>([](Window2* dialog) {
+        click(dialog->PushButton2);  // the success key
+        click(dialog->CheckBox2);    // every other key a failure
+        click(dialog->PushButton4);  // OK
+    });
+    driver.then<Window3>([](Window3* capture) { typeKey(capture, 'k'); });
+    click(w.PushButton6);
+    QVERIFY(driver.allStepsDone());
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = k     Failure = ANY"));
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    answer(w, "k1");  // "1" was the success key before: now a failure
+    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.session.run().engine.thevariable1[4], 1.0);
+    QCOMPARE(w.session.run().engine.thevariable1[5], 0.0);
+}
+
+// A foot switch's Page Down and a clicker's F5, chosen with real key presses in the key-capture
+// dialog, are written to PREFS and read back by the next start as the same keys, which answer.
+void Window1PrefsTest::keysWithoutCharacterChosenAreKeptForTheNextStart() {
+    QVERIFY(fixture_.setUp());
+    Window1& w = fixture_.window();
+    ModalDriver driver;
+    driver.then<Window2>([](Window2* dialog) {
+        click(dialog->PushButton2);
+        click(dialog->PushButton3);
+        QCOMPARE(dialog->StaticText5->text(), QStringLiteral("KEY =     PAGE DOWN"));
+        QCOMPARE(dialog->StaticText6->text(), QStringLiteral("KEY =     F5"));
+        click(dialog->PushButton4);
+    });
+    driver.then<Window3>(
+        [](Window3* capture) { QTest::keyClick(capture->windowHandle(), Qt::Key_PageDown); });
+    driver.then<Window3>(
+        [](Window3* capture) { QTest::keyClick(capture->windowHandle(), Qt::Key_F5); });
+    click(w.PushButton6);
+    QVERIFY(driver.allStepsDone());
+    QCOMPARE(prefsBytes(),
+             QByteArray("PESTPREFS\t0\t85\t85\t1200105\t1200005\t0\t0\t0\t1\t0\t0\tENDOFFILE"));
+
+    // The next start: a fresh window reads the file (here at once, not a second later).
+    QVERIFY(fixture_.reopen(testing_support::testSeams()));
+    Window1& next = fixture_.window();
+    QCOMPARE(next.session.keys.successkey, 1200105);
+    QCOMPARE(next.session.keys.failkey, 1200005);
+    QCOMPARE(next.StaticText6->text(), QStringLiteral("Success = PAGE DOWN     Failure = F5"));
+    startRun(next, 2);
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_F5, Qt::Key_F6, Qt::Key_Shift}) {
+        QTest::keyClick(next.windowHandle(), key);
+        QVERIFY(testing_support::waitForAnswers(next));
+    }
+    QCOMPARE(next.session.run().stepnum, 2);
+    QCOMPARE(next.session.run().engine.thevariable1[3], 1.0);
+    QCOMPARE(next.session.run().engine.thevariable1[4], 0.0);
 }
 
 }  // namespace korvanel

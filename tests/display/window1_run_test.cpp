@@ -18,6 +18,7 @@ using testing_support::answer;
 using testing_support::kCancel;
 using testing_support::Readouts;
 using testing_support::readouts;
+using testing_support::showsSplash;
 using testing_support::startRun;
 using testing_support::textColour;
 
@@ -210,7 +211,7 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
     const double estimate = w.session.run().mysetting;
     const double twelfth = w.session.run().estimate[12];
     const QString date = QString::fromStdString(w.session.mydate());
-    const QImage runBuffer = w.p;
+    QVERIFY(!showsSplash(w));  // the run's graph
 
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     const Readouts afterReset = readouts(w);
@@ -229,8 +230,7 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
     for (const QLineEdit* field : {w.EditField8, w.EditField9, w.EditField10}) {
         QVERIFY(!field->isReadOnly());
     }
-    QCOMPARE(w.p.size(), QSize(550, 387));
-    QVERIFY(w.p.constBits() != runBuffer.constBits());  // a new buffer
+    QVERIFY(showsSplash(w));  // the graph is gone from the canvas
     QCOMPARE(w.session.run().stepnum, 0);
     QCOMPARE(w.session.run().mybeep, (std::array<bool, 3>{}));
     // What Reset leaves alone.

@@ -444,17 +444,21 @@ SCENARIOS = [
 ]
 
 
-def main():
+def run_scenarios(scenarios, prefix):
+    """Installs the build named on the command line, runs each (name, scenario, PREFS bytes or
+    None) in a session of its own in one X server, and returns the exit status: 1 if any
+    failed. A failure's screenshot and the program's stderr are kept in a temporary folder
+    whose name starts with `prefix`."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True, type=Path)
     args = parser.parse_args()
 
-    workdir = Path(tempfile.mkdtemp(prefix="korvanel-e2e-"))
+    workdir = Path(tempfile.mkdtemp(prefix=prefix))
     program = install(args.build_dir, workdir / "prefix")
     desktop = Desktop(workdir)
     passed = failed = 0
     try:
-        for number, (name, scenario, prefs) in enumerate(SCENARIOS, start=1):
+        for number, (name, scenario, prefs) in enumerate(scenarios, start=1):
             session = Session(desktop, program, workdir / f"session{number}", prefs)
             try:
                 scenario(desktop, session)
@@ -476,6 +480,10 @@ def main():
     if failed == 0:
         shutil.rmtree(workdir, ignore_errors=True)
     return 1 if failed else 0
+
+
+def main():
+    return run_scenarios(SCENARIOS, "korvanel-e2e-")
 
 
 if __name__ == "__main__":

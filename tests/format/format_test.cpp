@@ -123,7 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{29, "RIGHT"}, KeyCase{30, "UP"}, KeyCase{31, "DOWN"}, KeyCase{121, "y"},
                     KeyCase{89, "Y"}, KeyCase{49, "1"}, KeyCase{27, "\x1b"},
                     KeyCase{233, "\xc3\xa9"}, KeyCase{0x20AC, "\xe2\x82\xac"}, KeyCase{0, ""},
-                    KeyCase{-1, ""}, KeyCase{0xD800, ""}, KeyCase{0x110000, ""}));
+                    KeyCase{-1, ""}, KeyCase{0xD800, ""}, KeyCase{0x110000, ""},
+                    // Keys that type no character, by the codes the preferences file keeps.
+                    KeyCase{1200001, "F1"}, KeyCase{1200005, "F5"}, KeyCase{1200012, "F12"},
+                    KeyCase{1200024, "F24"}, KeyCase{1200000, ""}, KeyCase{1200025, ""},
+                    KeyCase{1200101, "INSERT"}, KeyCase{1200102, "HOME"}, KeyCase{1200103, "END"},
+                    KeyCase{1200104, "PAGE UP"}, KeyCase{1200105, "PAGE DOWN"},
+                    KeyCase{1200106, "CLEAR"}, KeyCase{1200107, "PAUSE"}, KeyCase{1200108, "PRINT"},
+                    KeyCase{1200109, "MENU"}, KeyCase{1200110, ""}));
+
+// No code of a key without a character is a character, so none can stand for a typed key.
+TEST(KeyName, KeysWithoutCharacterLieBeyondUnicode) {
+    for (int code :
+         {keycode::functionKey(1), keycode::functionKey(keycode::kFunctionKeyCount),
+          keycode::kInsert, keycode::kHome, keycode::kEnd, keycode::kPageUp, keycode::kPageDown,
+          keycode::kClear, keycode::kPause, keycode::kPrint, keycode::kMenu}) {
+        EXPECT_GT(code, 0x10FFFF);
+        EXPECT_EQ(characterOf(code), "") << code;
+        EXPECT_FALSE(keyName(code).empty()) << code;
+    }
+}
 
 }  // namespace
 }  // namespace korvanel

@@ -286,13 +286,32 @@ private slots:
                                 << "KEY =     DELETE";
         QTest::newRow("Escape") << false << int(Qt::Key_Escape) << '\0' << none << 27
                                 << "KEY =     \x1b";
-        QTest::newRow("y") << true << int(Qt::Key_Y) << 'y' << none << 121 << "KEY =     y";
+        QTest::newRow("y") << false << int(Qt::Key_Y) << 'y' << none << 121 << "KEY =     y";
         QTest::newRow("Shift+y") << false << int(Qt::Key_Y) << 'Y'
                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 89 << "KEY =     Y";
         QTest::newRow("digit 1") << true << int(Qt::Key_1) << '1' << none << 49 << "KEY =     1";
+        // Keys that type no character, as foot switches and clickers send them.
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        QTest::newRow("Page Down")
+            << true << int(Qt::Key_PageDown) << '\0' << none << 1200105 << "KEY =     PAGE DOWN";
+        QTest::newRow("keypad Page Up")
+            << false << int(Qt::Key_PageUp) << '\0' << keypad << 1200104 << "KEY =     PAGE UP";
+        QTest::newRow("F5") << false << int(Qt::Key_F5) << '\0' << none << 1200005
+                            << "KEY =     F5";
+        QTest::newRow("Shift+F5") << true << int(Qt::Key_F5) << '\0'
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1200005
+                                  << "KEY =     F5";
+        QTest::newRow("F12") << true << int(Qt::Key_F12) << '\0' << none << 1200012
+                             << "KEY =     F12";
+        QTest::newRow("Home") << false << int(Qt::Key_Home) << '\0' << none << 1200102
+                              << "KEY =     HOME";
+        QTest::newRow("End") << true << int(Qt::Key_End) << '\0' << none << 1200103
+                             << "KEY =     END";
+        QTest::newRow("Insert") << false << int(Qt::Key_Insert) << '\0' << none << 1200101
+                                << "KEY =     INSERT";
     }
 
-    // The arrow keys and Shift alone are passed over; the next key is captured.
+    // The arrow keys and a modifier alone are passed over; the next key is captured.
     void keyCapture() {
         QFETCH(bool, failureKey);
         QFETCH(int, key);
@@ -314,9 +333,10 @@ private slots:
             click(w->PushButton5);
         });
         driver.then<Window3>([&](Window3* c) {
-            for (Qt::Key arrow :
-                 {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Shift}) {
-                pressKey(c, arrow, 0, Qt::NoModifier);
+            for (Qt::Key passedOver :
+                 {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Shift,
+                  Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock}) {
+                pressKey(c, passedOver, 0, Qt::NoModifier);
             }
             stillOpenAfterArrows = c->isVisible() && !c->capturedKey();
             pressKey(c, Qt::Key(key), ascii, modifiers);
@@ -328,6 +348,84 @@ private slots:
         QCOMPARE(keyAfter, code);
         QCOMPARE(captionAfter, caption);
         QCOMPARE(otherCaptionAfter, failureKey ? "KEY =     y" : "KEY =     n");
+    }
+
+    // A key that already stands for the other response is refused with a message, as both
+    // all-keys boxes are, and is not taken: the key, its caption and the file stay as they were.
+    // A letter is the same key in either case, as when answering.
+    void sameKeyForBothIsRefused_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("failureKey");  // choosing the failure key, else the success key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<char>("ascii");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+        const QByteArray yn = kNewPrefsFile;
+        const QByteArray footSwitch =
+            "PESTPREFS\t0\t100\t100\t1200105\t1200005\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+        QTest::newRow("failure key y, success y") << yn << true << int(Qt::Key_Y) << 'y' << none;
+        QTest::newRow("failure key Y, success y") << yn << true << int(Qt::Key_Y) << 'Y' << shift;
+        QTest::newRow("success key n, failure n") << yn << false << int(Qt::Key_N) << 'n' << none;
+        QTest::newRow("success key F5, failure F5")
+            << footSwitch << false << int(Qt::Key_F5) << '\0' << none;
+        QTest::newRow("failure key Page Down, success Page Down")
+            << footSwitch << true << int(Qt::Key_PageDown) << '\0' << none;
+    }
+
+    void sameKeyForBothIsRefused() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, failureKey);
+        QFETCH(int, key);
+        QFETCH(char, ascii);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        putPrefs(file);
+        ModalDriver driver;
+        int keyBefore = -1;
+        int keyAfter = -1;
+        QString captionBefore;
+        QString captionAfter;
+        int selectedAfter = -1;
+        driver.then<Window2>([&](Window2* w) {
+            QLabel* caption = failureKey ? w->StaticText6 : w->StaticText5;
+            const int& chosen = failureKey ? w->tempfailkey : w->tempsuccesskey;
+            keyBefore = chosen;
+            captionBefore = caption->text();
+            click(failureKey ? w->PushButton3 : w->PushButton2);
+            keyAfter = chosen;
+            captionAfter = caption->text();
+            selectedAfter = w->selectedkey;
+            click(w->PushButton4);  // OK: writes what the dialog holds
+        });
+        driver.then<Window3>([&](Window3* c) { pressKey(c, Qt::Key(key), ascii, modifiers); });
+        Window2::runModal(nullptr);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages,
+                 QStringList{"You cannot have both successes AND failures represented by the "
+                             "same key."});
+        QCOMPARE(keyAfter, keyBefore);
+        QCOMPARE(captionAfter, captionBefore);
+        QCOMPARE(selectedAfter, 0);  // nothing was taken
+        QCOMPARE(prefsBytes(), file);
+    }
+
+    // A file written elsewhere with one key for both is read as it is, without a message, and
+    // OK writes it back as it is.
+    void fileWithTheSameKeyForBothIsReadAsItIs() {
+        const QByteArray file = "PESTPREFS\t0\t100\t100\t121\t121\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+        putPrefs(file);
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* w) {
+            QCOMPARE(w->tempsuccesskey, 121);
+            QCOMPARE(w->tempfailkey, 121);
+            QCOMPARE(w->StaticText5->text(), "KEY =     y");
+            QCOMPARE(w->StaticText6->text(), "KEY =     y");
+            click(w->PushButton4);
+        });
+        Window2::runModal(nullptr);
+        QVERIFY(driver.allStepsDone());
+        QVERIFY(driver.messages.isEmpty());
+        QCOMPARE(prefsBytes(), file);
     }
 
     // Closed by the window manager: nothing captured, the key and its caption stay as they were,

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/run_details_samples.h"
 
 namespace korvanel {
 namespace {
+
+using testing_support::everyDetailSet;
 
 // The fixed head of every report, down to the date line.
 const std::string kHead =
@@ -133,20 +136,6 @@ RunDetails subjectAndMuscle() {
     return details;
 }
 
-RunDetails everyDetail() {
-    RunDetails details;
-    details.subject = "S014";
-    details.session = "2";
-    details.muscle = "APB";
-    details.hemisphere = "left";
-    details.criterion = "MEP ≥ 50 µV peak-to-peak";
-    details.stimulator = "stimulator A";
-    details.coil = "figure-of-8, 70 mm";
-    details.operatorName = "Zoë";
-    details.notes = "slept badly\nretest in 2 weeks\r\nthird\rfourth";
-    return details;
-}
-
 const std::string kStrategyOfMethod2 =
     "Maximum-Liklihood Strategy:\r\n"
     "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% STIMULATOR OUTPUT\r\n"
@@ -169,21 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\r\n" +
                                    kHistoryOfTwoSteps},
                     ReportCase{"every_detail",
-                               withDetails({"d", "t", 2, "", kTwoSteps}, everyDetail()),
+                               withDetails({"d", "t", 2, "", kTwoSteps}, everyDetailSet()),
                                kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
                                    "SUBJECT AND SESSION:\r\n"
                                    "Subject: S014\r\n"
-                                   "Session: 2\r\n"
-                                   "Target muscle: APB\r\n"
+                                   "Session: week 3, visit 2\r\n"
+                                   "Target muscle: FDI\r\n"
                                    "Hemisphere: left\r\n"
                                    "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
-                                   "Stimulator: stimulator A\r\n"
+                                   "Stimulator: stimulator \"A\"\r\n"
                                    "Coil: figure-of-8, 70 mm\r\n"
-                                   "Operator: Zoë\r\n"
-                                   "Notes: slept badly\r\n"
-                                   "retest in 2 weeks\r\n"
-                                   "third\r\n"
-                                   "fourth\r\n"
+                                   "Operator: Zoë Ångström\r\n"
+                                   "Notes: first line\r\n"
+                                   "second line\r\n"
+                                   "third, with a \\n that is no break\r\n"
+                                   "last\r\n"
                                    "\r\n" +
                                    kHistoryOfTwoSteps},
                     // Without a method line the block follows the strategy heading.
@@ -207,7 +196,7 @@ TEST(RunReport, WithoutDetailsTheReportIsAsBefore) {
 }
 
 TEST(RunReport, DetailsWithLineBreaksLeaveNoBareLineEnd) {
-    const std::string block = detailsReportBlock(everyDetail());
+    const std::string block = detailsReportBlock(everyDetailSet());
     for (std::size_t i = 0; i < block.size(); ++i) {
         if (block[i] == '\r') {
             EXPECT_EQ(block[i + 1], '\n') << "lone CR at " << i;

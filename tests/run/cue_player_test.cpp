@@ -1,4 +1,5 @@
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QtTest>
 
@@ -7,6 +8,7 @@
 #include "run/cue_player.h"
 #include "run/progress_cue.h"
 #include "support/recording_clips.h"
+#include "support/warnings.h"
 #include "ui/resources/resources.h"
 
 namespace korvanel {
@@ -107,10 +109,12 @@ private slots:
         QCOMPARE(recorder.loads, (std::vector<QString>{kBellClip, kClickClip}));
     }
 
+    // An empty loader is never called (calling it would throw).
     void withoutALoaderEverythingIsSilent() {
         CuePlayer cues(SoundClipLoader{});
-        cues.playClick(85);
-        cues.playBell(85);
+        QVERIFY_THROWS_NO_EXCEPTION(cues.playClick(85));
+        QVERIFY_THROWS_NO_EXCEPTION(cues.playBell(85));
+        QVERIFY_THROWS_NO_EXCEPTION(cues.ringBells(ProgressCue{{true, true, true}, 3}, 85));
     }
 
     void amplitudeFollowsTheSlider() {
@@ -125,24 +129,34 @@ private slots:
         }
     }
 
+    // The loader plays each cue's clip from the bundled wave of that name, with or without a
+    // sound card; it gives a clip only where there is an audio output to play it on.
     void programLoaderFindsTheBundledClips() {
+        QVERIFY(!bundledClipUrl("no-such-clip.wav"));
         QVERIFY(!loadResourceClip("no-such-clip.wav"));
         const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
         for (const char* name : {kClickClip, kBellClip}) {
+            const std::optional<QUrl> url = bundledClipUrl(name);
+            QVERIFY2(url, name);
+            QCOMPARE(url->scheme(), QStringLiteral("qrc"));
+            QFile wave(QLatin1Char(':') + url->path());
+            QVERIFY2(wave.open(QIODevice::ReadOnly), qPrintable(url->toString()));
+            QCOMPARE(wave.read(4), QByteArray("RIFF"));
             auto clip = loadResourceClip(name);
             QCOMPARE(static_cast<bool>(clip), hasOutput);
-            if (clip) clip->play(10);  // returns at once, whatever the device does with it
         }
     }
 
+    // With or without a sound card: playing starts the clips and returns, and neither the
+    // playing nor the decoding behind it has anything to complain about.
     void programPlayerNeverBlocksOrFails() {
-        // With or without a sound card: playing starts the clips and returns.
+        testing_support::failOnAnyWarning();
         CuePlayer cues;
         for (int i = 0; i < 5; ++i) {
-            cues.playClick(85);
-            cues.playBell(85);
+            QVERIFY_THROWS_NO_EXCEPTION(cues.playClick(85));
+            QVERIFY_THROWS_NO_EXCEPTION(cues.playBell(85));
         }
-        QCoreApplication::processEvents();
+        QTest::qWait(200);  // decoding and playing go on in the background meanwhile
     }
 };
 

@@ -20,6 +20,8 @@
 #include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"
+#include "support/run_details_samples.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -509,33 +511,7 @@ TEST(ReadJournal, GarbageIsReportedOnlyUpToALimit) {
 
 // --- What the writer writes, the reader reads back the same ---
 
-RunDetails awkwardDetails() {
-    RunDetails details;
-    details.subject = "S014";
-    details.session = "week 3, \"visit\" 2";
-    details.muscle = "biceps";
-    details.hemisphere = "right";
-    details.criterion = "MEP ≥ 1 mV peak-to-peak";
-    details.stimulator = " padded ";
-    details.coil = "C:\\coils\\8";
-    details.operatorName = "Zoë Ångström";
-    details.notes = "line one\nline two\r\nline three\\n (not a break)\r";
-    return details;
-}
-
-class JournalRoundTrip : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-reader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    fs::path root;
-};
+using JournalRoundTrip = testing_support::TemporaryFolderTest;
 
 void expectRowIs(const JournalRow& row, const StepResult& step) {
     EXPECT_EQ(row.step, step.step);
@@ -555,7 +531,7 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     run.start(35, 65, kRunSpread);
     RunJournal journal;
     const LocalDateTime started{2026, 12, 13, 14, 30, 5};
-    journal.begin(root, journalHeader(3, {35, 65}, started, awkwardDetails()));
+    journal.begin(root, journalHeader(3, {35, 65}, started, testing_support::everyDetailSet()));
     std::vector<StepResult> before, after;
     for (char yn : std::string("ynnyynynyynnyny")) {
         before.push_back(*run.record(yn == 'y', 3));
@@ -576,7 +552,7 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
         << read.damage.front().line << ": " << read.damage.front().reason;
     EXPECT_TRUE(read.interrupted()) << "answers after Reset, no end yet";
     EXPECT_EQ(read.programVersion, KORVANEL_VERSION);
-    EXPECT_EQ(read.header.details, awkwardDetails());
+    EXPECT_EQ(read.header.details, testing_support::everyDetailSet());
     EXPECT_EQ(read.header.method, 3);
     EXPECT_EQ(read.header.caption, methodCaption(3));
     EXPECT_EQ(read.header.seeds.lower, 35);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,26 +138,65 @@ TEST(PestRun, EstimatesEqualTheEnginesOwnSearch) {
     }
 }
 
-TEST(PestRun, RecordNumbersIsRecordWithoutTexts) {
-    PestRun withTexts = startedRun(0, 100);
-    PestRun numbersOnly = startedRun(0, 100);
-    for (int step = 1; step <= 20; ++step) {
-        const int response = step % 3 == 1 ? 1 : 0;
-        const auto full = withTexts.record(response, 1);
-        const auto numbers = numbersOnly.recordNumbers(response, 1);
-        ASSERT_TRUE(full && numbers);
-        EXPECT_EQ(full->step, numbers->step);
-        EXPECT_EQ(full->shownOutput, numbers->shownOutput);
-        EXPECT_EQ(full->recordedOutput, numbers->recordedOutput);
-        EXPECT_EQ(full->estimate, numbers->estimate);
-        EXPECT_EQ(full->interval.lower, numbers->interval.lower);
-        EXPECT_EQ(full->interval.upper, numbers->interval.upper);
-        EXPECT_EQ(full->cue.stage, numbers->cue.stage);
-        EXPECT_EQ(full->cue.bellsToRing, numbers->cue.bellsToRing);
+// The simulator records with recordNumbers and shows no texts: its numbers are checked against
+// the worked values of runs (those the history lines and readouts show), not against record,
+// which is built on it.
+struct NumbersCase {
+    const char* name;
+    SeedRange seeds;
+    int method;
+    const char* answers;  // y success, n failure; the last one is checked
+    double shown;         // the output on display for it, unrounded
+    double recorded;      // as the trial log keeps it
+    // To two decimals; nothing where no worked value is known.
+    std::optional<double> estimate;
+    std::optional<double> lower, upper;
+};
+
+class RecordNumbers : public testing::TestWithParam<NumbersCase> {};
+
+TEST_P(RecordNumbers, GivesTheNumbersOfTheWorkedRuns) {
+    const NumbersCase& c = GetParam();
+    PestRun run = startedRun(c.seeds.lower, c.seeds.upper);
+    std::optional<StepNumbers> last;
+    for (const char* a = c.answers; *a; ++a) {
+        last = run.recordNumbers(*a == 'y' ? 1 : 0, c.method);
+        ASSERT_TRUE(last);
     }
-    EXPECT_EQ(withTexts.mybeep, numbersOnly.mybeep);
-    EXPECT_EQ(withTexts.stepnum, numbersOnly.stepnum);
+    const int steps = static_cast<int>(std::string(c.answers).size());
+    EXPECT_EQ(last->step, steps);
+    EXPECT_EQ(last->response, c.answers[steps - 1] == 'y' ? 1 : 0);
+    EXPECT_NEAR(last->shownOutput, c.shown, 0.005);
+    EXPECT_EQ(last->recordedOutput, c.recorded);
+    if (c.estimate) {
+        EXPECT_NEAR(last->estimate, *c.estimate, 0.005);
+    }
+    if (c.lower) {
+        EXPECT_NEAR(last->interval.lower, *c.lower, 0.005);
+    }
+    if (c.upper) {
+        EXPECT_NEAR(last->interval.upper, *c.upper, 0.005);
+    }
+    EXPECT_EQ(run.stepnum, steps);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedRuns, RecordNumbers,
+    testing::Values(
+        NumbersCase{"Method1FirstFailure", {0, 100}, 1, "n", 37, 37, std::nullopt, 86.13, 89.81},
+        NumbersCase{"Method2FourthStep", {20, 80}, 2, "nyny", 57.29, 57, 54.64, 47.43, 60.52},
+        NumbersCase{
+            "Method2FifthStep", {20, 80}, 2, "nynyy", 54.64, 55, std::nullopt, 47.30, 58.54},
+        NumbersCase{"Method3FirstSuccess",
+                    {35, 65},
+                    3,
+                    "y",
+                    49.75,
+                    50,
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt}),
+    testing_support::CaseName());
 
 struct CueCase {
     const char* name;

@@ -15,7 +15,7 @@
 #include "format/number_text.h"
 #include "report/report_text.h"
 #include "support/case_name.h"
-#include "support/temp_folder.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -118,7 +118,7 @@ void give(RunSession& session, int& method, const std::string& answers) {
     }
 }
 
-class Continuation : public testing_support::TempFolderTest,
+class Continuation : public testing_support::TemporaryFolderTest,
                      public testing::WithParamInterface<RunCase> {};
 
 TEST_P(Continuation, GoesOnAsTheUninterruptedRunWould) {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Journals that must not be continued ---
 
-class Refused : public testing_support::TempFolderTest {
+class Refused : public testing_support::TemporaryFolderTest {
 protected:
     // A method-2 run of 8 answers cut off without an end line.
     fs::path crashedJournal() {
@@ -278,7 +278,7 @@ TEST_F(Refused, ASessionAlreadyInUseIsNotOverwritten) {
 
 // --- A last line cut short by the crash ---
 
-class Truncated : public testing_support::TempFolderTest {};
+class Truncated : public testing_support::TemporaryFolderTest {};
 
 TEST_F(Truncated, TheHalfLineIsDroppedSaidAndCutOffBeforeTheNextAnswer) {
     RunSession original(seamsFor(root / "original"));
@@ -313,7 +313,7 @@ TEST_F(Truncated, TheHalfLineIsDroppedSaidAndCutOffBeforeTheNextAnswer) {
 
 // --- Which journals are offered ---
 
-class Offered : public testing_support::TempFolderTest {
+class Offered : public testing_support::TemporaryFolderTest {
 protected:
     // A journal started at `at`, with `answers`, ended by Reset when `ended`.
     fs::path journalAt(const LocalDateTime& at, const std::string& answers, bool ended,

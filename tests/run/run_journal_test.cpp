@@ -24,12 +24,15 @@
 #include "support/case_name.h"
 #include "support/csv_records.h"
 #include "support/file_faults.h"
+#include "support/run_details_samples.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CsvRecord;
+using testing_support::everyDetailSet;
 using testing_support::FileSizeLimit;
 using testing_support::parseCsv;
 
@@ -38,20 +41,7 @@ constexpr std::size_t kCommentLines = 5;
 constexpr std::size_t kMethodComment = 2;  // program, format, method, ...
 
 // A fresh folder for each test, removed afterwards.
-class JournalTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvanel-journal-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    fs::path root;
-};
+using JournalTest = testing_support::TemporaryFolderTest;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -652,20 +642,6 @@ TEST(JournalHeader, TakesTheMethodsWording) {
 
 // --- Subject and session details in the header; the subject in the file name ---
 
-RunDetails fullDetails() {
-    RunDetails details;
-    details.subject = "S014";
-    details.session = "week 3, visit 2";
-    details.muscle = "FDI";
-    details.hemisphere = "left";
-    details.criterion = "MEP ≥ 50 µV peak-to-peak";
-    details.stimulator = "stimulator \"A\"";
-    details.coil = "figure-of-8, 70 mm";
-    details.operatorName = "Zoë";
-    details.notes = "first line\nsecond line\r\nthird, with a \\ backslash";
-    return details;
-}
-
 // The text's physical lines (split at every line feed and carriage return, as a spreadsheet
 // might), without the empty piece after the last line feed.
 std::vector<std::string> physicalLines(const std::string& text) {
@@ -685,7 +661,7 @@ std::vector<std::string> physicalLines(const std::string& text) {
 
 TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     RunJournal journal;
-    journal.begin(root, journalHeader(2, {20, 80}, kStart, fullDetails()));
+    journal.begin(root, journalHeader(2, {20, 80}, kStart, everyDetailSet()));
     const std::string text = fileText(journal.path());
     const std::string expected =
         std::string("# program,Korvanel,") + KORVANEL_VERSION +
@@ -703,8 +679,9 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
         "# criterion,MEP ≥ 50 µV peak-to-peak\n"
         "# stimulator,\"stimulator \"\"A\"\"\"\n"
         "# coil,\"figure-of-8, 70 mm\"\n"
-        "# operator,Zoë\n"
-        "# notes,\"first line\\nsecond line\\r\\nthird, with a \\\\ backslash\"\n" +
+        "# operator,Zoë Ångström\n"
+        "# notes,\"first line\\nsecond line\\r\\nthird, with a \\\\n that is no "
+        "break\\rlast\"\n" +
         kJournalColumns + "\n";
     EXPECT_EQ(text, expected);
 

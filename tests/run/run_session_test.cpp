@@ -16,7 +16,7 @@
 #include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
-#include "support/temp_folder.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -80,7 +80,7 @@ std::size_t linesIn(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class SessionTest : public testing_support::TempFolderTest {
+class SessionTest : public testing_support::TemporaryFolderTest {
 protected:
     CountingClock clock;
 };

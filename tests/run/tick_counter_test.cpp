@@ -49,11 +49,11 @@ TEST(TickCount, FollowsTheMonotonicClock) {
         ASSERT_GE(now, last);
         last = now;
     }
-    // Read once more after the 40 ms: on a busy machine the loop may not have run again since
-    // its first look.
-    const std::int64_t end = tickCount();
-    ASSERT_GE(end, last);
-    EXPECT_GE(end - first, 2) << "40 ms are at least two whole ticks";
+    // Read once more past the 40 ms: on a busy machine the loop's last reading may have come
+    // long before its end.
+    const std::int64_t after = tickCount();
+    ASSERT_GE(after, last);
+    EXPECT_GE(after - first, 2) << "40 ms are at least two whole ticks";
 }
 
 }  // namespace

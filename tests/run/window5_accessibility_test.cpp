@@ -19,7 +19,7 @@ private slots:
     void everyControlSaysWhatItIsFor() {
         Window5 dialog;
         const QList<QWidget*> controls = testing_support::windowControls(dialog);
-        QCOMPARE(controls.size(), 4);
+        QCOMPARE(controls.size(), 5);
         testing_support::checkControlsSayWhatTheyAreFor(controls);
         QCOMPARE(accessibleName(&dialog), QStringLiteral("Motor Threshold"));
     }

@@ -17,8 +17,8 @@ private slots:
     void init();
     void cleanup();
     void layout();
-    void enterTakesOnlyFiniteNumbers_data();
-    void enterTakesOnlyFiniteNumbers();
+    void enterTakesOnlyStimulatorOutputs_data();
+    void enterTakesOnlyStimulatorOutputs();
     void cancelGivesTwentyAndEighty_data();
     void cancelGivesTwentyAndEighty();
     void escapeAndCloseRequestsDoNotDismiss();
@@ -74,13 +74,22 @@ void Window5Test::layout() {
         QCOMPARE(b.button->font().pixelSize(), 10);
         QVERIFY(!b.button->font().bold());
     }
+    // Under the field, inside the dialog: why Enter is off.
+    QCOMPARE(dialog.StaticText2->objectName(), QStringLiteral("StaticText2"));
+    QCOMPARE(dialog.StaticText2->text(), QStringLiteral("Enter takes a number from 0 to 100."));
+    QVERIFY(dialog.StaticText2->geometry().top() >= dialog.EditField1->geometry().bottom());
+    QVERIFY(dialog.rect().contains(dialog.StaticText2->geometry()));
+    QVERIFY(dialog.StaticText2->fontMetrics().height() <= dialog.StaticText2->height());
+    QVERIFY(dialog.StaticText2->fontMetrics().horizontalAdvance(dialog.StaticText2->text()) <=
+            dialog.StaticText2->width());
+
     QVERIFY(dialog.PushButton1->isDefault());
     QVERIFY(!dialog.PushButton2->isDefault());
     // The field comes first in the tab order.
     QCOMPARE(dialog.EditField1->nextInFocusChain(), static_cast<QWidget*>(dialog.PushButton1));
 }
 
-void Window5Test::enterTakesOnlyFiniteNumbers_data() {
+void Window5Test::enterTakesOnlyStimulatorOutputs_data() {
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
@@ -94,7 +103,16 @@ void Window5Test::enterTakesOnlyFiniteNumbers_data() {
     QTest::newRow("method 4: 50") << 4 << "50" << true << 40.0 << 60.0;
     QTest::newRow("method 4: 47 rounds") << 4 << "47" << true << 38.0 << 56.0;
     QTest::newRow("method 4: 47,5") << 4 << "47,5" << true << 38.0 << 57.0;
-    QTest::newRow("method 4: -3") << 4 << "-3" << true << -2.0 << -4.0;
+    QTest::newRow("method 3: 0, the lowest") << 3 << "0" << true << -15.0 << 15.0;
+    QTest::newRow("method 3: 100, the highest") << 3 << "100" << true << 85.0 << 115.0;
+    QTest::newRow("method 4: 100") << 4 << "100" << true << 80.0 << 120.0;
+    // A motor threshold is a stimulator output, 0 to 100 %.
+    QTest::newRow("method 4: -3") << 4 << "-3" << false << 20.0 << 80.0;
+    QTest::newRow("method 3: -5") << 3 << "-5" << false << 20.0 << 80.0;
+    QTest::newRow("method 3: 100.5") << 3 << "100.5" << false << 20.0 << 80.0;
+    QTest::newRow("method 3: 150") << 3 << "150" << false << 20.0 << 80.0;
+    QTest::newRow("method 4: 309 digits")
+        << 4 << (QStringLiteral("1") + QString(308, u'0')) << false << 20.0 << 80.0;
     QTest::newRow("letters") << 3 << "abc" << false << 20.0 << 80.0;
     QTest::newRow("number then letters") << 3 << "47x" << false << 20.0 << 80.0;
     QTest::newRow("blanks only") << 4 << "   " << false << 20.0 << 80.0;
@@ -104,7 +122,7 @@ void Window5Test::enterTakesOnlyFiniteNumbers_data() {
 
 // Types the text, presses Return and, when the dialog is still open (the text was refused),
 // leaves by Cancel.
-void Window5Test::enterTakesOnlyFiniteNumbers() {
+void Window5Test::enterTakesOnlyStimulatorOutputs() {
     QFETCH(int, method);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
@@ -112,10 +130,12 @@ void Window5Test::enterTakesOnlyFiniteNumbers() {
     QFETCH(double, upper);
 
     bool enterEnabled = false;
+    bool hintShown = false;
     bool openAfterReturn = false;
     auto ran = whenModalOpens<Window5>([&](Window5* dialog) {
         QTest::keyClicks(dialog->EditField1, typed);
         enterEnabled = dialog->PushButton1->isEnabled();
+        hintShown = dialog->StaticText2->isVisible();
         QTest::keyClick(dialog->EditField1, Qt::Key_Return);
         openAfterReturn = dialog->isVisible();
         if (openAfterReturn) QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
@@ -124,6 +144,7 @@ void Window5Test::enterTakesOnlyFiniteNumbers() {
     const SeedRange seeds = dialog.ask(method);
     QVERIFY(*ran);
     QCOMPARE(enterEnabled, accepted);
+    QCOMPARE(hintShown, !accepted);  // the hint says why Enter is off, only while it is
     QCOMPARE(openAfterReturn, !accepted);
     QCOMPARE(seeds.lower, lower);
     QCOMPARE(seeds.upper, upper);
@@ -176,6 +197,7 @@ void Window5Test::fieldIsEmptyEachTimeItOpens() {
     QString shownFirst = QStringLiteral("not seen");
     QString shownSecond = QStringLiteral("not seen");
     bool enterEnabledAtSecondOpening = true;
+    bool hintShownAtSecondOpening = false;
     auto first = whenModalOpens<Window5>([&](Window5* open) {
         shownFirst = open->EditField1->text();
         QTest::keyClicks(open->EditField1, "47");
@@ -186,6 +208,7 @@ void Window5Test::fieldIsEmptyEachTimeItOpens() {
     auto second = whenModalOpens<Window5>([&](Window5* open) {
         shownSecond = open->EditField1->text();
         enterEnabledAtSecondOpening = open->PushButton1->isEnabled();
+        hintShownAtSecondOpening = open->StaticText2->isVisible();
         QVERIFY(open->EditField1->hasFocus());
         QTest::mouseClick(open->PushButton2, Qt::LeftButton);
     });
@@ -194,6 +217,7 @@ void Window5Test::fieldIsEmptyEachTimeItOpens() {
     QCOMPARE(shownFirst, QString());
     QCOMPARE(shownSecond, QString());
     QVERIFY(!enterEnabledAtSecondOpening);
+    QVERIFY(hintShownAtSecondOpening);
 }
 
 }  // namespace korvanel

@@ -45,56 +45,60 @@ TEST_P(RefusedArguments, EndWithStatusTwoAndTheUsageOnStderr) {
     EXPECT_EQ(runSim(c.arguments, out, err), kExitUsage);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("usage: korvanel-sim replay"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Usage: korvanel-sim "), std::string::npos) << err.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedArguments,
     testing::Values(
-        RefusedCase{"no_command", {}, "no command"},
-        RefusedCase{"unknown_command", {"play"}, "unknown command 'play'"},
-        RefusedCase{"unknown_method", {"simulate", "--method", "5"}, "unknown method '5'"},
+        RefusedCase{"no_command", {}, "no command given (replay, simulate or help)"},
+        RefusedCase{"unknown_command", {"play"}, "not expected: play"},
+        RefusedCase{
+            "unknown_method", {"simulate", "--method", "5"}, "--method: unknown method '5'"},
         RefusedCase{"method_word", {"simulate", "--method", "two"}, "unknown method 'two'"},
         RefusedCase{"empty_method_in_list", {"simulate", "--method", "1,"}, "unknown method ''"},
         RefusedCase{
             "replay_unknown_method", {"replay", "--method", "0", "nyny"}, "unknown method '0'"},
-        RefusedCase{"steps_above_51", {"simulate", "--steps", "52"}, "--steps must be 1 to 51"},
-        RefusedCase{"steps_zero", {"simulate", "--steps=0"}, "--steps must be 1 to 51"},
+        RefusedCase{"steps_above_51", {"simulate", "--steps", "52"}, "--steps: must be 1 to 51"},
+        RefusedCase{"steps_zero", {"simulate", "--steps=0"}, "--steps: must be 1 to 51"},
         RefusedCase{"negative_subjects",
                     {"simulate", "--subjects", "-5"},
-                    "--subjects must be 1 to 200000"},
+                    "--subjects: must be 1 to 200000"},
         RefusedCase{"non_numeric_subjects",
                     {"simulate", "--subjects", "many"},
-                    "--subjects needs a whole number"},
+                    "--subjects: needs a whole number"},
         RefusedCase{"fractional_subjects",
                     {"simulate", "--subjects", "10.5"},
-                    "--subjects needs a whole number"},
+                    "--subjects: needs a whole number"},
         RefusedCase{"too_many_subjects",
                     {"simulate", "--subjects", "200001"},
-                    "--subjects must be 1 to 200000"},
+                    "--subjects: must be 1 to 200000"},
         RefusedCase{"far_too_many_subjects",
                     {"simulate", "--subjects", "99999999999999999999"},
-                    "--subjects must be 1 to 200000"},
-        RefusedCase{"value_missing", {"simulate", "--subjects"}, "--subjects needs a value"},
-        RefusedCase{"threads_zero", {"simulate", "--threads", "0"}, "--threads must be 1 to 64"},
-        RefusedCase{"negative_seed", {"simulate", "--seed", "-1"}, "--seed needs a whole number"},
-        RefusedCase{"unknown_simulate_option",
-                    {"simulate", "--fast"},
-                    "unknown option '--fast' for simulate"},
-        RefusedCase{"stray_simulate_argument", {"simulate", "100"}, "unexpected argument '100'"},
-        RefusedCase{"spread_range_reversed", {"simulate", "--spread", "10:5"}, "LO <= HI"},
-        RefusedCase{"spread_zero", {"simulate", "--spread", "0"}, "--spread must lie in"},
+                    "--subjects: must be 1 to 200000"},
+        RefusedCase{"value_missing", {"simulate", "--subjects"}, "--subjects: 1 required"},
+        RefusedCase{"threads_zero", {"simulate", "--threads", "0"}, "--threads: must be 1 to 64"},
+        RefusedCase{"negative_seed", {"simulate", "--seed", "-1"}, "--seed: needs a whole number"},
+        RefusedCase{"unknown_simulate_option", {"simulate", "--fast"}, "not expected: --fast"},
+        RefusedCase{"stray_simulate_argument", {"simulate", "100"}, "not expected: 100"},
+        RefusedCase{"spread_range_reversed",
+                    {"simulate", "--spread", "10:5"},
+                    "--spread: LO:HI needs LO <= HI"},
+        RefusedCase{"spread_zero", {"simulate", "--spread", "0"}, "--spread: must lie in"},
         RefusedCase{"miss_rate_above_one",
                     {"simulate", "--miss-rate", "2"},
-                    "--miss-rate must lie in 0 to 1"},
-        RefusedCase{
-            "population_shape", {"simulate", "--population", "lognormal"}, "normal or uniform"},
+                    "--miss-rate: must lie in 0 to 1"},
+        RefusedCase{"population_shape",
+                    {"simulate", "--population", "lognormal"},
+                    "--population: is normal or uniform"},
         RefusedCase{"population_bounds",
                     {"simulate", "--mt-min", "80", "--mt-max", "30"},
                     "--mt-min must not lie above --mt-max"},
-        RefusedCase{"csv_without_name", {"simulate", "--csv="}, "--csv needs a file name"},
-        RefusedCase{"missing_answers", {"replay", "--method", "2"}, "needs the answers"},
-        RefusedCase{"missing_method", {"replay", "nyny"}, "needs --method"},
+        RefusedCase{"csv_without_name", {"simulate", "--csv="}, "--csv: 1 required FILE missing"},
+        RefusedCase{"svg_empty_name", {"simulate", "--svg", ""}, "--svg: needs a file name"},
+        RefusedCase{"missing_answers", {"replay", "--method", "2"}, "ANSWERS is required"},
+        RefusedCase{"empty_answers", {"replay", "--method", "2", ""}, "needs the answers"},
+        RefusedCase{"missing_method", {"replay", "nyny"}, "--method is required"},
         RefusedCase{"bad_answer", {"replay", "--method", "2", "nyxn"}, "answer 'x'"},
         RefusedCase{"too_many_answers",
                     {"replay", "--method", "2", std::string(52, 'y')},
@@ -108,13 +112,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "methods 3 and 4 only"},
         RefusedCase{"threshold_not_a_number",
                     {"replay", "--method", "3", "--mt", "fifty", "ny"},
-                    "--mt needs a number"},
+                    "--mt: needs a number"},
+        // A motor threshold is a stimulator output, as in the motor-threshold dialog.
+        RefusedCase{"threshold_above_the_stimulator",
+                    {"replay", "--method", "3", "--mt", "150", "ny"},
+                    "--mt: must lie in 0 to 100, not 150"},
+        RefusedCase{"threshold_just_above",
+                    {"replay", "--method", "4", "--mt", "100.01", "ny"},
+                    "--mt: must lie in 0 to 100"},
+        RefusedCase{"threshold_below_zero",
+                    {"replay", "--method", "3", "--mt", "-5", "ny"},
+                    "--mt: must lie in 0 to 100, not -5"},
+        RefusedCase{"threshold_of_309_digits",
+                    {"replay", "--method", "4", "--mt", "1" + std::string(308, '0'), "ny"},
+                    "--mt: must lie in 0 to 100"},
         RefusedCase{"cancel_with_value",
                     {"replay", "--method", "3", "--cancel=yes", "ny"},
-                    "--cancel takes no value"},
+                    "--cancel: takes no value"},
         RefusedCase{"unknown_replay_option",
                     {"replay", "--method", "2", "--mt-mean", "5", "ny"},
-                    "unknown option '--mt-mean' for replay"}),
+                    "not expected: --mt-mean"}),
     testing_support::CaseName());
 
 TEST(ParseArguments, AnswersInOneWordOrManyAreTheSame) {
@@ -132,6 +149,10 @@ TEST(ParseArguments, MethodsThreeAndFourTakeTheThresholdOrCancel) {
     const Command typed = parseArguments({"replay", "--method", "3", "--mt", "47,5", "y"});
     ASSERT_TRUE(std::holds_alternative<ReplayOptions>(typed));
     EXPECT_EQ(std::get<ReplayOptions>(typed).motorThreshold, 47.5);
+    for (const char* edge : {"0", "100"}) {
+        const Command atEdge = parseArguments({"replay", "--method", "3", "--mt", edge, "y"});
+        ASSERT_TRUE(std::holds_alternative<ReplayOptions>(atEdge)) << edge;
+    }
     const Command cancelled = parseArguments({"replay", "--method", "4", "--cancel", "y"});
     ASSERT_TRUE(std::holds_alternative<ReplayOptions>(cancelled));
     EXPECT_TRUE(std::get<ReplayOptions>(cancelled).cancel);
@@ -207,19 +228,68 @@ TEST(ParseArguments, SimulateOptionsAreRead) {
     EXPECT_EQ(o.svgPath, "p.svg");
 }
 
-TEST(RunSim, HelpEndsWithStatusZero) {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
-                                                      {"-h"},
-                                                      {"help"},
-                                                      {"replay", "--help"},
-                                                      {"simulate", "--subjects", "5", "-h"}}) {
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(runSim(arguments, out, err), kExitDone) << arguments.front();
-        EXPECT_NE(out.str().find("usage: korvanel-sim"), std::string::npos);
-        EXPECT_NE(out.str().find("relative-frequency method"), std::string::npos);
-        EXPECT_EQ(err.str(), "");
-    }
+struct HelpCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;     // parts the help holds
+    std::vector<std::string> notShown;  // parts of other commands' help it leaves out
+    friend void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Help : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(Help, GoesToStdoutAndEndsWithStatusZero) {
+    const HelpCase& c = GetParam();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runSim(c.arguments, out, err), kExitDone);
+    EXPECT_EQ(err.str(), "");
+    for (const std::string& part : c.shown)
+        EXPECT_NE(out.str().find(part), std::string::npos) << part << "\n" << out.str();
+    for (const std::string& part : c.notShown)
+        EXPECT_EQ(out.str().find(part), std::string::npos) << part << "\n" << out.str();
+}
+
+const std::vector<std::string> kWholeHelp = {
+    "Usage: korvanel-sim replay [OPTIONS] ANSWERS...", "Usage: korvanel-sim simulate [OPTIONS]",
+    "--rf-start P", "relative-frequency method", "Exit status: 0 done"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Help,
+    testing::Values(HelpCase{"long_option", {"--help"}, kWholeHelp, {}},
+                    HelpCase{"short_option", {"-h"}, kWholeHelp, {}},
+                    HelpCase{"command", {"help"}, kWholeHelp, {}},
+                    HelpCase{"replay",
+                             {"replay", "--help"},
+                             {"Usage: korvanel-sim replay", "--cancel", "y or 1 for an MEP"},
+                             {"--rf-start", "relative-frequency method"}},
+                    HelpCase{"simulate_after_an_option",
+                             {"simulate", "--subjects", "5", "-h"},
+                             {"Usage: korvanel-sim simulate", "--false-mep-rate P",
+                              "relative-frequency method"},
+                             {"--cancel"}}),
+    testing_support::CaseName());
+
+TEST(RunSim, AnErrorInACommandShowsThatCommandsUsage) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runSim({"simulate", "--steps", "0"}, out, err), kExitUsage);
+    EXPECT_NE(err.str().find("Usage: korvanel-sim simulate"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("Usage: korvanel-sim replay"), std::string::npos) << err.str();
+}
+
+TEST(ParseArguments, RepeatedOptionsTakeTheLastValue) {
+    const Command command = parseArguments({"simulate", "--steps", "7", "--steps=5"});
+    ASSERT_TRUE(std::holds_alternative<SimulateOptions>(command))
+        << std::get<UsageError>(command).message;
+    EXPECT_EQ(std::get<SimulateOptions>(command).steps, 5);
+}
+
+TEST(ParseArguments, EveryValueOfARepeatedOptionIsChecked) {
+    const Command command = parseArguments({"simulate", "--steps", "52", "--steps=5"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(command));
+    EXPECT_NE(std::get<UsageError>(command).message.find("--steps: must be 1 to 51, not 52"),
+              std::string::npos);
 }
 
 // A table that cannot be written completely: status 1, one line naming the file and the reason,

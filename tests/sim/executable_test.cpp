@@ -1,60 +1,39 @@
 // The installed program itself, run as a separate process.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/program_run.h"
 
 namespace {
 
-struct Finished {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using korvanel::testing_support::Finished;
 
 Finished runProgram(const std::string& arguments) {
-    const std::filesystem::path errFile =
-        std::filesystem::temp_directory_path() /
-        ("korvanel-sim-test-" + std::to_string(::getpid()) + ".err");
-    const std::string command = std::string("'") + KORVANEL_SIM_EXECUTABLE + "' " + arguments +
-                                " 2>'" + errFile.string() + "'";
-    Finished finished;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return finished;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        finished.out.append(buffer, n);
-    }
-    const int wait = ::pclose(pipe);
-    finished.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    std::ifstream err(errFile);
-    std::stringstream text;
-    text << err.rdbuf();
-    finished.err = text.str();
-    std::filesystem::remove(errFile);
-    return finished;
+    return korvanel::testing_support::runCommand(std::string("'") + KORVANEL_SIM_EXECUTABLE + "' " +
+                                                 arguments);
 }
 
 TEST(Executable, BadArgumentsEndWithStatusTwoAndUsage) {
-    for (const char* arguments : {"simulate --steps 52", "replay --method 2",
-                                  "simulate --subjects -3", "simulate --method 9", "frobnicate"}) {
+    for (const char* arguments :
+         {"simulate --steps 52", "replay --method 2", "simulate --subjects -3",
+          "simulate --method 9", "frobnicate", "replay --method 3 --mt 150 ny",
+          "replay --method 4 --mt -5 ny"}) {
         const Finished f = runProgram(arguments);
         EXPECT_EQ(f.status, 2) << arguments;
         EXPECT_EQ(f.out, "") << arguments;
-        EXPECT_NE(f.err.find("usage: korvanel-sim"), std::string::npos) << arguments;
+        EXPECT_NE(f.err.find("Usage: korvanel-sim"), std::string::npos) << arguments;
     }
 }
 
 TEST(Executable, HelpEndsWithStatusZero) {
     const Finished f = runProgram("--help");
     EXPECT_EQ(f.status, 0);
-    EXPECT_NE(f.out.find("usage: korvanel-sim"), std::string::npos);
+    EXPECT_NE(f.out.find("Usage: korvanel-sim"), std::string::npos);
     EXPECT_EQ(f.err, "");
 }
 

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,9 +20,9 @@
 #include <functional>
 #include <memory>
 
-namespace korvanel::testing_support {
+#include "support/warnings.h"
 
-inline void failOnAnyWarning();
+namespace korvanel::testing_support {
 
 // The start of every widget test function: the C locale for numbers, a fresh temporary folder
 // as the working folder (the program reads and writes PREFS there), and warnings that fail the
@@ -56,14 +55,6 @@ private:
     QString previous_;
 };
 
-// Call in init(): any warning the test function causes fails it, except the offscreen platform's
-// notes on what it cannot do and the sound system's note that there is no sound server (the
-// program's cues then stay silent).
-inline void failOnAnyWarning() {
-    QTest::failOnWarning(QRegularExpression(
-        QStringLiteral("^(?!This plugin does not support|PulseAudioService: ).*")));
-}
-
 // Runs `action` on the modal dialog of type Dialog as soon as one is open. The result turns true
 // once the action has run; a dialog that never opens (within about ten seconds) leaves it false.
 template <class Dialog>
@@ -91,6 +82,9 @@ std::shared_ptr<bool> whenModalOpens(std::function<void(Dialog*)> action) {
 // with a click on OK and its text is kept. Any other modal widget is handed to the next queued
 // step that expects its type. A watchdog closes whatever is still open after a deadline, so a
 // test that would hang fails instead.
+//
+// When the driver goes out of scope, the test function fails if a step never ran (the dialog
+// it waits for never opened, or opened without being modal) or if the watchdog had to step in.
 class ModalDriver : public QObject {
 public:
     explicit ModalDriver(int deadlineMs = 20000) {
@@ -101,6 +95,21 @@ public:
         QObject::connect(&watchdog_, &QTimer::timeout, this, [this] { giveUp(); });
         watchdog_.start(deadlineMs);
     }
+    ~ModalDriver() override {
+        if (!allStepsDone()) {
+            const QString left = QStringLiteral(
+                                     "ModalDriver: %1 step(s) never ran; the dialog "
+                                     "they wait for never opened modally")
+                                     .arg(steps_.size() + std::size_t(busy_.size()));
+            QTest::qFail(qPrintable(left), __FILE__, __LINE__);
+        }
+        if (timedOut) {
+            QTest::qFail("ModalDriver: a modal widget was still open at the deadline", __FILE__,
+                         __LINE__);
+        }
+    }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
 
     // Queues an action for the next active modal widget of type W.
     template <class W>

@@ -11,8 +11,8 @@
 
 namespace korvanel::testing_support {
 
-// A GoogleTest fixture with a fresh folder of its own for each test, removed afterwards.
-class TempFolderTest : public testing::Test {
+// A GoogleTest fixture with a fresh folder of its own for each test, `root`, removed afterwards.
+class TemporaryFolderTest : public testing::Test {
 protected:
     void SetUp() override {
         std::string pattern =

@@ -1,0 +1,538 @@
+#include "runs/run_browser.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "display/run_graph.h"
+#include "files/durable_file.h"
+#include "run/progress_cue.h"
+#include "runs/bids_export.h"
+#include "runs/summary_csv.h"
+#include "runs/threshold_plot.h"
+#include "ui/accessible_texts.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bursts of changes (a run starting writes its file and header at once) are read once.
+constexpr int kRefreshDelayMs = 100;
+
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+std::string timeKey(const LocalDateTime& t) {
+    return journalTimeText(t);
+}
+
+template <class Control>
+Control* named(Control* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// A white picture of `size` saying `note` in its middle, where a picture has nothing to show.
+QImage notePicture(QSize size, const QString& note) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::darkGray);
+    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, note);
+    return picture;
+}
+
+QString errorText(const FileError& error) {
+    return QStringLiteral("%1 could not be written: %2")
+        .arg(QString::fromStdString(error.path.string()), text(error.reason));
+}
+
+}  // namespace
+
+// --- The table ---
+
+void RunListModel::setEntries(std::vector<RunEntry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void RunListModel::putEntry(const RunEntry& entry) {
+    const int row = rowOf(entry.file);
+    if (row >= 0) {
+        entries_[static_cast<std::size_t>(row)] = entry;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
+    const int end = static_cast<int>(entries_.size());
+    beginInsertRows({}, end, end);
+    entries_.push_back(entry);
+    endInsertRows();
+}
+
+int RunListModel::rowOf(const fs::path& file) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].file == file) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int RunListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int RunListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RunListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const RunEntry& e = entry(index.row());
+    const RunDetails& details = e.header.details;
+    const bool isRun = e.isRun();
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+            case Started: return isRun ? text(journalTimeText(e.header.startedAt)) : QString();
+            case Subject: return text(details.subject);
+            case Session: return text(details.session);
+            case Muscle: return text(details.muscle);
+            case Method: return isRun ? QString::number(e.header.method) : QString();
+            case Answers: return isRun ? QString::number(e.answers) : QString();
+            case Estimate: return text(estimateText(e));
+            case Interval: return text(intervalText(e));
+            case Run: return text(statusText(e));
+            case File: return text(e.file.filename().string());
+        }
+    }
+    if (role == Qt::ToolTipRole && index.column() == Run) return text(statusText(e));
+    if (role == kSortRole) {
+        switch (index.column()) {
+            case Started: return text(timeKey(e.time));
+            case Method: return isRun ? QVariant(e.header.method) : QVariant();
+            case Answers: return isRun ? QVariant(static_cast<qulonglong>(e.answers)) : QVariant();
+            case Estimate:
+            case Interval: return e.estimate ? QVariant(*e.estimate) : QVariant();
+            default: return data(index, Qt::DisplayRole);
+        }
+    }
+    return {};
+}
+
+QVariant RunListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kTitles[ColumnCount] = {
+        "Started", "Subject",     "Session",  "Muscle", "Method",
+        "Answers", "MT estimate", "Interval", "Run",    "File"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section])
+                                                 : QVariant();
+}
+
+void RunSubjectFilter::setSubjectText(const QString& text) {
+    text_ = text.toStdString();
+    invalidateFilter();
+}
+
+bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (text_.empty()) return true;
+    const RunEntry& entry = static_cast<const RunListModel*>(sourceModel())->entry(sourceRow);
+    return entry.isRun() && subjectContains(entry, text_);
+}
+
+// --- The window ---
+
+RunBrowser::RunBrowser(fs::path folder, QWidget* parent)
+    : QWidget(parent, Qt::Window), folder_(std::move(folder)) {
+    setObjectName(QStringLiteral("RunBrowser"));
+    setWindowTitle(QStringLiteral("Runs"));
+    filter_.setSourceModel(&model_);
+    filter_.setSortRole(RunListModel::kSortRole);
+    filter_.setDynamicSortFilter(true);
+    build();
+    describe();
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, refreshSoon_,
+            qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &RunBrowser::refreshFile);
+    refresh();
+    RunTable->sortByColumn(RunListModel::Started, Qt::DescendingOrder);
+    showNoRun();
+}
+
+RunBrowser::~RunBrowser() = default;
+
+void RunBrowser::build() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* filterRow = new QHBoxLayout;
+    auto* filterLabel = new QLabel(QStringLiteral("&Subject:"), this);
+    SubjectFilter = named(new QLineEdit(this), "SubjectFilter");
+    SubjectFilter->setPlaceholderText(QStringLiteral("type to show one subject's runs"));
+    SubjectFilter->setClearButtonEnabled(true);
+    filterLabel->setBuddy(SubjectFilter);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(SubjectFilter, 1);
+    layout->addLayout(filterRow);
+
+    RunTable = named(new QTableView(this), "RunTable");
+    RunTable->setModel(&filter_);
+    RunTable->setSortingEnabled(true);
+    RunTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RunTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    RunTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RunTable->setTabKeyNavigation(false);
+    RunTable->verticalHeader()->hide();
+    RunTable->horizontalHeader()->setStretchLastSection(true);
+    RunTable->setWordWrap(false);
+    layout->addWidget(RunTable, 3);
+
+    FolderLine = named(new QLabel(this), "FolderLine");
+    FolderLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(FolderLine);
+
+    Views = named(new QTabWidget(this), "Views");
+    auto* runPage = new QWidget(Views);
+    auto* runLayout = new QHBoxLayout(runPage);
+    History = named(new QPlainTextEdit(runPage), "History");
+    History->setReadOnly(true);
+    History->setFont(QFont(QStringLiteral("monospace")));
+    History->setMinimumWidth(260);
+    runLayout->addWidget(History, 1);
+    auto* readouts = new QVBoxLayout;
+    MtEstimate = named(new QLabel(runPage), "MtEstimate");
+    Confidence = named(new QLabel(runPage), "Confidence");
+    Graph = named(new QLabel(runPage), "Graph");
+    Graph->setFixedSize(kGraphWidth, kGraphHeight);
+    Graph->setAlignment(Qt::AlignCenter);
+    readouts->addWidget(MtEstimate);
+    readouts->addWidget(Confidence);
+    readouts->addWidget(Graph);
+    const char* const guideNames[3] = {"GuideRow1", "GuideRow2", "GuideRow3"};
+    for (std::size_t i = 0; i < GuideRows.size(); ++i) {
+        GuideRows[i] = named(new QLabel(runPage), guideNames[i]);
+        readouts->addWidget(GuideRows[i]);
+    }
+    readouts->addStretch(1);
+    runLayout->addLayout(readouts);
+    Views->addTab(runPage, QStringLiteral("&Run"));
+
+    auto* plotPage = new QWidget(Views);
+    auto* plotLayout = new QVBoxLayout(plotPage);
+    Plot = named(new QLabel(plotPage), "Plot");
+    Plot->setFixedSize(kPlotWidth, kPlotHeight);
+    plotLayout->addWidget(Plot);
+    SavePlot = named(new QPushButton(QStringLiteral("Save &Plot…"), plotPage), "SavePlot");
+    auto* plotButtons = new QHBoxLayout;
+    plotButtons->addWidget(SavePlot);
+    plotButtons->addStretch(1);
+    plotLayout->addLayout(plotButtons);
+    Views->addTab(plotPage, QStringLiteral("Subject &over time"));
+    layout->addWidget(Views, 2);
+
+    auto* buttons = new QHBoxLayout;
+    ExportBids = named(new QPushButton(QStringLiteral("&Export BIDS…"), this), "ExportBids");
+    ExportSummary =
+        named(new QPushButton(QStringLiteral("Export Su&mmary…"), this), "ExportSummary");
+    CloseButton = named(new QPushButton(QStringLiteral("&Close"), this), "CloseButton");
+    buttons->addWidget(ExportBids);
+    buttons->addWidget(ExportSummary);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
+
+    refreshSoon_ = new QTimer(this);
+    refreshSoon_->setSingleShot(true);
+    refreshSoon_->setInterval(kRefreshDelayMs);
+    connect(refreshSoon_, &QTimer::timeout, this, &RunBrowser::refresh);
+    connect(SubjectFilter, &QLineEdit::textChanged, this,
+            [this](const QString& typed) { filter_.setSubjectText(typed); });
+    connect(RunTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RunBrowser::showSelected);
+    connect(SavePlot, &QPushButton::clicked, this, &RunBrowser::askPlotFile);
+    connect(ExportBids, &QPushButton::clicked, this, &RunBrowser::askExportFolder);
+    connect(ExportSummary, &QPushButton::clicked, this, &RunBrowser::askSummaryFile);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    resize(980, 760);
+}
+
+void RunBrowser::describe() {
+    describeControls(
+        *this,
+        {{"SubjectFilter", "Subject filter",
+          "Shows only the runs whose subject identifier holds the typed text"},
+         {"RunTable", "Runs",
+          "Every run journal, newest first; a file that cannot be read says why. Select a run "
+          "to see it again"},
+         {"FolderLine", nullptr, "The folder of the run journals"},
+         {"History", "History",
+          "The selected run's answers, newest first, as the main window "
+          "listed them"},
+         {"MtEstimate", nullptr, "The selected run's final motor threshold estimate"},
+         {"Confidence", nullptr, "Its confidence interval"},
+         {"Graph", "Run graph", "How the selected run's estimate converged"},
+         {"GuideRow1", nullptr, "The first guide row of the selected run"},
+         {"GuideRow2", nullptr, "The second guide row of the selected run"},
+         {"GuideRow3", nullptr, "The third guide row of the selected run"},
+         {"Plot", "Threshold over time",
+          "Every final estimate of the selected run's subject with its interval, by date"},
+         {"SavePlot", nullptr, "Saves the plot as a PNG picture or an SVG drawing"},
+         {"ExportBids", nullptr,
+          "Exports the selected runs, or all runs shown, as a BIDS dataset into an empty "
+          "folder"},
+         {"ExportSummary", nullptr,
+          "Writes the selected runs, or all runs shown, as a table for a spreadsheet"},
+         {"CloseButton", nullptr, "Closes the run browser"}});
+}
+
+void RunBrowser::refresh() {
+    const std::optional<fs::path> selected = selectedFile();
+    RunListing listing = listRuns(folder_);
+    const std::size_t count = listing.entries.size();
+    model_.setEntries(std::move(listing.entries));
+    QString line = QStringLiteral("%1 journal files in %2")
+                       .arg(count)
+                       .arg(QString::fromStdString(folder_.string()));
+    if (!listing.folderProblem.empty())
+        line = QStringLiteral("The folder %1 cannot be read: %2")
+                   .arg(QString::fromStdString(folder_.string()), text(listing.folderProblem));
+    FolderLine->setText(line);
+    watch();
+    if (selected) {
+        const int row = model_.rowOf(*selected);
+        const QModelIndex at = filter_.mapFromSource(model_.index(row, 0));
+        if (row >= 0 && at.isValid()) {
+            RunTable->selectionModel()->setCurrentIndex(
+                at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            showSelected();
+            return;
+        }
+    }
+    showNoRun();
+}
+
+// The folder itself (or, before its first run, the nearest folder above it that exists) for
+// journals that come and go, and the journals that may still grow: runs under way and files
+// not yet readable, such as one whose header is being written.
+void RunBrowser::watch() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+    fs::path watched = folder_;
+    std::error_code error;
+    while (!watched.empty() && !fs::is_directory(watched, error) &&
+           watched != watched.parent_path())
+        watched = watched.parent_path();
+    if (!watched.empty()) watcher_->addPath(QString::fromStdString(watched.string()));
+    QStringList growing;
+    for (const RunEntry& entry : model_.entries()) {
+        if (!entry.isRun() || entry.end == RunEnd::interrupted)
+            growing.append(QString::fromStdString(entry.file.string()));
+    }
+    if (!growing.isEmpty()) watcher_->addPaths(growing);
+}
+
+void RunBrowser::refreshFile(const QString& path) {
+    const fs::path file = path.toStdString();
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        refreshSoon_->start();
+        return;
+    }
+    model_.putEntry(readRunEntry(file));
+    // A file written anew under its name is no longer the one watched.
+    if (!watcher_->files().contains(path)) watcher_->addPath(path);
+    if (selectedFile() == file) showSelected();
+}
+
+std::optional<fs::path> RunBrowser::selectedFile() const {
+    const QModelIndex current = RunTable->selectionModel()->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return model_.entry(filter_.mapToSource(current).row()).file;
+}
+
+void RunBrowser::showSelected() {
+    const QModelIndex current = RunTable->selectionModel()->currentIndex();
+    if (!current.isValid()) {
+        showNoRun();
+        return;
+    }
+    const RunEntry& entry = model_.entry(filter_.mapToSource(current).row());
+    if (entry.isRun())
+        showRun(entry);
+    else
+        showNoRun();
+}
+
+void RunBrowser::showRun(const RunEntry& entry) {
+    view_ = runView(readJournalFile(entry.file));
+    QString history;
+    for (const std::string& line : view_->history)
+        history += text(line.substr(0, line.size() - 1)) + QLatin1Char('\n');
+    History->setPlainText(history);
+    MtEstimate->setText(view_->mtEstimate ? text(*view_->mtEstimate) : QString());
+    Confidence->setText(view_->confidence ? text(*view_->confidence) : QString());
+    for (QLabel* readout : {MtEstimate, Confidence}) {
+        QPalette palette = readout->palette();
+        palette.setColor(QPalette::WindowText, toQColor(stageColour(view_->stage)));
+        readout->setPalette(palette);
+    }
+    const RunGraphData arrays{view_->estimate, view_->lciarray, view_->uciarray, tables_};
+    if (std::optional<QImage> graph = drawRunGraph(arrays, view_->step, view_->method)) {
+        graph_ = std::move(*graph);
+        Graph->setPixmap(QPixmap::fromImage(graph_));
+    } else {
+        graph_ = QImage();
+        Graph->setPixmap(QPixmap::fromImage(
+            notePicture(Graph->size(), QStringLiteral("The graph starts at the 4th answer."))));
+    }
+    showGuideRows();
+    showPlot(entry.header.details.subject);
+}
+
+void RunBrowser::showNoRun() {
+    view_.reset();
+    History->clear();
+    MtEstimate->clear();
+    Confidence->clear();
+    graph_ = QImage();
+    Graph->setPixmap(QPixmap::fromImage(
+        notePicture(Graph->size(), QStringLiteral("Select a run to see it again."))));
+    showGuideRows();
+    showPlot({});
+}
+
+void RunBrowser::setGuidePercentages(const std::array<int, 3>& percents) {
+    percents_ = percents;
+    showGuideRows();
+}
+
+void RunBrowser::showGuideRows() {
+    const auto rows = view_ ? guideRows(*view_, percents_, tables_) : std::nullopt;
+    for (std::size_t i = 0; i < GuideRows.size(); ++i) {
+        if (!rows) {
+            GuideRows[i]->clear();
+            continue;
+        }
+        GuideRows[i]->setText(QStringLiteral("%1%:  %2   %3")
+                                  .arg(percents_[i])
+                                  .arg(text((*rows)[i].value), text((*rows)[i].interval)));
+    }
+}
+
+void RunBrowser::showPlot(const std::string& subject) {
+    plotSubject_ = subject;
+    plotPoints_ = subject.empty() ? std::vector<ThresholdPoint>()
+                                  : thresholdHistory(model_.entries(), subject);
+    SavePlot->setEnabled(!subject.empty());
+    if (subject.empty()) {
+        plot_ = QImage();
+        Plot->setPixmap(QPixmap::fromImage(
+            notePicture(Plot->size(), view_ ? QStringLiteral("This run has no subject identifier.")
+                                            : QStringLiteral("Select a run to see its subject "
+                                                             "over time."))));
+        return;
+    }
+    plot_ = thresholdPlotImage(plotPoints_, text(subject));
+    Plot->setPixmap(QPixmap::fromImage(plot_));
+}
+
+std::vector<RunEntry> RunBrowser::chosenEntries() const {
+    std::set<int> rows;
+    for (const QModelIndex& index : RunTable->selectionModel()->selectedRows())
+        rows.insert(filter_.mapToSource(index).row());
+    if (rows.empty()) {
+        for (int row = 0; row < filter_.rowCount(); ++row)
+            rows.insert(filter_.mapToSource(filter_.index(row, 0)).row());
+    }
+    std::vector<RunEntry> entries;
+    for (int row : rows)
+        entries.push_back(model_.entry(row));
+    sortNewestFirst(entries);
+    return entries;
+}
+
+std::optional<QString> RunBrowser::exportTo(const fs::path& folder) {
+    std::vector<JournalFile> journals;
+    for (const RunEntry& entry : chosenEntries())
+        journals.push_back({entry.file, readJournalFile(entry.file)});
+    const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
+    if (exported.runs == 0) return QStringLiteral("There is no run with answers to export.");
+    if (const auto failure = writeFolder(folder, exported.files)) {
+        if (failure->code == EEXIST && failure->path == folder)
+            return QStringLiteral("%1 is not empty: choose an empty or new folder.")
+                .arg(QString::fromStdString(folder.string()));
+        return errorText(*failure);
+    }
+    tell(QStringLiteral("Export"), text(exportSummary(exported, folder)));
+    return std::nullopt;
+}
+
+std::optional<QString> RunBrowser::saveSummaryTo(const fs::path& file) {
+    if (const auto failure = replaceFile(file, summaryCsv(chosenEntries())))
+        return errorText(*failure);
+    return std::nullopt;
+}
+
+std::optional<QString> RunBrowser::savePlotTo(const fs::path& file) {
+    const QString subject = text(plotSubject_);
+    const QByteArray bytes = file.extension() == ".svg" ? thresholdPlotSvg(plotPoints_, subject)
+                                                        : thresholdPlotPng(plotPoints_, subject);
+    if (const auto failure = replaceFile(file, std::string_view(bytes.constData(), bytes.size())))
+        return errorText(*failure);
+    return std::nullopt;
+}
+
+// Told beside the browser, without holding anything up.
+void RunBrowser::tell(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("RunBrowserMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void RunBrowser::askExportFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Export the runs into an empty folder"), QString(),
+        QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) return;
+    if (const auto problem = exportTo(folder.toStdString()))
+        tell(QStringLiteral("Export"), *problem);
+}
+
+void RunBrowser::askSummaryFile() {
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export the summary table"), QStringLiteral("runs.csv"),
+        QStringLiteral("CSV table (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty()) return;
+    if (const auto problem = saveSummaryTo(file.toStdString()))
+        tell(QStringLiteral("Export Summary"), *problem);
+}
+
+void RunBrowser::askPlotFile() {
+    const QString suggested = text(plotSubject_) + QStringLiteral("-threshold-over-time.png");
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), suggested,
+                                     QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"),
+                                     nullptr, QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty()) return;
+    if (const auto problem = savePlotTo(file.toStdString()))
+        tell(QStringLiteral("Save Plot"), *problem);
+}
+
+}  // namespace korvanel

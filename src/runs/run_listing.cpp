@@ -1,0 +1,144 @@
+#include "runs/run_listing.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <system_error>
+#include <tuple>
+
+#include "format/number_pattern.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kJournalExtension = ".csv";
+
+std::string damageText(const JournalDamage& damage) {
+    if (damage.line == 0) return damage.reason;
+    return "line " + std::to_string(damage.line) + ": " + damage.reason;
+}
+
+LocalDateTime lastChange(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return {};
+    std::tm local{};
+    if (::localtime_r(&status.st_mtime, &local) == nullptr) return {};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+auto timeKey(const LocalDateTime& t) {
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string twoDecimals(double value) {
+    return formatNumber(value, "0.00");
+}
+
+}  // namespace
+
+RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
+                          const LocalDateTime& fileTime) {
+    RunEntry entry;
+    entry.file = file;
+    entry.time = fileTime;
+    if (!journal.hasHeader) {
+        entry.problem = journal.damage.empty() ? "it holds no journal header"
+                                               : damageText(journal.damage.front());
+        return entry;
+    }
+    entry.time = journal.header.startedAt;
+    entry.format = journal.format;
+    entry.header = journal.header;
+    entry.answers = journal.answerCount();
+    if (const JournalRow* last = journal.lastRow()) {
+        entry.estimate = last->estimate;
+        entry.interval = last->interval;
+    }
+    if (journal.format == 1)
+        entry.end = RunEnd::notRecorded;
+    else
+        entry.end = journal.ended() ? RunEnd::ended : RunEnd::interrupted;
+    if (journal.isDamaged()) entry.damage = damageText(journal.damage.front());
+    return entry;
+}
+
+RunEntry readRunEntry(const fs::path& file) {
+    return summarizeJournal(file, readJournalFile(file), lastChange(file));
+}
+
+RunListing listRuns(const fs::path& folder) {
+    RunListing listing;
+    std::error_code error;
+    fs::directory_iterator item(folder, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) listing.folderProblem = error.message();
+        return listing;
+    }
+    for (; item != fs::directory_iterator(); item.increment(error)) {
+        const fs::path& file = item->path();
+        if (file.extension() != kJournalExtension) continue;
+        listing.entries.push_back(readRunEntry(file));
+    }
+    if (error) listing.folderProblem = error.message();
+    sortNewestFirst(listing.entries);
+    return listing;
+}
+
+void sortNewestFirst(std::vector<RunEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const RunEntry& a, const RunEntry& b) {
+        if (timeKey(a.time) != timeKey(b.time)) return timeKey(a.time) > timeKey(b.time);
+        return a.file.filename() > b.file.filename();
+    });
+}
+
+bool subjectContains(const RunEntry& entry, std::string_view text) {
+    return lowerCase(entry.header.details.subject).find(lowerCase(text)) != std::string::npos;
+}
+
+std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
+                                    std::string_view subject) {
+    std::vector<RunEntry> runs;
+    for (const RunEntry& entry : entries) {
+        if (entry.isRun() && entry.header.details.subject == subject) runs.push_back(entry);
+    }
+    return runs;
+}
+
+std::string estimateText(const RunEntry& entry) {
+    return entry.estimate ? twoDecimals(*entry.estimate) : std::string();
+}
+
+std::string intervalText(const RunEntry& entry) {
+    if (!entry.interval) return {};
+    return twoDecimals(entry.interval->lower) + " - " + twoDecimals(entry.interval->upper);
+}
+
+std::string runEndText(RunEnd end) {
+    switch (end) {
+        case RunEnd::ended: return "ended";
+        case RunEnd::interrupted: return "interrupted";
+        case RunEnd::notRecorded: return "not recorded";
+    }
+    return {};
+}
+
+std::string statusText(const RunEntry& entry) {
+    if (!entry.isRun()) return "cannot be read: " + entry.problem;
+    std::string text = runEndText(entry.end);
+    if (!entry.damage.empty()) text += "; damaged at " + entry.damage;
+    return text;
+}
+
+}  // namespace korvanel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/guide_tables.h"
+#include "run/journal_reader.h"
+#include "run/run_journal.h"
+
+namespace korvanel {
+
+// The runs looked back on: what the run browser and korvanel-runs show of the journals in the
+// runs folder. Every file is read through the journal reader, which never writes, waits or
+// takes more than a journal's size; a line still being written is left out, so a run is never
+// shown half-read.
+
+// How a run came to its last answer.
+enum class RunEnd {
+    ended,        // START of another run, Reset or Quit closed it
+    interrupted,  // the program stopped while it was under way
+    notRecorded,  // written before journals recorded the end of a run
+};
+
+// One journal file of the folder. A file that is not a journal that can be read has `problem`
+// and nothing but its file and time; a run keeps only what the list shows, not its rows.
+struct RunEntry {
+    std::filesystem::path file;
+    std::string problem;  // why the file cannot be read as a journal; empty for a run
+    LocalDateTime time;   // the run's start; for a file that cannot be read, its last change
+
+    int format = 1;
+    JournalHeader header;  // method, its caption, start time and the subject and session details
+    std::size_t answers = 0;
+    std::optional<double> estimate;  // the final estimate: the latest answer's
+    std::optional<Interval> interval;
+    RunEnd end = RunEnd::interrupted;
+    std::string damage;  // the first line that is not as the program writes it ("line 12: ...")
+
+    bool isRun() const { return problem.empty(); }
+};
+
+// What a journal shows in the list; `time` is the file's last change, used when it is no run.
+RunEntry summarizeJournal(const std::filesystem::path& file, const Journal& journal,
+                          const LocalDateTime& fileTime);
+
+// One file of the folder as the list shows it, read now.
+RunEntry readRunEntry(const std::filesystem::path& file);
+
+struct RunListing {
+    std::vector<RunEntry> entries;  // newest first
+    std::string folderProblem;      // why the folder could not be read; empty when it could
+};
+
+// Every "*.csv" in `folder`, newest first (a missing folder holds no runs).
+RunListing listRuns(const std::filesystem::path& folder);
+
+// Newest first: by time, then by file name, last first.
+void sortNewestFirst(std::vector<RunEntry>& entries);
+
+// Whether the run's subject identifier holds `text`, letter case aside (typing a filter).
+bool subjectContains(const RunEntry& entry, std::string_view text);
+// The runs whose subject identifier is exactly `subject`.
+std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries, std::string_view subject);
+
+// Texts of a run, the same in the browser and on the command line.
+std::string estimateText(const RunEntry& entry);  // "54.64"; empty without an answer
+std::string intervalText(const RunEntry& entry);  // "47.43 - 60.52"; empty without an answer
+std::string runEndText(RunEnd end);               // "ended", "interrupted", "not recorded"
+// "ended", "interrupted", "not recorded", each followed by "; damaged at line 12: ..." when a
+// line is damaged; "cannot be read: ..." for a file that is no run.
+std::string statusText(const RunEntry& entry);
+
+}  // namespace korvanel

@@ -1,0 +1,145 @@
+#include "runs/runs_main.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "cli/command_line_parser.h"
+#include "files/durable_file.h"
+#include "runs/bids_export.h"
+#include "runs/runs_command_line.h"
+#include "runs/summary_csv.h"
+
+namespace korvanel {
+namespace {
+
+constexpr const char* kProgram = "korvanel-runs";
+
+using Row = std::vector<std::string>;
+
+// Characters as a terminal shows them: UTF-8 continuation bytes take no column.
+std::size_t columnsOf(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+Row rowOf(const RunEntry& entry) {
+    const std::string file = entry.file.filename().string();
+    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), file};
+    const RunDetails& details = entry.header.details;
+    return {journalTimeText(entry.header.startedAt),
+            details.subject,
+            details.session,
+            details.muscle,
+            std::to_string(entry.header.method),
+            std::to_string(entry.answers),
+            estimateText(entry),
+            intervalText(entry),
+            statusText(entry),
+            file};
+}
+
+// The entries to work on: every one, or the runs of one subject.
+std::vector<RunEntry> chosen(const RunListing& listing, const std::optional<std::string>& subject) {
+    return subject ? runsOfSubject(listing.entries, *subject) : listing.entries;
+}
+
+// The journals in the folder; nothing (and the reason on `err`) when it cannot be read.
+std::optional<RunListing> readRunsFolder(const std::filesystem::path& folder, std::ostream& err) {
+    if (folder.empty()) {
+        err << kProgram << ": " << kNoDataFolderReason << "\n";
+        return std::nullopt;
+    }
+    RunListing listing = listRuns(folder);
+    if (listing.folderProblem.empty()) return listing;
+    err << kProgram << ": cannot read " << folder.string() << ": " << listing.folderProblem << "\n";
+    return std::nullopt;
+}
+
+int list(const ListOptions& options, const std::filesystem::path& folder, std::ostream& out,
+         std::ostream& err) {
+    const std::optional<RunListing> listing = readRunsFolder(folder, err);
+    if (!listing) return cli::kExitFailed;
+    const std::vector<RunEntry> entries = chosen(*listing, options.subject);
+    if (entries.empty()) {
+        out << "No runs" << (options.subject ? " of subject " + *options.subject : "") << " in "
+            << folder.string() << ".\n";
+        return cli::kExitDone;
+    }
+    out << runsTable(entries);
+    return cli::kExitDone;
+}
+
+int exportRuns(const ExportOptions& options, const std::filesystem::path& folder, std::ostream& out,
+               std::ostream& err) {
+    const std::optional<RunListing> listing = readRunsFolder(folder, err);
+    if (!listing) return cli::kExitFailed;
+    const std::vector<RunEntry> entries = chosen(*listing, options.subject);
+    std::vector<JournalFile> journals;
+    for (const RunEntry& entry : entries)
+        journals.push_back({entry.file, readJournalFile(entry.file)});
+    const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
+    if (exported.runs == 0) {
+        err << kProgram << ": nothing to export: no runs"
+            << (options.subject ? " of subject " + *options.subject : "") << " in "
+            << folder.string() << "\n";
+        return cli::kExitFailed;
+    }
+    if (const auto failure = writeFolder(options.folder, exported.files)) {
+        err << kProgram << ": cannot write " << failure->path.string() << ": " << failure->reason
+            << "\n";
+        return cli::kExitFailed;
+    }
+    out << exportSummary(exported, options.folder);
+    if (options.csvPath.empty()) return cli::kExitDone;
+    if (const auto failure = replaceFile(options.csvPath, summaryCsv(entries))) {
+        err << kProgram << ": cannot write " << failure->path.string() << ": " << failure->reason
+            << "\n";
+        return cli::kExitFailed;
+    }
+    const auto rows = std::count_if(entries.begin(), entries.end(),
+                                    [](const RunEntry& entry) { return entry.isRun(); });
+    out << "Wrote the summary of " << rows << (rows == 1 ? " run" : " runs") << " to "
+        << options.csvPath << ".\n";
+    return cli::kExitDone;
+}
+
+}  // namespace
+
+std::string runsTable(const std::vector<RunEntry>& entries) {
+    std::vector<Row> rows{{"Started", "Subject", "Session", "Muscle", "Method", "Answers",
+                           "MT estimate", "Interval", "Run", "File"}};
+    for (const RunEntry& entry : entries)
+        rows.push_back(rowOf(entry));
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], columnsOf(row[i]));
+    }
+    std::string text;
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line.append(widths[i] - columnsOf(row[i]) + 2, ' ');
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+int runRuns(const std::vector<std::string>& arguments, const std::filesystem::path& runsFolder,
+            std::ostream& out, std::ostream& err) {
+    const RunsCommand command = parseRunsArguments(arguments);
+    if (const auto* help = std::get_if<cli::HelpRequest>(&command)) {
+        out << help->text;
+        return cli::kExitDone;
+    }
+    if (const auto* usage = std::get_if<cli::UsageError>(&command))
+        return cli::reportUsageError(kProgram, *usage, err);
+    if (const auto* options = std::get_if<ListOptions>(&command))
+        return list(*options, runsFolder, out, err);
+    return exportRuns(std::get<ExportOptions>(command), runsFolder, out, err);
+}
+
+}  // namespace korvanel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/guide_tables.h"
+#include "run/run_journal.h"
+#include "runs/run_listing.h"
+
+namespace korvanel {
+
+// One run of a subject on the plot of the threshold over time: when it started, its final
+// estimate and that estimate's interval.
+struct ThresholdPoint {
+    LocalDateTime started;
+    double estimate = 0;
+    Interval interval;
+    std::string session;
+    std::filesystem::path file;
+};
+
+// The runs of `subject` (exactly that identifier) that have an estimate, oldest first.
+std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entries,
+                                             std::string_view subject);
+
+// The moment as days since 1970-01-01 on the calendar, the time of day as the fraction: the
+// plot's time axis (local time as the journals give it, so no day is cut by a time zone).
+double dayNumber(const LocalDateTime& time);
+
+// Tick marks for an axis that covers low..high: from `first` to `last` in steps of `step`
+// (1, 2 or 5 times a power of ten), at least one step wide.
+struct AxisTicks {
+    double first = 0;
+    double last = 1;
+    double step = 1;
+};
+AxisTicks axisTicks(double low, double high, int roughCount);
+
+}  // namespace korvanel

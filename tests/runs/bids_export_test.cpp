@@ -1,0 +1,189 @@
+#include "runs/bids_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = KORVANEL_RUNS_TEST_DATA;
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<JournalFile> journalsIn(const fs::path& folder) {
+    std::vector<JournalFile> journals;
+    for (const auto& item : fs::directory_iterator(folder))
+        journals.push_back({item.path(), readJournalFile(item.path())});
+    return journals;
+}
+
+// Every file under `folder` (dot files too) by its path inside it.
+std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file())
+            files[fs::relative(item.path(), folder).string()] = fileText(item.path());
+    }
+    return files;
+}
+
+std::map<std::string, std::string> filesOf(const BidsExport& exported) {
+    std::map<std::string, std::string> files;
+    for (const FolderFile& file : exported.files)
+        files[file.path.string()] = file.bytes;
+    return files;
+}
+
+TEST(BidsExport, TwoSubjectsAndRunsWithoutOneGiveTheGoldenFiles) {
+    const BidsExport exported = bidsExport(journalsIn(kData / "two_subjects"), "1.0.0");
+    const auto produced = filesOf(exported);
+    const auto golden = filesUnder(kData / "two_subjects_export");
+    std::vector<std::string> producedNames;
+    std::vector<std::string> goldenNames;
+    for (const auto& [name, bytes] : produced)
+        producedNames.push_back(name);
+    for (const auto& [name, bytes] : golden)
+        goldenNames.push_back(name);
+    ASSERT_EQ(producedNames, goldenNames);
+    for (const auto& [name, bytes] : golden)
+        EXPECT_EQ(produced.at(name), bytes) << name;
+
+    EXPECT_EQ(exported.runs, 6u);
+    EXPECT_EQ(exported.participants, 3u);
+    EXPECT_EQ(exported.withoutSubject, 2u);
+    EXPECT_EQ(exported.leftOut,
+              (std::vector<std::string>{"S-015_2026-11-04_110000.csv: holds no answer"}));
+}
+
+TEST(BidsExport, SaysHowManyRunsHadNoSubject) {
+    const BidsExport exported = bidsExport(journalsIn(kData / "two_subjects"), "1.0.0");
+    EXPECT_EQ(exportSummary(exported, "/tmp/out"),
+              "Exported 6 runs of 3 participants to /tmp/out.\n"
+              "2 runs have no subject identifier and are exported as the participant "
+              "\"unknown\".\n"
+              "Left out S-015_2026-11-04_110000.csv: holds no answer\n");
+}
+
+TEST(BidsExport, GeneratedByNamesKorvanelAndItsVersion) {
+    const BidsExport exported = bidsExport({}, "7.8.9");
+    const auto files = filesOf(exported);
+    const std::string& description = files.at("dataset_description.json");
+    EXPECT_NE(description.find("\"GeneratedBy\": [\n    {\n      \"Name\": \"Korvanel\",\n"
+                               "      \"Version\": \"7.8.9\""),
+              std::string::npos)
+        << description;
+    EXPECT_EQ(exported.runs, 0u);
+    EXPECT_EQ(files.at("participants.tsv"), "participant_id\tsubject_identifier\n");
+}
+
+struct LabelCase {
+    std::string name;
+    std::string text;
+    std::string label;
+    friend void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BidsLabel : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(BidsLabel, KeepsLettersAndDigitsOnly) {
+    EXPECT_EQ(bidsLabel(GetParam().text), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BidsLabel,
+                         testing::Values(LabelCase{"already_safe", "S014", "S014"},
+                                         LabelCase{"dash", "S-014", "S014"},
+                                         LabelCase{"blank", "week 2", "week2"},
+                                         LabelCase{"underscore_and_dot", "a_b.c", "abc"},
+                                         LabelCase{"non_ascii_letters", "Ünal 3", "nal3"},
+                                         LabelCase{"nothing_left", "--/", ""}),
+                         testing_support::CaseName());
+
+// A journal of one answer for `subject` and `session`, started at `time` ("09:30:00").
+JournalFile journalOf(const std::string& file, const std::string& subject,
+                      const std::string& session, const std::string& time) {
+    std::string text =
+        "# program,Korvanel,1.0.0\n"
+        "# format,2\n"
+        "# method,2,Threshold estimation in the range from 20% to 80% stimulator output\n"
+        "# seed outputs,20,80\n"
+        "# started,2026-11-02 " +
+        time + "\n";
+    if (!subject.empty()) text += "# subject," + csvField(escapeHeaderValue(subject)) + "\n";
+    if (!session.empty()) text += "# session," + csvField(escapeHeaderValue(session)) + "\n";
+    text += std::string(kJournalColumns) + "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+    return {file, parseJournal(text)};
+}
+
+std::vector<std::string> runFiles(const BidsExport& exported) {
+    std::vector<std::string> names;
+    for (const FolderFile& file : exported.files) {
+        if (file.path.extension() == ".tsv" && file.path.has_parent_path())
+            names.push_back(file.path.string());
+    }
+    return names;
+}
+
+TEST(BidsExport, IdentifiersThatMeetInOneLabelAreToldApart) {
+    const BidsExport exported = bidsExport(
+        {journalOf("a.csv", "S1", "", "09:00:00"), journalOf("b.csv", "S-1", "", "09:00:00"),
+         journalOf("c.csv", "S 1", "", "09:00:00"), journalOf("d.csv", "unknown", "", "09:00:00"),
+         journalOf("e.csv", "", "", "09:00:00"), journalOf("f.csv", "#\t", "", "09:00:00")},
+        "1.0.0");
+    EXPECT_EQ(filesOf(exported).at("participants.tsv"),
+              "participant_id\tsubject_identifier\n"
+              "sub-S1\tS1\n"
+              "sub-S1x2\tS 1\n"
+              "sub-S1x3\tS-1\n"
+              "sub-unknown\tn/a\n"
+              "sub-unknownx2\tunknown\n"
+              "sub-unnamed\t# \n");
+    EXPECT_EQ(exported.participants, 6u);
+    EXPECT_EQ(exported.withoutSubject, 1u);
+}
+
+TEST(BidsExport, RunsOfOneSessionAreNumberedByTheirStart) {
+    const BidsExport exported = bidsExport({journalOf("late.csv", "S014", "1", "11:00:00"),
+                                            journalOf("early.csv", "S014", "1", "09:00:00"),
+                                            journalOf("other.csv", "S014", "week 2", "10:00:00"),
+                                            journalOf("none.csv", "S014", "", "08:00:00")},
+                                           "1.0.0");
+    EXPECT_EQ(runFiles(exported),
+              (std::vector<std::string>{
+                  "sub-S014/beh/sub-S014_task-motorthreshold_beh.tsv",
+                  "sub-S014/ses-1/beh/sub-S014_ses-1_task-motorthreshold_run-1_beh.tsv",
+                  "sub-S014/ses-1/beh/sub-S014_ses-1_task-motorthreshold_run-2_beh.tsv",
+                  "sub-S014/ses-week2/beh/sub-S014_ses-week2_task-motorthreshold_beh.tsv"}));
+    const auto files = filesOf(exported);
+    const std::string& second =
+        files.at("sub-S014/ses-1/beh/sub-S014_ses-1_task-motorthreshold_run-2_beh.json");
+    EXPECT_NE(second.find("\"file\": \"late.csv\""), std::string::npos) << second;
+}
+
+TEST(BidsExport, JournalsThatAreNoRunsAreLeftOutWithTheReason) {
+    const BidsExport exported = bidsExport({{"garbage.csv", parseJournal("name,value\n")},
+                                            journalOf("good.csv", "S014", "1", "09:00:00")},
+                                           "1.0.0");
+    EXPECT_EQ(exported.runs, 1u);
+    EXPECT_EQ(exported.leftOut,
+              (std::vector<std::string>{"garbage.csv: cannot be read: line 1: not a Korvanel "
+                                        "journal: it does not begin with its program line"}));
+}
+
+}  // namespace
+}  // namespace korvanel

@@ -1,0 +1,430 @@
+// The run browser, driven with real key and mouse events on real widgets: the list of the
+// journals folder, the filter, the columns that sort, the list kept current while runs write,
+// a run seen again exactly as the main window showed it, the subject's plot and the exports.
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTableView>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "display/run_graph.h"
+#include "display/window1_driver.h"
+#include "run/readouts.h"
+#include "runs/run_browser.h"
+#include "runs/summary_csv.h"
+#include "runs/threshold_plot.h"
+#include "support/accessibility_checks.h"
+#include "support/widget_test.h"
+#include "ui/menu_bar1.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::accessibleDescription;
+using testing_support::accessibleName;
+
+const fs::path kData = KORVANEL_RUNS_TEST_DATA;
+
+QString cell(const RunBrowser& browser, int row, int column) {
+    return browser.RunTable->model()->index(row, column).data().toString();
+}
+
+// The files of the rows as shown, top to bottom.
+QStringList shownFiles(const RunBrowser& browser) {
+    QStringList files;
+    for (int row = 0; row < browser.RunTable->model()->rowCount(); ++row)
+        files << cell(browser, row, RunListModel::File);
+    return files;
+}
+
+int shownRowOf(const RunBrowser& browser, const QString& file) {
+    return static_cast<int>(shownFiles(browser).indexOf(file));
+}
+
+// Clicks the row of `file` as an operator would.
+void clickRow(RunBrowser& browser, const QString& file) {
+    const int row = shownRowOf(browser, file);
+    QVERIFY2(row >= 0, qPrintable(file));
+    QTableView* table = browser.RunTable;
+    const QRect cellRect = table->visualRect(table->model()->index(row, RunListModel::Subject));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellRect.center());
+}
+
+// Every file's bytes, to show that browsing changed none.
+std::map<fs::path, QByteArray> fingerprints(const fs::path& folder) {
+    std::map<fs::path, QByteArray> prints;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        QFile file(QString::fromStdString(item.path().string()));
+        if (file.open(QIODevice::ReadOnly))
+            prints[item.path()] =
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    return prints;
+}
+
+void setOld(const fs::path& file) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+}
+
+// Copies a fixture folder's journals into `to`, the files that are no journals dated long ago.
+void copyJournals(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& item : fs::directory_iterator(from)) {
+        fs::copy_file(item.path(), to / item.path().filename());
+        setOld(to / item.path().filename());
+    }
+}
+
+// Opens a guide-row popup of the main window with the mouse and clicks `percent` in its list.
+void choosePercentage(QComboBox& popup, int percent) {
+    QTest::mouseClick(&popup, Qt::LeftButton);
+    QAbstractItemView* list = popup.view();
+    QTRY_VERIFY(list->isVisible());
+    // A popup takes no click in the first moments after it opened (a slow double click).
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QModelIndex item = list->model()->index(percent, 0);
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QTRY_COMPARE(popup.currentIndex(), percent);
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RunBrowserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listsEveryJournalNewestFirstAndWhyAFileCannotBeRead();
+    void aColumnHeaderSortsByItsColumn();
+    void typingFiltersBySubject();
+    void aSelectedRunShowsItsHistoryReadoutsGraphAndPlotAndNothingIsWritten();
+    void theGraphIsTheMainWindowsGraphOfTheSameRun();
+    void theListFollowsRunsThatWriteTheirJournals();
+    void thePlotIsSavedAsPngAndSvg();
+    void theExportsTakeTheSelectedRuns();
+    void exportsThatCannotBeWrittenSayWhy();
+    void everyControlSaysWhatItIsFor();
+
+private:
+    std::unique_ptr<RunBrowser> openBrowser(const fs::path& folder);
+    testing_support::WidgetFixture fixture_;
+    fs::path work_;
+};
+
+void RunBrowserTest::init() {
+    QVERIFY(fixture_.setUp());
+    work_ = fixture_.path().toStdString();
+}
+
+void RunBrowserTest::cleanup() {
+    fixture_.tearDown();
+}
+
+std::unique_ptr<RunBrowser> RunBrowserTest::openBrowser(const fs::path& folder) {
+    auto browser = std::make_unique<RunBrowser>(folder);
+    browser->show();
+    browser->activateWindow();
+    if (!QTest::qWaitForWindowActive(browser.get())) return nullptr;
+    return browser;
+}
+
+void RunBrowserTest::listsEveryJournalNewestFirstAndWhyAFileCannotBeRead() {
+    copyJournals(kData / "journals", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    QCOMPARE(shownFiles(*browser),
+             QStringList({"S016_2026-11-10_080000.csv", "S014_2026-11-09_093000.csv",
+                          "S015_2026-11-03_101500.csv", "S014_2026-11-02_091500.csv",
+                          "2026-10-20_140000.csv", "garbage.csv", "empty.csv"}));
+    QCOMPARE(cell(*browser, 0, RunListModel::Started), QStringLiteral("2026-11-10 08:00:00"));
+    QCOMPARE(cell(*browser, 0, RunListModel::Subject), QStringLiteral("S016"));
+    QCOMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("5"));
+    QCOMPARE(cell(*browser, 0, RunListModel::Estimate), QStringLiteral("51.51"));
+    QCOMPARE(cell(*browser, 0, RunListModel::Interval), QStringLiteral("47.32 - 55.33"));
+    QCOMPARE(cell(*browser, 0, RunListModel::Run), QStringLiteral("interrupted"));
+    QCOMPARE(cell(*browser, 3, RunListModel::Run), QStringLiteral("ended"));
+    QCOMPARE(cell(*browser, 4, RunListModel::Run), QStringLiteral("not recorded"));
+    QVERIFY(cell(*browser, 2, RunListModel::Run).startsWith("ended; damaged at line 16"));
+    QCOMPARE(cell(*browser, 6, RunListModel::Run),
+             QStringLiteral("cannot be read: the file is empty"));
+    QVERIFY(
+        cell(*browser, 5, RunListModel::Run).startsWith("cannot be read: line 1: not a Korvanel"));
+    QVERIFY(browser->FolderLine->text().startsWith("7 journal files in "));
+}
+
+void RunBrowserTest::aColumnHeaderSortsByItsColumn() {
+    copyJournals(kData / "journals", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    QHeaderView* header = browser->RunTable->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    clickHeader(RunListModel::Answers);
+    QCOMPARE(header->sortIndicatorSection(), int(RunListModel::Answers));
+    QStringList answers;
+    for (int row = 0; row < 5; ++row)
+        answers << cell(*browser, row, RunListModel::Answers);
+    // As numbers, not as texts ("12" after "8"); files that are no runs have none.
+    QCOMPARE(answers, QStringList({"5", "7", "8", "12", "20"}));
+    clickHeader(RunListModel::Answers);
+    QCOMPARE(cell(*browser, 2, RunListModel::Answers), QStringLiteral("20"));
+    QCOMPARE(cell(*browser, 6, RunListModel::Answers), QStringLiteral("5"));
+    clickHeader(RunListModel::Subject);
+    QCOMPARE(cell(*browser, browser->RunTable->model()->rowCount() - 1, RunListModel::Subject),
+             QStringLiteral("S016"));
+}
+
+void RunBrowserTest::typingFiltersBySubject() {
+    copyJournals(kData / "journals", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    browser->SubjectFilter->setFocus();
+    QTest::keyClicks(browser->SubjectFilter, "s014");
+    QCOMPARE(shownFiles(*browser),
+             QStringList({"S014_2026-11-09_093000.csv", "S014_2026-11-02_091500.csv"}));
+    QTest::keyClick(browser->SubjectFilter, Qt::Key_Backspace);
+    QCOMPARE(shownFiles(*browser).size(), 4);  // S014 twice, S015, S016; no file without a run
+    browser->SubjectFilter->selectAll();
+    QTest::keyClick(browser->SubjectFilter, Qt::Key_Delete);
+    QCOMPARE(shownFiles(*browser).size(), 7);
+}
+
+void RunBrowserTest::aSelectedRunShowsItsHistoryReadoutsGraphAndPlotAndNothingIsWritten() {
+    copyJournals(kData / "journals", work_ / "runs");
+    const auto before = fingerprints(work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-02_091500.csv");
+
+    const QStringList history = browser->History->toPlainText().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(history.size(), 20);
+    QCOMPARE(history.front() + '\r',
+             QString::fromStdString(historyLine(20, 53.02, 0, {50.973483699999996, 55.5542921})));
+    QCOMPARE(browser->MtEstimate->text(), QStringLiteral("MT Estimate: 53.29"));
+    QCOMPARE(browser->Confidence->text(), QStringLiteral("CI: 50.97 - 55.55"));
+    // Stage 2 at the 20th answer of method 2: the readouts are yellow, as on screen.
+    QCOMPARE(browser->MtEstimate->palette().color(QPalette::WindowText), toQColor(stageColour(2)));
+    const GuideTables tables;
+    const GuideRowText row1 = guideRowText(80, 53.29, 20, tables);
+    QCOMPARE(browser->GuideRows[0]->text(),
+             QStringLiteral("80%:  %1   %2")
+                 .arg(QString::fromStdString(row1.value), QString::fromStdString(row1.interval)));
+    QVERIFY(!browser->graphImage().isNull());
+    QCOMPARE(browser->Graph->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+             browser->graphImage().convertToFormat(QImage::Format_RGB32));
+    // The subject's two runs on the plot.
+    const auto layout = thresholdPlotLayout(thresholdHistory(browser->model().entries(), "S014"),
+                                            QSize(kPlotWidth, kPlotHeight));
+    QCOMPARE(layout.dots.size(), std::size_t{2});
+    for (const QPointF& dot : layout.dots)
+        QCOMPARE(browser->plotImage().pixel(dot.toPoint()), kPlotPointColour);
+
+    // A run without answers past the third shows no estimate; a file that is no run nothing.
+    clickRow(*browser, "empty.csv");
+    QCOMPARE(browser->History->toPlainText(), QString());
+    QCOMPARE(browser->MtEstimate->text(), QString());
+    QVERIFY(browser->graphImage().isNull());
+    QCOMPARE(fingerprints(work_ / "runs"), before);
+}
+
+void RunBrowserTest::theGraphIsTheMainWindowsGraphOfTheSameRun() {
+    testing_support::putPrefs(testing_support::kOpeningValuesPrefs);
+    auto window = testing_support::openMainWindow();
+    QVERIFY(window);
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "nynyynnyynynyynny");
+    choosePercentage(*window->PopupMenu2, 110);
+
+    // File > Runs…, with the mouse.
+    QMenuBar* bar = window->menuBar();
+    auto* menuBar = qobject_cast<MenuBar1*>(bar);
+    QVERIFY(menuBar);
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(menuBar->FileMenu->menuAction()).center());
+    QTRY_VERIFY(menuBar->FileMenu->isVisible());
+    QTest::mouseClick(menuBar->FileMenu, Qt::LeftButton, {},
+                      menuBar->FileMenu->actionGeometry(menuBar->FileRuns).center());
+    QTRY_VERIFY(window->runBrowser() && window->runBrowser()->isVisible());
+    RunBrowser& browser = *window->runBrowser();
+    QCOMPARE(shownFiles(browser).size(), 1);
+    clickRow(browser, shownFiles(browser).front());
+
+    QCOMPARE(browser.graphImage().convertToFormat(QImage::Format_RGB32),
+             window->p.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(browser.MtEstimate->text(), window->StaticText1->text());
+    QCOMPARE(browser.Confidence->text(), window->StaticText2->text());
+    QCOMPARE(browser.History->toPlainText(),
+             QString(window->EditField2->text()).replace('\r', '\n'));
+    const QList<std::pair<QLabel*, QLabel*>> guides = {{window->StaticText7, window->StaticText3},
+                                                       {window->StaticText8, window->StaticText23},
+                                                       {window->StaticText9, window->StaticText24}};
+    const int percents[] = {80, 110, 120};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(browser.GuideRows[static_cast<std::size_t>(i)]->text(),
+                 QStringLiteral("%1%:  %2   %3")
+                     .arg(percents[i])
+                     .arg(guides[i].first->text(), guides[i].second->text()));
+    }
+    // The guide rows follow the percentages chosen in the main window.
+    choosePercentage(*window->PopupMenu1, 90);
+    QVERIFY(browser.GuideRows[0]->text().startsWith("90%:  " + window->StaticText7->text()));
+}
+
+void RunBrowserTest::theListFollowsRunsThatWriteTheirJournals() {
+    const fs::path runs = work_ / "data" / "runs";  // made by the first run, as in the program
+    auto browser = openBrowser(runs);
+    QVERIFY(browser);
+    QCOMPARE(shownFiles(*browser).size(), 0);
+
+    fs::create_directories(runs);
+    fs::copy_file(kData / "journals" / "S014_2026-11-09_093000.csv", runs / "a.csv");
+    QTRY_COMPARE(shownFiles(*browser), QStringList({"a.csv"}));
+    QCOMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("12"));
+    clickRow(*browser, "a.csv");
+    QCOMPARE(browser->History->toPlainText().count('\n'), 12);
+
+    // The run goes on: a 13th answer, then its end.
+    std::ofstream(runs / "a.csv", std::ios::app) << "13,30.78,31,1,30.5,28.7,32.3,1\n";
+    QTRY_COMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("13"));
+    QCOMPARE(browser->History->toPlainText().count('\n'), 13);
+    std::ofstream(runs / "a.csv", std::ios::app) << "# ended,2026-11-09 09:41:00,quit\n";
+    QTRY_COMPARE(cell(*browser, 0, RunListModel::Run), QStringLiteral("ended"));
+
+    // A run started meanwhile, its journal written by the program's own writer.
+    RunJournal journal;
+    journal.begin(runs, journalHeader(2, {20, 80}, {2027, 1, 5, 10, 0, 0}));
+    QTRY_COMPARE(shownFiles(*browser).size(), 2);
+    QTRY_COMPARE(cell(*browser, 0, RunListModel::Started), QStringLiteral("2027-01-05 10:00:00"));
+    PestRun run;
+    run.start(20, 80, kRunSpread);
+    journal.append(*run.record(1, 2));
+    QTRY_COMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("1"));
+
+    fs::remove(runs / "a.csv");
+    QTRY_COMPARE(shownFiles(*browser).size(), 1);
+}
+
+void RunBrowserTest::thePlotIsSavedAsPngAndSvg() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-09_093000.csv");
+    QVERIFY(browser->SavePlot->isEnabled());
+
+    QCOMPARE(browser->savePlotTo(work_ / "plot.png"), std::nullopt);
+    QImage saved(QString::fromStdString((work_ / "plot.png").string()));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), browser->plotImage());
+    QCOMPARE(browser->savePlotTo(work_ / "plot.svg"), std::nullopt);
+    QSvgRenderer svg(QString::fromStdString((work_ / "plot.svg").string()));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox(), QRect(0, 0, kPlotWidth, kPlotHeight));
+    QVERIFY(fileText(work_ / "plot.svg").find("Subject S014: motor threshold over time") !=
+            std::string::npos);
+
+    const auto failure = browser->savePlotTo("/dev/full");
+    QVERIFY(failure);
+    QCOMPARE(*failure, QStringLiteral("/dev/full could not be written: No space left on device"));
+
+    // A run without a subject has no plot to save.
+    clickRow(*browser, "2026-10-20_140000.csv");
+    QVERIFY(!browser->SavePlot->isEnabled());
+}
+
+void RunBrowserTest::theExportsTakeTheSelectedRuns() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-02_091500.csv");
+    QTableView* table = browser->RunTable;
+    const int second = shownRowOf(*browser, "S-015_2026-11-03_101500.csv");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(table->model()->index(second, 1)).center());
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
+
+    QCOMPARE(browser->exportTo(work_ / "export"), std::nullopt);
+    QCOMPARE(
+        QString::fromStdString(fileText(work_ / "export" / "participants.tsv")),
+        QStringLiteral("participant_id\tsubject_identifier\nsub-S014\tS014\nsub-S015\tS-015\n"));
+    QTRY_VERIFY(browser->findChild<QMessageBox*>("RunBrowserMessage"));
+    QVERIFY(browser->findChild<QMessageBox*>("RunBrowserMessage")
+                ->text()
+                .startsWith("Exported 2 runs of 2 participants to "));
+
+    QCOMPARE(browser->saveSummaryTo(work_ / "runs.csv"), std::nullopt);
+    const std::string summary = fileText(work_ / "runs.csv");
+    QCOMPARE(std::count(summary.begin(), summary.end(), '\n'), 3);
+
+    // With nothing selected, every run the filter shows.
+    table->clearSelection();
+    QTest::keyClicks(browser->SubjectFilter, "S014");
+    QCOMPARE(browser->saveSummaryTo(work_ / "s014.csv"), std::nullopt);
+    QCOMPARE(fileText(work_ / "s014.csv"),
+             summaryCsv(runsOfSubject(listRuns(work_ / "runs").entries, "S014")));
+}
+
+void RunBrowserTest::exportsThatCannotBeWrittenSayWhy() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    fs::create_directories(work_ / "full");
+    std::ofstream(work_ / "full" / "mine.txt") << "keep";
+    QCOMPARE(browser->exportTo(work_ / "full"),
+             QString::fromStdString((work_ / "full").string()) +
+                 " is not empty: choose an empty or new folder.");
+    QCOMPARE(browser->saveSummaryTo("/dev/full"),
+             QStringLiteral("/dev/full could not be written: No space left on device"));
+    QCOMPARE(std::distance(fs::directory_iterator(work_ / "full"), fs::directory_iterator()), 1);
+}
+
+void RunBrowserTest::everyControlSaysWhatItIsFor() {
+    copyJournals(kData / "journals", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-02_091500.csv");
+    const QList<QWidget*> pictures = {browser->SubjectFilter, browser->RunTable, browser->History,
+                                      browser->Graph, browser->Plot};
+    for (QWidget* control : pictures) {
+        QVERIFY2(!accessibleName(control).isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!accessibleDescription(control).isEmpty(), qPrintable(control->objectName()));
+    }
+    const QList<QWidget*> texts = {
+        browser->FolderLine,    browser->MtEstimate,   browser->Confidence, browser->GuideRows[0],
+        browser->GuideRows[1],  browser->GuideRows[2], browser->SavePlot,   browser->ExportBids,
+        browser->ExportSummary, browser->CloseButton};
+    for (QWidget* control : texts)
+        QVERIFY2(!accessibleDescription(control).isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(accessibleName(browser->MtEstimate), QStringLiteral("MT Estimate: 53.29"));
+    // The filter is reached with Alt+S from anywhere in the browser.
+    browser->RunTable->setFocus();
+    QTest::keyClick(browser.get(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), browser->SubjectFilter);
+}
+
+}  // namespace
+}  // namespace korvanel
+
+QTEST_MAIN(korvanel::RunBrowserTest)
+#include "run_browser_test.moc"

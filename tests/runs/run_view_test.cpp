@@ -1,0 +1,100 @@
+#include "runs/run_view.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/methods.h"
+#include "run/run_journal.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = KORVANEL_RUNS_TEST_DATA;
+
+// A run given `answers` ('y', 'n') in `method` 2, its journal written by the program's writer
+// and read back; `steps` gets what the run computed.
+Journal journalOfRun(const std::string& answers, PestRun& run, std::vector<StepResult>& steps) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvanel-run-view-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    run.start(20, 80, kRunSpread);
+    RunJournal journal;
+    journal.begin(folder, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
+    for (char a : answers) {
+        steps.push_back(*run.record(a == 'y' ? 1 : 0, 2));
+        journal.append(steps.back());
+    }
+    const Journal read = readJournalFile(journal.path());
+    fs::remove_all(folder);
+    return read;
+}
+
+TEST(RunView, ShowsWhatTheMainWindowShowedAtTheLastAnswer) {
+    PestRun run;
+    std::vector<StepResult> steps;
+    const Journal journal = journalOfRun("nynyynnyynyny", run, steps);
+    const RunView view = runView(journal);
+
+    EXPECT_EQ(view.method, 2);
+    EXPECT_EQ(view.step, 13);
+    ASSERT_EQ(view.history.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(view.history[i], steps[steps.size() - 1 - i].historyLine) << i;
+    EXPECT_EQ(view.mtEstimate, steps.back().mtEstimate);
+    EXPECT_EQ(view.confidence, steps.back().confidence);
+    EXPECT_EQ(view.stage, steps.back().cue.stage);
+    for (int n = 1; n <= 13; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        EXPECT_EQ(view.estimate[i], run.estimate[i]) << n;
+        EXPECT_EQ(view.lciarray[i], run.lciarray[i]) << n;
+        EXPECT_EQ(view.uciarray[i], run.uciarray[i]) << n;
+    }
+
+    const auto rows = guideRows(view, {80, 100, 125}, run.tables);
+    ASSERT_TRUE(rows.has_value());
+    const int percents[] = {80, 100, 125};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const GuideRowText expected = guideRowText(percents[i], run.estimate[13], 13, run.tables);
+        EXPECT_EQ((*rows)[i].value, expected.value);
+        EXPECT_EQ((*rows)[i].interval, expected.interval);
+    }
+}
+
+TEST(RunView, BeforeTheFourthAnswerShowsNoEstimateNorGuides) {
+    PestRun run;
+    std::vector<StepResult> steps;
+    const RunView view = runView(journalOfRun("nyn", run, steps));
+    EXPECT_EQ(view.step, 3);
+    EXPECT_EQ(view.history.size(), 3u);
+    EXPECT_FALSE(view.mtEstimate.has_value());
+    EXPECT_FALSE(guideRows(view, {80, 100, 120}, run.tables).has_value());
+}
+
+TEST(RunView, AfterAResetTheReadoutsAreOfThePartSinceItAndTheHistoryOfTheWholeRun) {
+    const RunView view =
+        runView(readJournalFile(kData / "two_subjects" / "S014_2026-11-09_093000.csv"));
+    EXPECT_EQ(view.method, 3);
+    EXPECT_EQ(view.history.size(), 14u);
+    EXPECT_EQ(view.step, 2);
+    EXPECT_EQ(view.estimate[2], 39.07);
+    EXPECT_EQ(view.estimate[1], 39.4);
+    EXPECT_FALSE(view.mtEstimate.has_value());
+    EXPECT_EQ(view.history.front(), historyLine(2, 39.4, 1, {35.39894373, 41.97200239}));
+}
+
+TEST(RunView, ARunWithoutAnswersShowsNothing) {
+    const RunView view =
+        runView(readJournalFile(kData / "two_subjects" / "S-015_2026-11-04_110000.csv"));
+    EXPECT_EQ(view.step, 0);
+    EXPECT_TRUE(view.history.empty());
+    EXPECT_FALSE(view.mtEstimate.has_value());
+}
+
+}  // namespace
+}  // namespace korvanel

@@ -1,0 +1,83 @@
+// korvanel-runs itself, run as a separate process: it finds the runs where the program keeps
+// them, and ends with the status scripts rely on.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run/run_journal.h"
+#include "support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvanel::testing_support::Finished;
+
+const fs::path kJournals = fs::path(KORVANEL_RUNS_TEST_DATA) / "journals";
+
+// The program with only the environment given, so that no variable of the test's own leaks in.
+Finished runWith(const std::string& environment, const std::string& arguments) {
+    return korvanel::testing_support::runCommand("env -i " + environment + " '" +
+                                                 KORVANEL_RUNS_EXECUTABLE + "' " + arguments);
+}
+
+class RunsExecutable : public testing::Test {
+protected:
+    void SetUp() override {
+        work = fs::temp_directory_path() / ("korvanel-runs-exe-" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    // The fixture journals as the runs of a user whose data folder is `data`.
+    void placeRuns(const fs::path& data) {
+        fs::create_directories(data / "korvanel");
+        fs::copy(kJournals, data / "korvanel" / "runs");
+    }
+
+    fs::path work;
+};
+
+TEST_F(RunsExecutable, ReadsTheRunsFromTheDataFolderXdgNames) {
+    placeRuns(work / "xdg");
+    const Finished f =
+        runWith("XDG_DATA_HOME='" + (work / "xdg").string() + "' HOME=/nonexistent", "list");
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_NE(f.out.find("S016_2026-11-10_080000.csv"), std::string::npos) << f.out;
+}
+
+TEST_F(RunsExecutable, ElseFromTheUsersLocalShare) {
+    placeRuns(work / "home" / ".local" / "share");
+    const Finished f = runWith("HOME='" + (work / "home").string() + "'", "list --subject S014");
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_NE(f.out.find("S014_2026-11-09_093000.csv"), std::string::npos) << f.out;
+    EXPECT_EQ(f.out.find("S016"), std::string::npos) << f.out;
+}
+
+TEST_F(RunsExecutable, WithoutAUserFolderSaysSoAndEndsWithStatusOne) {
+    const Finished f = runWith("XDG_DATA_HOME=relative/path", "list");
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(f.err, std::string("korvanel-runs: ") + korvanel::kNoDataFolderReason + "\n");
+}
+
+TEST_F(RunsExecutable, BadArgumentsEndWithStatusTwoAndTheUsage) {
+    for (const char* arguments : {"", "frobnicate", "export", "list --subject", "export --to"}) {
+        const Finished f = runWith("HOME='" + work.string() + "'", arguments);
+        EXPECT_EQ(f.status, 2) << arguments;
+        EXPECT_EQ(f.out, "") << arguments;
+        EXPECT_NE(f.err.find("Usage: korvanel-runs"), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(RunsExecutable, HelpEndsWithStatusZero) {
+    const Finished f = runWith("HOME='" + work.string() + "'", "--help");
+    EXPECT_EQ(f.status, 0);
+    EXPECT_NE(f.out.find("Usage: korvanel-runs export"), std::string::npos);
+    EXPECT_EQ(f.err, "");
+}
+
+}  // namespace
