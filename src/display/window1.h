@@ -53,7 +53,6 @@
 //   Reset: PushButton3_Action -> session.reset (ready, bells cleared, an end line in the
 //     journal) -> resetvariables -> the readouts of a new run -> START and the methods
 //     enabled. Answers after Reset still go on into the run's journal.
-//   Quit ends the run's journal with an end line.
 //   Start-up: Timer5 -> loadprefs -> offerToContinue: the latest journal of the last day
 //     without an end line (interruptedJournals), unless passed over before -> asked ->
 //     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
@@ -62,7 +61,8 @@
 //     Declined or refused journals are passed over for good (passed_over_journals.h).
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 //   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
-//   waiting are then recorded, without pauses or sounds, before the program ends.
+//   waiting are then recorded, without pauses or sounds, and session.quit ends the run's
+//   journal with an end line before the program ends.
 
 #include <QImage>
 #include <QMainWindow>

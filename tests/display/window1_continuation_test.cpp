@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,10 +82,19 @@ struct Restart {
     bool offered = false;
 };
 
-// Restarts the program; when it offers the run, the button `choice` ("ContinueButton" or
-// "LeaveButton") is clicked, and a refusal that follows is read and closed. Both boxes come
-// while the window opens: the offer follows the start-up reading of the preferences.
-Restart restart(const char* choice, const Window1Seams& seams = restartSeams()) {
+// How the offer is answered.
+using Answer = std::function<void(QMessageBox& offer)>;
+
+// Clicks the offer's button `name` ("ContinueButton" or "LeaveButton").
+Answer clicking(const char* name) {
+    return
+        [name](QMessageBox& offer) { QTest::mouseClick(buttonNamed(offer, name), Qt::LeftButton); };
+}
+
+// Restarts the program; when it offers the run, `answer` answers, and a refusal that follows is
+// read and closed. Both boxes come while the window opens: the offer follows the start-up
+// reading of the preferences.
+Restart restart(const Answer& answer, const Window1Seams& seams = restartSeams()) {
     Restart result;
     QPointer<QMessageBox> handled;
     QTimer poll;
@@ -93,16 +103,22 @@ Restart restart(const char* choice, const Window1Seams& seams = restartSeams()) 
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box == handled || !box->isVisible()) return;
         handled = box;
-        QAbstractButton* button = box->button(QMessageBox::Ok);
+        QPointer<QMessageBox> target = box;
+        Answer act;
         if (box->objectName() == QLatin1String("ContinueOffer")) {
             result.offered = true;
             result.offer = box->text();
-            button = buttonNamed(*box, choice);
+            act = answer;
         } else {
             result.refusal = box->text();
+            act = [](QMessageBox& refusal) {
+                QTest::mouseClick(refusal.button(QMessageBox::Ok), Qt::LeftButton);
+            };
         }
-        // Clicked outside this slot, so the box's own event loop ends as for an operator.
-        QTimer::singleShot(0, box, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        // Answered outside this slot, so the box's own event loop ends as for an operator.
+        QTimer::singleShot(0, box, [target, act] {
+            if (target) act(*target);
+        });
     });
     poll.start();
     result.window = openMainWindow(seams);
@@ -144,6 +160,7 @@ private slots:
     void editedEstimateIsRefusedWithItsLine();
     void truncatedLastLineIsDroppedAndSaid();
     void runEndedByQuitIsNotOffered();
+    void offerIsAnsweredByKeyboard();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -185,7 +202,7 @@ void Window1ContinuationTest::continuedRunIsTheUninterruptedRun() {
     Recorder recorder;
     Window1Seams seams = restartSeams();
     seams.clips = recordingLoader(recorder);
-    Restart restarted = restart("ContinueButton", seams);
+    Restart restarted = restart(clicking("ContinueButton"), seams);
     QVERIFY(restarted.window);
     QVERIFY(restarted.offered);
     QVERIFY(restarted.refusal.isEmpty());
@@ -214,7 +231,7 @@ void Window1ContinuationTest::declinedRunIsLeftAndNeverOfferedAgain() {
     const fs::path journal = crash(fixture_.window());
     const std::string before = fileText(journal);
 
-    Restart declined = restart("LeaveButton");
+    Restart declined = restart(clicking("LeaveButton"));
     QVERIFY(declined.window);
     QVERIFY(declined.offered);
     QVERIFY(declined.offer.contains(QStringLiteral("Steps so far: 4")));
@@ -226,7 +243,7 @@ void Window1ContinuationTest::declinedRunIsLeftAndNeverOfferedAgain() {
     QCOMPARE(fileText(journal), before);
     declined.window.reset();
 
-    Restart again = restart("ContinueButton");
+    Restart again = restart(clicking("ContinueButton"));
     QVERIFY(again.window);
     QVERIFY(!again.offered);
     QVERIFY(again.window->session.isUntouched());
@@ -246,7 +263,7 @@ void Window1ContinuationTest::editedEstimateIsRefusedWithItsLine() {
     text.replace(at, estimate.size(), "," + numberText(sixth.estimate + 0.5) + ",");
     writeFile(journal, text);
 
-    Restart refused = restart("ContinueButton");
+    Restart refused = restart(clicking("ContinueButton"));
     QVERIFY(refused.window);
     QVERIFY(refused.offered);
     QVERIFY2(refused.refusal.contains(QStringLiteral("Line %1: the estimate is ").arg(sixth.line)),
@@ -260,7 +277,7 @@ void Window1ContinuationTest::editedEstimateIsRefusedWithItsLine() {
     QCOMPARE(fileText(journal), text);
     refused.window.reset();
 
-    Restart again = restart("ContinueButton");
+    Restart again = restart(clicking("ContinueButton"));
     QVERIFY(!again.offered);
 }
 
@@ -270,7 +287,7 @@ void Window1ContinuationTest::truncatedLastLineIsDroppedAndSaid() {
     const fs::path journal = crash(fixture_.window());
     writeFile(journal, fileText(journal) + "6,52.5,53,1,4");
 
-    Restart continued = restart("ContinueButton");
+    Restart continued = restart(clicking("ContinueButton"));
     QVERIFY(continued.window);
     QVERIFY2(continued.offer.contains(QStringLiteral("cut short")), qPrintable(continued.offer));
     QVERIFY(continued.offer.contains(QStringLiteral("Steps so far: 5")));
@@ -286,10 +303,48 @@ void Window1ContinuationTest::runEndedByQuitIsNotOffered() {
     answer(fixture_.window(), "ny");
     fixture_.window().session.quit();  // what Quit leaves in the journal
     crash(fixture_.window());
-    Restart restarted = restart("ContinueButton");
+    Restart restarted = restart(clicking("ContinueButton"));
     QVERIFY(restarted.window);
     QVERIFY(!restarted.offered);
     QVERIFY(restarted.window->session.isUntouched());
+}
+
+// Return continues (the default button), Escape leaves the run; each button says what it does
+// to a screen reader.
+void Window1ContinuationTest::offerIsAnsweredByKeyboard() {
+    startRun(fixture_.window(), 2);
+    answer(fixture_.window(), "nyny");
+    const fs::path journal = crash(fixture_.window());
+    const std::string before = fileText(journal);
+    QStringList descriptions;
+    const auto pressing = [&descriptions](Qt::Key key) {
+        return [&descriptions, key](QMessageBox& offer) {
+            for (const char* name : {"ContinueButton", "LeaveButton"})
+                descriptions << buttonNamed(offer, name)->accessibleDescription();
+            QTest::keyClick(&offer, key);
+        };
+    };
+
+    Restart left = restart(pressing(Qt::Key_Escape));
+    QVERIFY(left.offered);
+    QVERIFY(left.window->session.isUntouched());
+    QCOMPARE(fileText(journal), before);
+    QCOMPARE(descriptions.size(), 2);
+    for (const QString& description : descriptions)
+        QVERIFY(!description.isEmpty());
+    left.window.reset();
+
+    // Another interrupted run, continued with Return.
+    fixture_.window().session.quit();
+    QTest::mouseClick(fixture_.window().PushButton3, Qt::LeftButton);
+    QTest::qWait(1100);  // a journal of its own: another start second
+    startRun(fixture_.window(), 2);
+    answer(fixture_.window(), "ynyn");
+    crash(fixture_.window());
+    Restart continued = restart(pressing(Qt::Key_Return));
+    QVERIFY(continued.offered);
+    QCOMPARE(continued.window->session.run().stepnum, 4);
+    compareWindows(*continued.window, fixture_.window());
 }
 
 }  // namespace korvanel
