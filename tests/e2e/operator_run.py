@@ -308,13 +308,7 @@ def first_day(desktop, session):
     run = answer_run(desktop, main_window, top)
     session.wait_answers(STEPS)
     desktop.screenshot("after-run")
-    target = session.root / "report.rtf"
-    save_report(desktop, main_window, top, target)
-    check_report(target.read_bytes().decode("utf-8"), run)
-    desktop.key(main_window, "ctrl+q")
-    code = session.app.wait(timeout=15)
-    if code != 0:
-        raise Failure(f"korvanel exited with {code} after Ctrl+Q")
+    report_and_quit(desktop, session, main_window, top, run, "report.rtf")
 
 
 def killed_run_keeps_its_journal(desktop, session):
