@@ -40,10 +40,6 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-std::string timeKey(const LocalDateTime& t) {
-    return journalTimeText(t);
-}
-
 template <class Control>
 Control* named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -106,26 +102,13 @@ int RunListModel::columnCount(const QModelIndex& parent) const {
 QVariant RunListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const RunEntry& e = entry(index.row());
-    const RunDetails& details = e.header.details;
     const bool isRun = e.isRun();
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-            case Started: return isRun ? text(journalTimeText(e.header.startedAt)) : QString();
-            case Subject: return text(details.subject);
-            case Session: return text(details.session);
-            case Muscle: return text(details.muscle);
-            case Method: return isRun ? QString::number(e.header.method) : QString();
-            case Answers: return isRun ? QString::number(e.answers) : QString();
-            case Estimate: return text(estimateText(e));
-            case Interval: return text(intervalText(e));
-            case Run: return text(statusText(e));
-            case File: return text(e.file.filename().string());
-        }
-    }
+    if (role == Qt::DisplayRole)
+        return text(runListTexts(e)[static_cast<std::size_t>(index.column())]);
     if (role == Qt::ToolTipRole && index.column() == Run) return text(statusText(e));
     if (role == kSortRole) {
         switch (index.column()) {
-            case Started: return text(timeKey(e.time));
+            case Started: return text(journalTimeText(e.time));  // sorts by time
             case Method: return isRun ? QVariant(e.header.method) : QVariant();
             case Answers: return isRun ? QVariant(static_cast<qulonglong>(e.answers)) : QVariant();
             case Estimate:
@@ -138,11 +121,8 @@ QVariant RunListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RunListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kTitles[ColumnCount] = {
-        "Started", "Subject",     "Session",  "Muscle", "Method",
-        "Answers", "MT estimate", "Interval", "Run",    "File"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section])
-                                                 : QVariant();
+    if (section < 0 || section >= ColumnCount) return {};
+    return QString::fromLatin1(kRunListColumns[static_cast<std::size_t>(section)]);
 }
 
 void RunSubjectFilter::setSubjectText(const QString& text) {
