@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <set>
 
 #include "display/run_graph.h"
@@ -40,10 +42,6 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-std::string timeKey(const LocalDateTime& t) {
-    return journalTimeText(t);
-}
-
 template <class Control>
 Control* named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -58,6 +56,15 @@ QImage notePicture(QSize size, const QString& note) {
     painter.setPen(Qt::darkGray);
     painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, note);
     return picture;
+}
+
+// A run is under way for minutes, seldom hours; a file unchanged for a day is not being written.
+constexpr auto kLately = std::chrono::hours(24);
+
+bool changedLately(const fs::path& file) {
+    std::error_code error;
+    const auto changed = fs::last_write_time(file, error);
+    return !error && fs::file_time_type::clock::now() - changed < kLately;
 }
 
 QString errorText(const FileError& error) {
@@ -106,26 +113,13 @@ int RunListModel::columnCount(const QModelIndex& parent) const {
 QVariant RunListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const RunEntry& e = entry(index.row());
-    const RunDetails& details = e.header.details;
     const bool isRun = e.isRun();
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-            case Started: return isRun ? text(journalTimeText(e.header.startedAt)) : QString();
-            case Subject: return text(details.subject);
-            case Session: return text(details.session);
-            case Muscle: return text(details.muscle);
-            case Method: return isRun ? QString::number(e.header.method) : QString();
-            case Answers: return isRun ? QString::number(e.answers) : QString();
-            case Estimate: return text(estimateText(e));
-            case Interval: return text(intervalText(e));
-            case Run: return text(statusText(e));
-            case File: return text(e.file.filename().string());
-        }
-    }
+    if (role == Qt::DisplayRole)
+        return text(runListTexts(e)[static_cast<std::size_t>(index.column())]);
     if (role == Qt::ToolTipRole && index.column() == Run) return text(statusText(e));
     if (role == kSortRole) {
         switch (index.column()) {
-            case Started: return text(timeKey(e.time));
+            case Started: return text(journalTimeText(e.time));  // sorts by time
             case Method: return isRun ? QVariant(e.header.method) : QVariant();
             case Answers: return isRun ? QVariant(static_cast<qulonglong>(e.answers)) : QVariant();
             case Estimate:
@@ -138,11 +132,8 @@ QVariant RunListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RunListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kTitles[ColumnCount] = {
-        "Started", "Subject",     "Session",  "Muscle", "Method",
-        "Answers", "MT estimate", "Interval", "Run",    "File"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section])
-                                                 : QVariant();
+    if (section < 0 || section >= ColumnCount) return {};
+    return QString::fromLatin1(kRunListColumns[static_cast<std::size_t>(section)]);
 }
 
 void RunSubjectFilter::setSubjectText(const QString& text) {
@@ -201,6 +192,18 @@ void RunBrowser::build() {
     RunTable->verticalHeader()->hide();
     RunTable->horizontalHeader()->setStretchLastSection(true);
     RunTable->setWordWrap(false);
+    // Wide enough for what the columns hold, measured once: sizing to the contents would read
+    // every row of a folder of years.
+    const QFontMetrics metrics = RunTable->fontMetrics();
+    const auto fit = [&](int column, const char* sample) {
+        RunTable->setColumnWidth(column, metrics.horizontalAdvance(QString::fromUtf8(sample)) + 16);
+    };
+    fit(RunListModel::Started, "2026-12-13 14:30:05");
+    fit(RunListModel::Method, "Method");
+    fit(RunListModel::Answers, "Answers");
+    fit(RunListModel::Estimate, "MT estimate");
+    fit(RunListModel::Interval, "100.00 - 100.00");
+    fit(RunListModel::Run, "interrupted");
     layout->addWidget(RunTable, 3);
 
     FolderLine = named(new QLabel(this), "FolderLine");
@@ -269,7 +272,7 @@ void RunBrowser::build() {
     connect(ExportBids, &QPushButton::clicked, this, &RunBrowser::askExportFolder);
     connect(ExportSummary, &QPushButton::clicked, this, &RunBrowser::askSummaryFile);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
-    resize(980, 760);
+    resize(1060, 780);
 }
 
 void RunBrowser::describe() {
@@ -329,7 +332,8 @@ void RunBrowser::refresh() {
 
 // The folder itself (or, before its first run, the nearest folder above it that exists) for
 // journals that come and go, and the journals that may still grow: runs under way and files
-// not yet readable, such as one whose header is being written.
+// not yet readable, such as one whose header is being written. Runs interrupted long ago
+// stay as they are; leaving them out keeps the watches few in a folder of years.
 void RunBrowser::watch() {
     if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
@@ -341,7 +345,7 @@ void RunBrowser::watch() {
     if (!watched.empty()) watcher_->addPath(QString::fromStdString(watched.string()));
     QStringList growing;
     for (const RunEntry& entry : model_.entries()) {
-        if (!entry.isRun() || entry.end == RunEnd::interrupted)
+        if ((!entry.isRun() || entry.end == RunEnd::interrupted) && changedLately(entry.file))
             growing.append(QString::fromStdString(entry.file.string()));
     }
     if (!growing.isEmpty()) watcher_->addPaths(growing);

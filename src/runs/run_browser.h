@@ -44,6 +44,7 @@ public:
         File,
         ColumnCount
     };
+    static_assert(ColumnCount == kRunListColumns.size());
     // What a column sorts by: the start as text that sorts by time, numbers as numbers.
     static constexpr int kSortRole = Qt::UserRole;
 

@@ -116,6 +116,22 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
     return runs;
 }
 
+std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
+    const std::string file = entry.file.filename().string();
+    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), file};
+    const RunDetails& details = entry.header.details;
+    return {journalTimeText(entry.header.startedAt),
+            details.subject,
+            details.session,
+            details.muscle,
+            std::to_string(entry.header.method),
+            std::to_string(entry.answers),
+            estimateText(entry),
+            intervalText(entry),
+            statusText(entry),
+            file};
+}
+
 std::string estimateText(const RunEntry& entry) {
     return entry.estimate ? twoDecimals(*entry.estimate) : std::string();
 }

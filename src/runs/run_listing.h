@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,13 @@ void sortNewestFirst(std::vector<RunEntry>& entries);
 bool subjectContains(const RunEntry& entry, std::string_view text);
 // The runs whose subject identifier is exactly `subject`.
 std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries, std::string_view subject);
+
+// The columns of the list, the same in the run browser and in korvanel-runs.
+inline constexpr std::array<const char*, 10> kRunListColumns{
+    "Started", "Subject",     "Session",  "Muscle", "Method",
+    "Answers", "MT estimate", "Interval", "Run",    "File"};
+// An entry's text in each of those columns; a file that is no run shows its status and name.
+std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry);
 
 // Texts of a run, the same in the browser and on the command line.
 std::string estimateText(const RunEntry& entry);  // "54.64"; empty without an answer

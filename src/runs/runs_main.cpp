@@ -23,81 +23,65 @@ std::size_t columnsOf(const std::string& text) {
     }));
 }
 
-Row rowOf(const RunEntry& entry) {
-    const std::string file = entry.file.filename().string();
-    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), file};
-    const RunDetails& details = entry.header.details;
-    return {journalTimeText(entry.header.startedAt),
-            details.subject,
-            details.session,
-            details.muscle,
-            std::to_string(entry.header.method),
-            std::to_string(entry.answers),
-            estimateText(entry),
-            intervalText(entry),
-            statusText(entry),
-            file};
+// " of subject S014", or nothing for every subject.
+std::string ofSubject(const std::optional<std::string>& subject) {
+    return subject ? " of subject " + *subject : std::string();
 }
 
-// The entries to work on: every one, or the runs of one subject.
-std::vector<RunEntry> chosen(const RunListing& listing, const std::optional<std::string>& subject) {
-    return subject ? runsOfSubject(listing.entries, *subject) : listing.entries;
-}
-
-// The journals in the folder; nothing (and the reason on `err`) when it cannot be read.
-std::optional<RunListing> readRunsFolder(const std::filesystem::path& folder, std::ostream& err) {
+// The entries to work on: every one in the folder, or the runs of one subject; nothing (and
+// the reason on `err`) when the folder cannot be read.
+std::optional<std::vector<RunEntry>> chosenEntries(const std::filesystem::path& folder,
+                                                   const std::optional<std::string>& subject,
+                                                   std::ostream& err) {
     if (folder.empty()) {
         err << kProgram << ": " << kNoDataFolderReason << "\n";
         return std::nullopt;
     }
     RunListing listing = listRuns(folder);
-    if (listing.folderProblem.empty()) return listing;
-    err << kProgram << ": cannot read " << folder.string() << ": " << listing.folderProblem << "\n";
-    return std::nullopt;
+    if (!listing.folderProblem.empty()) {
+        err << kProgram << ": cannot read " << folder.string() << ": " << listing.folderProblem
+            << "\n";
+        return std::nullopt;
+    }
+    return subject ? runsOfSubject(listing.entries, *subject) : std::move(listing.entries);
+}
+
+int cannotWrite(const FileError& failure, std::ostream& err) {
+    err << kProgram << ": cannot write " << failure.path.string() << ": " << failure.reason << "\n";
+    return cli::kExitFailed;
 }
 
 int list(const ListOptions& options, const std::filesystem::path& folder, std::ostream& out,
          std::ostream& err) {
-    const std::optional<RunListing> listing = readRunsFolder(folder, err);
-    if (!listing) return cli::kExitFailed;
-    const std::vector<RunEntry> entries = chosen(*listing, options.subject);
-    if (entries.empty()) {
-        out << "No runs" << (options.subject ? " of subject " + *options.subject : "") << " in "
-            << folder.string() << ".\n";
-        return cli::kExitDone;
-    }
-    out << runsTable(entries);
+    const auto entries = chosenEntries(folder, options.subject, err);
+    if (!entries) return cli::kExitFailed;
+    if (entries->empty())
+        out << "No runs" << ofSubject(options.subject) << " in " << folder.string() << ".\n";
+    else
+        out << runsTable(*entries);
     return cli::kExitDone;
 }
 
 int exportRuns(const ExportOptions& options, const std::filesystem::path& folder, std::ostream& out,
                std::ostream& err) {
-    const std::optional<RunListing> listing = readRunsFolder(folder, err);
-    if (!listing) return cli::kExitFailed;
-    const std::vector<RunEntry> entries = chosen(*listing, options.subject);
+    const auto entries = chosenEntries(folder, options.subject, err);
+    if (!entries) return cli::kExitFailed;
     std::vector<JournalFile> journals;
-    for (const RunEntry& entry : entries)
+    for (const RunEntry& entry : *entries)
         journals.push_back({entry.file, readJournalFile(entry.file)});
     const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
     if (exported.runs == 0) {
-        err << kProgram << ": nothing to export: no runs"
-            << (options.subject ? " of subject " + *options.subject : "") << " in "
+        err << kProgram << ": nothing to export: no runs" << ofSubject(options.subject) << " in "
             << folder.string() << "\n";
         return cli::kExitFailed;
     }
-    if (const auto failure = writeFolder(options.folder, exported.files)) {
-        err << kProgram << ": cannot write " << failure->path.string() << ": " << failure->reason
-            << "\n";
-        return cli::kExitFailed;
-    }
+    if (const auto failure = writeFolder(options.folder, exported.files))
+        return cannotWrite(*failure, err);
     out << exportSummary(exported, options.folder);
     if (options.csvPath.empty()) return cli::kExitDone;
-    if (const auto failure = replaceFile(options.csvPath, summaryCsv(entries))) {
-        err << kProgram << ": cannot write " << failure->path.string() << ": " << failure->reason
-            << "\n";
-        return cli::kExitFailed;
-    }
-    const auto rows = std::count_if(entries.begin(), entries.end(),
+    if (const auto failure = replaceFile(options.csvPath, summaryCsv(*entries)))
+        return cannotWrite(*failure, err);
+    const auto rows = std::count_if(entries->begin(), entries->end(),
                                     [](const RunEntry& entry) { return entry.isRun(); });
     out << "Wrote the summary of " << rows << (rows == 1 ? " run" : " runs") << " to "
         << options.csvPath << ".\n";
@@ -107,10 +91,11 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
 }  // namespace
 
 std::string runsTable(const std::vector<RunEntry>& entries) {
-    std::vector<Row> rows{{"Started", "Subject", "Session", "Muscle", "Method", "Answers",
-                           "MT estimate", "Interval", "Run", "File"}};
-    for (const RunEntry& entry : entries)
-        rows.push_back(rowOf(entry));
+    std::vector<Row> rows{Row(kRunListColumns.begin(), kRunListColumns.end())};
+    for (const RunEntry& entry : entries) {
+        const auto texts = runListTexts(entry);
+        rows.emplace_back(texts.begin(), texts.end());
+    }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const Row& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i)

@@ -126,8 +126,10 @@ void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<Thresho
         painter.setPen(QColor::fromRgb(kGridColour));
         painter.drawLine(QPointF(px, a.top()), QPointF(px, a.bottom()));
         if (i % every != 0) continue;
+        // Centred under its tick, but kept inside the picture.
+        const qreal left = std::clamp(px - dateWidth / 2, 0.0, size.width() - dateWidth);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(px - dateWidth / 2, a.bottom() + 4, dateWidth, 16),
+        painter.drawText(QRectF(left, a.bottom() + 4, dateWidth, 16),
                          Qt::AlignHCenter | Qt::AlignTop, label);
     }
     painter.setPen(Qt::black);

@@ -11,20 +11,15 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/file_text.h"
 
 namespace korvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fileText;
 
 const fs::path kData = KORVANEL_RUNS_TEST_DATA;
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<JournalFile> journalsIn(const fs::path& folder) {
     std::vector<JournalFile> journals;

@@ -17,20 +17,17 @@
 #include "run/pest_run.h"
 #include "run/run_journal.h"
 #include "runs/run_listing.h"
+#include "support/file_text.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fileText;
+using JournalBeingWritten = testing_support::TemporaryFolderTest;
 
 constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A run of 51 answers written by the program's own journal, with a Reset halfway.
 std::vector<double> writeRun(const fs::path& folder, std::atomic<bool>& done) {
@@ -55,11 +52,8 @@ std::vector<double> writeRun(const fs::path& folder, std::atomic<bool>& done) {
     return estimates;
 }
 
-TEST(JournalBeingWritten, IsShownWholeLinesOnlyAndLeftUndamaged) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("korvanel-being-written-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+TEST_F(JournalBeingWritten, IsShownWholeLinesOnlyAndLeftUndamaged) {
+    const fs::path& folder = root;
 
     std::atomic<bool> done = false;
     std::vector<double> estimates;
@@ -100,7 +94,6 @@ TEST(JournalBeingWritten, IsShownWholeLinesOnlyAndLeftUndamaged) {
         EXPECT_EQ(journal.allRows()[i].estimate, estimates[i]) << i;
     EXPECT_FALSE(journal.truncatedLine.has_value());
     EXPECT_EQ(fileText(entries[0].file).back(), '\n');
-    fs::remove_all(folder);
 }
 
 }  // namespace

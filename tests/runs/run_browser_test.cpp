@@ -28,6 +28,7 @@
 #include "runs/summary_csv.h"
 #include "runs/threshold_plot.h"
 #include "support/accessibility_checks.h"
+#include "support/file_text.h"
 #include "support/widget_test.h"
 #include "ui/menu_bar1.h"
 
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::accessibleDescription;
 using testing_support::accessibleName;
+using testing_support::fileText;
 
 const fs::path kData = KORVANEL_RUNS_TEST_DATA;
 
@@ -101,13 +103,6 @@ void choosePercentage(QComboBox& popup, int percent) {
     list->scrollTo(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
     QTRY_COMPARE(popup.currentIndex(), percent);
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class RunBrowserTest : public QObject {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -106,18 +107,11 @@ TEST(ListRuns, EveryCsvThatIsNoJournalHasALineWithTheReason) {
 }
 
 // A folder of its own for a test, removed afterwards.
-class ListingFolder : public testing::Test {
+class ListingFolder : public testing_support::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("korvanel-listing-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     void copyJournal(const std::string& name) { fs::copy_file(kJournals / name, folder / name); }
 
-    fs::path folder;
+    const fs::path& folder = root;
 };
 
 TEST_F(ListingFolder, FilesThatCannotBeReadAreListedWithoutWaitingForThem) {

@@ -9,6 +9,7 @@
 
 #include "run/methods.h"
 #include "run/run_journal.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -16,13 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kData = KORVANEL_RUNS_TEST_DATA;
+using RunViewTest = testing_support::TemporaryFolderTest;
 
-// A run given `answers` ('y', 'n') in `method` 2, its journal written by the program's writer
-// and read back; `steps` gets what the run computed.
-Journal journalOfRun(const std::string& answers, PestRun& run, std::vector<StepResult>& steps) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("korvanel-run-view-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+// A run given `answers` ('y', 'n') in `method` 2, its journal written into `folder` by the
+// program's writer and read back; `steps` gets what the run computed.
+Journal journalOfRun(const fs::path& folder, const std::string& answers, PestRun& run,
+                     std::vector<StepResult>& steps) {
     run.start(20, 80, kRunSpread);
     RunJournal journal;
     journal.begin(folder, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
@@ -30,15 +30,13 @@ Journal journalOfRun(const std::string& answers, PestRun& run, std::vector<StepR
         steps.push_back(*run.record(a == 'y' ? 1 : 0, 2));
         journal.append(steps.back());
     }
-    const Journal read = readJournalFile(journal.path());
-    fs::remove_all(folder);
-    return read;
+    return readJournalFile(journal.path());
 }
 
-TEST(RunView, ShowsWhatTheMainWindowShowedAtTheLastAnswer) {
+TEST_F(RunViewTest, ShowsWhatTheMainWindowShowedAtTheLastAnswer) {
     PestRun run;
     std::vector<StepResult> steps;
-    const Journal journal = journalOfRun("nynyynnyynyny", run, steps);
+    const Journal journal = journalOfRun(root, "nynyynnyynyny", run, steps);
     const RunView view = runView(journal);
 
     EXPECT_EQ(view.method, 2);
@@ -66,17 +64,17 @@ TEST(RunView, ShowsWhatTheMainWindowShowedAtTheLastAnswer) {
     }
 }
 
-TEST(RunView, BeforeTheFourthAnswerShowsNoEstimateNorGuides) {
+TEST_F(RunViewTest, BeforeTheFourthAnswerShowsNoEstimateNorGuides) {
     PestRun run;
     std::vector<StepResult> steps;
-    const RunView view = runView(journalOfRun("nyn", run, steps));
+    const RunView view = runView(journalOfRun(root, "nyn", run, steps));
     EXPECT_EQ(view.step, 3);
     EXPECT_EQ(view.history.size(), 3u);
     EXPECT_FALSE(view.mtEstimate.has_value());
     EXPECT_FALSE(guideRows(view, {80, 100, 120}, run.tables).has_value());
 }
 
-TEST(RunView, AfterAResetTheReadoutsAreOfThePartSinceItAndTheHistoryOfTheWholeRun) {
+TEST_F(RunViewTest, AfterAResetTheReadoutsAreOfThePartSinceItAndTheHistoryOfTheWholeRun) {
     const RunView view =
         runView(readJournalFile(kData / "two_subjects" / "S014_2026-11-09_093000.csv"));
     EXPECT_EQ(view.method, 3);
@@ -88,7 +86,7 @@ TEST(RunView, AfterAResetTheReadoutsAreOfThePartSinceItAndTheHistoryOfTheWholeRu
     EXPECT_EQ(view.history.front(), historyLine(2, 39.4, 1, {35.39894373, 41.97200239}));
 }
 
-TEST(RunView, ARunWithoutAnswersShowsNothing) {
+TEST_F(RunViewTest, ARunWithoutAnswersShowsNothing) {
     const RunView view =
         runView(readJournalFile(kData / "two_subjects" / "S-015_2026-11-04_110000.csv"));
     EXPECT_EQ(view.step, 0);

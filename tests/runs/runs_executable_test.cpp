@@ -9,6 +9,7 @@
 
 #include "run/run_journal.h"
 #include "support/program_run.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -23,22 +24,15 @@ Finished runWith(const std::string& environment, const std::string& arguments) {
                                                  KORVANEL_RUNS_EXECUTABLE + "' " + arguments);
 }
 
-class RunsExecutable : public testing::Test {
+class RunsExecutable : public korvanel::testing_support::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        work = fs::temp_directory_path() / ("korvanel-runs-exe-" + std::to_string(::getpid()));
-        fs::remove_all(work);
-        fs::create_directories(work);
-    }
-    void TearDown() override { fs::remove_all(work); }
-
     // The fixture journals as the runs of a user whose data folder is `data`.
     void placeRuns(const fs::path& data) {
         fs::create_directories(data / "korvanel");
         fs::copy(kJournals, data / "korvanel" / "runs");
     }
 
-    fs::path work;
+    const fs::path& work = root;
 };
 
 TEST_F(RunsExecutable, ReadsTheRunsFromTheDataFolderXdgNames) {

@@ -12,11 +12,14 @@
 #include "cli/command_line_parser.h"
 #include "runs/summary_csv.h"
 #include "support/case_name.h"
+#include "support/file_text.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fileText;
 
 const fs::path kData = KORVANEL_RUNS_TEST_DATA;
 const fs::path kJournals = kData / "journals";
@@ -35,13 +38,6 @@ Finished run(const std::vector<std::string>& arguments, const fs::path& folder =
     finished.out = out.str();
     finished.err = err.str();
     return finished;
-}
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct RefusedCase {
@@ -158,15 +154,9 @@ TEST(KorvanelRuns, AFolderThatCannotBeReadEndsWithStatusOne) {
 }
 
 // A folder of its own for a test, removed afterwards.
-class Exporting : public testing::Test {
+class Exporting : public testing_support::TemporaryFolderTest {
 protected:
-    void SetUp() override {
-        work = fs::temp_directory_path() / ("korvanel-runs-test-" + std::to_string(::getpid()));
-        fs::remove_all(work);
-        fs::create_directories(work);
-    }
-    void TearDown() override { fs::remove_all(work); }
-    fs::path work;
+    const fs::path& work = root;
 };
 
 TEST_F(Exporting, WritesTheDatasetAndTheSummaryAndSaysWhatItDid) {
