@@ -192,13 +192,21 @@ int overwriteRegular(int fd, std::string_view bytes, const std::optional<std::st
     return error;
 }
 
+// ".name.new-XXXXXX": hidden, so that a listing of the folder does not show a half-written
+// export.
+std::string hiddenNewName(const std::string& name) {
+    std::string hidden = ".";
+    hidden += name;
+    hidden += ".new-XXXXXX";
+    return hidden;
+}
+
 // A new folder beside a target, removed again with all it holds unless it took the target's
 // name.
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const fs::path& target)
-        : name_((target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX"))
-                    .string()) {
+        : name_((target.parent_path() / hiddenNewName(target.filename().string())).string()) {
         created_ = ::mkdtemp(name_.data()) != nullptr;
         if (!created_) createError_ = errno;
     }

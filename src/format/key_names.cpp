@@ -26,7 +26,9 @@ constexpr std::array<NamedKey, 9> kKeysWithoutCharacter = {{
 std::string nameOfKeyWithoutCharacter(int code) {
     const int function = code - keycode::kF1 + 1;
     if (function >= 1 && function <= keycode::kFunctionKeyCount) {
-        return "F" + std::to_string(function);
+        std::string name = "F";
+        name += std::to_string(function);
+        return name;
     }
     for (const NamedKey& key : kKeysWithoutCharacter) {
         if (key.code == code) return key.name;

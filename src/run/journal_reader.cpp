@@ -20,8 +20,11 @@ constexpr int kLastStep = PestRun::kMaxSteps;
 constexpr int kHighestStage = 3;
 
 std::string quotedText(std::string_view text) {
-    if (text.size() <= kMaxQuotedText) return "\"" + std::string(text) + "\"";
-    return "\"" + std::string(text.substr(0, kMaxQuotedText)) + "...\"";
+    std::string quoted = "\"";
+    quoted += text.substr(0, kMaxQuotedText);
+    if (text.size() > kMaxQuotedText) quoted += "...";
+    quoted += '"';
+    return quoted;
 }
 
 // Splits one line into CSV fields: commas separate them, a field in double quotes may hold
