@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "ui/accessible_texts.h"
+#include "ui/qt_text.h"
 
 namespace korvanel {
 namespace {
@@ -50,10 +51,6 @@ constexpr DetailControl kControls[] = {
 
 constexpr const char* kNotGiven = "not given";
 constexpr int kNotesLinesShown = 4;  // more scroll
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const DetailControl& controlOf(const DetailField& detail) {
     return *std::find_if(std::begin(kControls), std::end(kControls), [&](const DetailControl& c) {

@@ -4,15 +4,13 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "ui/qt_text.h"
+
 namespace korvanel {
 namespace {
 
 constexpr const char* kSettingsFileName = "korvanel.conf";
 constexpr const char* kDetailsGroup = "details";
-
-QString settingsPath(const std::filesystem::path& file) {
-    return QString::fromStdString(file.string());
-}
 
 }  // namespace
 
@@ -22,7 +20,7 @@ std::filesystem::path defaultSettingsFile() {
 }
 
 RunDetails readRunDetails(const std::filesystem::path& file) {
-    QSettings settings(settingsPath(file), QSettings::IniFormat);
+    QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
     RunDetails details;
     for (const DetailField& field : kDetailFields) {
@@ -34,7 +32,7 @@ RunDetails readRunDetails(const std::filesystem::path& file) {
 
 std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
                                            const RunDetails& details) {
-    QSettings settings(settingsPath(file), QSettings::IniFormat);
+    QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
     for (const DetailField& field : kDetailFields) {
         settings.setValue(QString::fromLatin1(field.key),

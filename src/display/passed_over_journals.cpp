@@ -4,19 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/qt_text.h"
+
 namespace korvanel {
 namespace {
 
 const QString kListKey = QStringLiteral("continuation/passed over");
 
-QString qtPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 }  // namespace
 
 std::vector<std::filesystem::path> passedOverJournals(const std::filesystem::path& settingsFile) {
-    const QSettings settings(qtPath(settingsFile), QSettings::IniFormat);
+    const QSettings settings(qPath(settingsFile), QSettings::IniFormat);
     std::vector<std::filesystem::path> journals;
     for (const QString& journal : settings.value(kListKey).toStringList()) {
         journals.emplace_back(journal.toStdString());
@@ -26,9 +24,9 @@ std::vector<std::filesystem::path> passedOverJournals(const std::filesystem::pat
 
 void passOverJournal(const std::filesystem::path& settingsFile,
                      const std::filesystem::path& journal) {
-    QSettings settings(qtPath(settingsFile), QSettings::IniFormat);
+    QSettings settings(qPath(settingsFile), QSettings::IniFormat);
     QStringList journals = settings.value(kListKey).toStringList();
-    if (!journals.contains(qtPath(journal))) journals.append(qtPath(journal));
+    if (!journals.contains(qPath(journal))) journals.append(qPath(journal));
     settings.setValue(kListKey, journals);
     settings.sync();
 }

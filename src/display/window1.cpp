@@ -43,6 +43,7 @@
 #include "runs/run_browser.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
+#include "ui/qt_text.h"
 #include "ui/resources/resources.h"
 #include "ui/single_instance.h"
 
@@ -55,10 +56,6 @@ constexpr int kContentHeight = 612;
 constexpr int kHighestPercent = 200;
 constexpr int kStartTimerMs = 1000;
 constexpr const char* kContinueTitle = "Continue Interrupted Run";
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
@@ -103,7 +100,7 @@ QSlider* volumeSlider(QWidget* parent, const char* name, QRect geometry, int val
 }
 
 QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, int method) {
-    auto* radio = place(new QRadioButton(text(methodCaption(method)), parent), name, geometry);
+    auto* radio = place(new QRadioButton(qText(methodCaption(method)), parent), name, geometry);
     radio->setFont(pixelFont("Arial", 10, true));
     return radio;
 }
@@ -332,7 +329,7 @@ void Window1::PushButton6_Action() {
 
 // The keys that count now, also after a reading of the preferences during a run.
 void Window1::showKeyLine() {
-    StaticText6->setText(text(keyLine(session.keys)));
+    StaticText6->setText(qText(keyLine(session.keys)));
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -341,7 +338,7 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 
 void Window1::PushButton4_Action() {
     myoutput =
-        text(runReport(session.reportInputs(selectedMethod(), EditField5->text().toStdString())));
+        qText(runReport(session.reportInputs(selectedMethod(), EditField5->text().toStdString())));
     showReport(myoutput.toStdString());
 }
 
@@ -406,7 +403,7 @@ void Window1::PushButton1_Action() {
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     tellJournalFailure();
-    StaticText4->setText(text(nextOutputText(first.value_or(0))));
+    StaticText4->setText(qText(nextOutputText(first.value_or(0))));
 }
 
 // Where START puts the journal of a run: a test's folder, or the one the environment names
@@ -459,7 +456,7 @@ void Window1::keepDetails(const RunDetails& edited) {
     session.details = edited;
     if (const std::optional<std::string> problem =
             writeRunDetails(settingsFile(), session.details)) {
-        QMessageBox::warning(this, QStringLiteral("Subject and Session"), text(*problem));
+        QMessageBox::warning(this, QStringLiteral("Subject and Session"), qText(*problem));
     }
 }
 
@@ -484,9 +481,9 @@ void Window1::setUpSeeds(int method) {
 }
 
 void Window1::showRunParameters(const RunParameters& parameters) {
-    EditField8->setText(text(numberText(parameters.lower)));
-    EditField10->setText(text(numberText(parameters.upper)));
-    EditField9->setText(text(numberText(parameters.spread)));
+    EditField8->setText(qText(numberText(parameters.lower)));
+    EditField10->setText(qText(numberText(parameters.upper)));
+    EditField9->setText(qText(numberText(parameters.spread)));
 }
 
 void Window1::Event_KeyUp(int keyCode) {
@@ -513,8 +510,8 @@ void Window1::recordResponse(int response) {
 void Window1::showStep(const StepResult& step, Bells bells) {
     updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
-    if (step.mtEstimate) StaticText1->setText(text(*step.mtEstimate));
-    if (step.confidence) StaticText2->setText(text(*step.confidence));
+    if (step.mtEstimate) StaticText1->setText(qText(*step.mtEstimate));
+    if (step.confidence) StaticText2->setText(qText(*step.confidence));
     showProgress(step.cue, bells);
     updatescreen(step);
     updateguides();
@@ -550,7 +547,7 @@ void Window1::offerToContinue() {
 
 bool Window1::askToContinue(const InterruptedJournal& found) {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kContinueTitle),
-                    text(continuationOffer(found)), QMessageBox::NoButton, this);
+                    qText(continuationOffer(found)), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ContinueOffer"));
     QPushButton* proceed = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
     proceed->setObjectName(QStringLiteral("ContinueButton"));
@@ -576,7 +573,7 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
                 setSelectedMethod(methodButtonsOf(*this), method);
                 showStart();
                 if (method != kNoMethod) showRunParameters(parameters);
-                StaticText4->setText(text(nextOutputText(firstOutput)));
+                StaticText4->setText(qText(nextOutputText(firstOutput)));
             },
         .answered =
             [this](const StepResult& step, int method) {
@@ -590,7 +587,7 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
     if (refusal) {
         passOverJournal(settingsFile(), found.path);
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kContinueTitle),
-                                    text(continuationRefusalMessage(found.path, *refusal)),
+                                    qText(continuationRefusalMessage(found.path, *refusal)),
                                     QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ContinueRefusal"));
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -602,7 +599,7 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
 }
 
 void Window1::tellRunIsFull() {
-    QMessageBox::information(this, QStringLiteral("Run Full"), text(runFullMessage()));
+    QMessageBox::information(this, QStringLiteral("Run Full"), qText(runFullMessage()));
 }
 
 // Told once per run, without holding up the keys: the box opens beside the window, which keeps
@@ -610,8 +607,8 @@ void Window1::tellRunIsFull() {
 void Window1::tellJournalFailure() {
     const std::optional<std::string> message = session.takeJournalFailureMessage();
     if (!message) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Run Journal"), text(*message),
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Run Journal"),
+                                qText(*message), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("JournalMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -621,8 +618,8 @@ void Window1::tellJournalFailure() {
 
 void Window1::updatescreen(const StepResult& step) {
     const QString history = EditField2->text();
-    StaticText4->setText(text(step.nextOutput));
-    EditField2->setText(text(step.historyLine) + history);
+    StaticText4->setText(qText(step.nextOutput));
+    EditField2->setText(qText(step.historyLine) + history);
 }
 
 void Window1::updateguides() {
@@ -639,8 +636,8 @@ void Window1::updateguides() {
                                 GuideRow{PopupMenu3, StaticText9, StaticText24}}) {
         const int percent = row.percentage->currentIndex();
         const GuideRowText guide = guideRowText(percent, estimate, run.stepnum, run.tables);
-        row.value->setText(text(guide.value));
-        row.interval->setText(text(guide.interval));
+        row.value->setText(qText(guide.value));
+        row.interval->setText(qText(guide.interval));
     }
 }
 

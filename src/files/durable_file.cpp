@@ -123,24 +123,14 @@ mode_t modeForReplacement(const struct stat* existing) {
     return 0666 & ~mask;
 }
 
-// A new file beside a target, removed again unless it took the target's name.
-class TemporaryFile {
+// A new name beside a target (a file or a folder that the derived class makes under it),
+// removed again by the derived class unless it took the target's name.
+class NewEntryBeside {
 public:
-    explicit TemporaryFile(const fs::path& target)
-        : name_((target.parent_path() / (target.filename().string() + ".new-XXXXXX")).string()) {
-        fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
-        created_ = fd_.valid();
-        if (!created_) createError_ = errno;
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (created_) ::unlink(name_.c_str());
-    }
+    NewEntryBeside(const NewEntryBeside&) = delete;
+    NewEntryBeside& operator=(const NewEntryBeside&) = delete;
     bool created() const { return created_; }
     int createError() const { return createError_; }
-    int fd() const { return fd_.get(); }
-    int close() { return fd_.closeNow(); }
     // 0, or the error number; afterwards there is nothing left to remove.
     int renameTo(const fs::path& target) {
         if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
@@ -148,11 +138,38 @@ public:
         return 0;
     }
 
-private:
+protected:
+    explicit NewEntryBeside(const fs::path& name) : name_(name.string()) {}
+    ~NewEntryBeside() = default;
+    // After the system call that made the entry under name_ (its XXXXXX filled in).
+    void madeIf(bool made) {
+        created_ = made;
+        if (!made) createError_ = errno;
+    }
+
     std::string name_;
-    Descriptor fd_;
     bool created_ = false;
+
+private:
     int createError_ = 0;
+};
+
+// A new file beside a target.
+class TemporaryFile : public NewEntryBeside {
+public:
+    explicit TemporaryFile(const fs::path& target)
+        : NewEntryBeside(target.parent_path() / (target.filename().string() + ".new-XXXXXX")) {
+        fd_.reset(::mkostemp(name_.data(), O_CLOEXEC));
+        madeIf(fd_.valid());
+    }
+    ~TemporaryFile() {
+        if (created_) ::unlink(name_.c_str());
+    }
+    int fd() const { return fd_.get(); }
+    int close() { return fd_.closeNow(); }
+
+private:
+    Descriptor fd_;
 };
 
 // The steps of a transaction on a new file beside `target`. 0, or the error number of the
@@ -201,34 +218,18 @@ std::string hiddenNewName(const std::string& name) {
     return hidden;
 }
 
-// A new folder beside a target, removed again with all it holds unless it took the target's
-// name.
-class TemporaryFolder {
+// A new folder beside a target, removed with all it holds.
+class TemporaryFolder : public NewEntryBeside {
 public:
     explicit TemporaryFolder(const fs::path& target)
-        : name_((target.parent_path() / hiddenNewName(target.filename().string())).string()) {
-        created_ = ::mkdtemp(name_.data()) != nullptr;
-        if (!created_) createError_ = errno;
+        : NewEntryBeside(target.parent_path() / hiddenNewName(target.filename().string())) {
+        madeIf(::mkdtemp(name_.data()) != nullptr);
     }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     ~TemporaryFolder() {
         std::error_code ignored;
         if (created_) fs::remove_all(name_, ignored);
     }
-    bool created() const { return created_; }
-    int createError() const { return createError_; }
     fs::path path() const { return name_; }
-    int renameTo(const fs::path& target) {
-        if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
-        created_ = false;
-        return 0;
-    }
-
-private:
-    std::string name_;
-    bool created_ = false;
-    int createError_ = 0;
 };
 
 // A new file with `bytes`, synced and closed. 0, or the error number.

@@ -29,6 +29,7 @@
 #include "runs/summary_csv.h"
 #include "runs/threshold_plot.h"
 #include "ui/accessible_texts.h"
+#include "ui/qt_text.h"
 
 namespace korvanel {
 namespace {
@@ -37,10 +38,6 @@ namespace fs = std::filesystem;
 
 // Bursts of changes (a run starting writes its file and header at once) are read once.
 constexpr int kRefreshDelayMs = 100;
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 template <class Control>
 Control* named(Control* control, const char* name) {
@@ -69,7 +66,7 @@ bool changedLately(const fs::path& file) {
 
 QString errorText(const FileError& error) {
     return QStringLiteral("%1 could not be written: %2")
-        .arg(QString::fromStdString(error.path.string()), text(error.reason));
+        .arg(qPath(error.path), qText(error.reason));
 }
 
 }  // namespace
@@ -115,11 +112,11 @@ QVariant RunListModel::data(const QModelIndex& index, int role) const {
     const RunEntry& e = entry(index.row());
     const bool isRun = e.isRun();
     if (role == Qt::DisplayRole)
-        return text(runListTexts(e)[static_cast<std::size_t>(index.column())]);
-    if (role == Qt::ToolTipRole && index.column() == Run) return text(statusText(e));
+        return qText(runListTexts(e)[static_cast<std::size_t>(index.column())]);
+    if (role == Qt::ToolTipRole && index.column() == Run) return qText(statusText(e));
     if (role == kSortRole) {
         switch (index.column()) {
-            case Started: return text(journalTimeText(e.time));  // sorts by time
+            case Started: return qText(journalTimeText(e.time));  // sorts by time
             case Method: return isRun ? QVariant(e.header.method) : QVariant();
             case Answers: return isRun ? QVariant(static_cast<qulonglong>(e.answers)) : QVariant();
             case Estimate:
@@ -309,12 +306,10 @@ void RunBrowser::refresh() {
     RunListing listing = listRuns(folder_);
     const std::size_t count = listing.entries.size();
     model_.setEntries(std::move(listing.entries));
-    QString line = QStringLiteral("%1 journal files in %2")
-                       .arg(count)
-                       .arg(QString::fromStdString(folder_.string()));
+    QString line = QStringLiteral("%1 journal files in %2").arg(count).arg(qPath(folder_));
     if (!listing.folderProblem.empty())
         line = QStringLiteral("The folder %1 cannot be read: %2")
-                   .arg(QString::fromStdString(folder_.string()), text(listing.folderProblem));
+                   .arg(qPath(folder_), qText(listing.folderProblem));
     FolderLine->setText(line);
     watch();
     if (selected) {
@@ -342,11 +337,11 @@ void RunBrowser::watch() {
     while (!watched.empty() && !fs::is_directory(watched, error) &&
            watched != watched.parent_path())
         watched = watched.parent_path();
-    if (!watched.empty()) watcher_->addPath(QString::fromStdString(watched.string()));
+    if (!watched.empty()) watcher_->addPath(qPath(watched));
     QStringList growing;
     for (const RunEntry& entry : model_.entries()) {
         if ((!entry.isRun() || entry.end == RunEnd::interrupted) && changedLately(entry.file))
-            growing.append(QString::fromStdString(entry.file.string()));
+            growing.append(qPath(entry.file));
     }
     if (!growing.isEmpty()) watcher_->addPaths(growing);
 }
@@ -387,10 +382,10 @@ void RunBrowser::showRun(const RunEntry& entry) {
     view_ = runView(readJournalFile(entry.file));
     QString history;
     for (const std::string& line : view_->history)
-        history += text(line.substr(0, line.size() - 1)) + QLatin1Char('\n');
+        history += qText(line.substr(0, line.size() - 1)) + QLatin1Char('\n');
     History->setPlainText(history);
-    MtEstimate->setText(view_->mtEstimate ? text(*view_->mtEstimate) : QString());
-    Confidence->setText(view_->confidence ? text(*view_->confidence) : QString());
+    MtEstimate->setText(view_->mtEstimate ? qText(*view_->mtEstimate) : QString());
+    Confidence->setText(view_->confidence ? qText(*view_->confidence) : QString());
     for (QLabel* readout : {MtEstimate, Confidence}) {
         QPalette palette = readout->palette();
         palette.setColor(QPalette::WindowText, toQColor(stageColour(view_->stage)));
@@ -435,7 +430,7 @@ void RunBrowser::showGuideRows() {
         }
         GuideRows[i]->setText(QStringLiteral("%1%:  %2   %3")
                                   .arg(percents_[i])
-                                  .arg(text((*rows)[i].value), text((*rows)[i].interval)));
+                                  .arg(qText((*rows)[i].value), qText((*rows)[i].interval)));
     }
 }
 
@@ -452,7 +447,7 @@ void RunBrowser::showPlot(const std::string& subject) {
                                                              "over time."))));
         return;
     }
-    plot_ = thresholdPlotImage(plotPoints_, text(subject));
+    plot_ = thresholdPlotImage(plotPoints_, qText(subject));
     Plot->setPixmap(QPixmap::fromImage(plot_));
 }
 
@@ -480,10 +475,10 @@ std::optional<QString> RunBrowser::exportTo(const fs::path& folder) {
     if (const auto failure = writeFolder(folder, exported.files)) {
         if (failure->code == EEXIST && failure->path == folder)
             return QStringLiteral("%1 is not empty: choose an empty or new folder.")
-                .arg(QString::fromStdString(folder.string()));
+                .arg(qPath(folder));
         return errorText(*failure);
     }
-    tell(QStringLiteral("Export"), text(exportSummary(exported, folder)));
+    tell(QStringLiteral("Export"), qText(exportSummary(exported, folder)));
     return std::nullopt;
 }
 
@@ -494,7 +489,7 @@ std::optional<QString> RunBrowser::saveSummaryTo(const fs::path& file) {
 }
 
 std::optional<QString> RunBrowser::savePlotTo(const fs::path& file) {
-    const QString subject = text(plotSubject_);
+    const QString subject = qText(plotSubject_);
     const QByteArray bytes = file.extension() == ".svg" ? thresholdPlotSvg(plotPoints_, subject)
                                                         : thresholdPlotPng(plotPoints_, subject);
     if (const auto failure = replaceFile(file, std::string_view(bytes.constData(), bytes.size())))
@@ -529,7 +524,7 @@ void RunBrowser::askSummaryFile() {
 }
 
 void RunBrowser::askPlotFile() {
-    const QString suggested = text(plotSubject_) + QStringLiteral("-threshold-over-time.png");
+    const QString suggested = qText(plotSubject_) + QStringLiteral("-threshold-over-time.png");
     const QString file =
         QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), suggested,
                                      QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"),

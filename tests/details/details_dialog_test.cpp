@@ -20,6 +20,8 @@ using testing_support::accessibleName;
 
 namespace {
 
+// Details as an operator types them: the notes field keeps lines, not the kind of line break,
+// so the notes here break with "\n" only (everyDetailSet() also has "\r" and "\r\n").
 RunDetails someDetails() {
     RunDetails details;
     details.subject = "S014";
