@@ -232,13 +232,22 @@ public:
     fs::path path() const { return name_; }
 };
 
-// A new file with `bytes`, synced and closed. 0, or the error number.
+// A new file with `bytes`, written and closed; its sync is left to the caller. 0, or the error
+// number.
 int writeNewFile(const fs::path& file, std::string_view bytes) {
     Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valid()) return errno;
     if (const int error = writeAll(fd.get(), bytes)) return error;
-    if (const int error = syncDescriptor(fd.get())) return error;
     return fd.closeNow();
+}
+
+// Makes everything written on the file system of the open folder `folderFd` durable with one
+// flush, instead of one sync per file (thousands of files in an export). The folder must have
+// been opened before the writes: a write-back error of any file written since then is reported
+// here. 0, or the error number.
+int syncFileSystemOf(int folderFd) {
+    if (::syncfs(folderFd) == 0) return 0;
+    return errno;
 }
 
 // Whether `target` may become the new folder: nothing there yet, or an empty folder.
@@ -264,6 +273,10 @@ std::optional<FileError> writeFolder(const fs::path& target, const std::vector<F
     const mode_t mask = ::umask(0);
     ::umask(mask);
     if (::chmod(folder.path().c_str(), 0777 & ~mask) != 0) return errorOf(target, errno);
+    // Opened before the first write, so that the flush at the end reports every write-back
+    // error that follows.
+    const Descriptor folderFd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.valid()) return errorOf(target, errno);
 
     std::set<fs::path> folders;  // inside the new one; sorted, every folder after its parent
     for (const FolderFile& file : files) {
@@ -280,11 +293,8 @@ std::optional<FileError> writeFolder(const fs::path& target, const std::vector<F
         if (const int error = writeNewFile(folder.path() / file.path, file.bytes))
             return errorOf(name / file.path, error);
     }
-    for (auto inner = folders.rbegin(); inner != folders.rend(); ++inner) {
-        if (const int error = syncFolder(folder.path() / *inner))
-            return errorOf(name / *inner, error);
-    }
-    if (const int error = syncFolder(folder.path())) return errorOf(target, error);
+    // Every file's bytes and every folder's names, on the disk before the folder takes its name.
+    if (const int error = syncFileSystemOf(folderFd.get())) return errorOf(target, error);
     if (const int error = folder.renameTo(name)) return errorOf(target, error);
     if (const int error = syncFolder(name.parent_path())) return errorOf(target, error);
     return std::nullopt;

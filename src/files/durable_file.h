@@ -17,7 +17,9 @@
 // A symbolic link is written through to the file it names; the link stays a link.
 //
 // A folder of files (an export) is written whole or not at all: into a new folder beside the
-// target, every file and folder synced, which then takes the target's name.
+// target, every file written and closed, then all of it made durable with one flush of the
+// file system (one sync per file would cost thousands of disk flushes), and only then does the
+// new folder take the target's name.
 //
 // Appending (the run journal) adds one record at a time: the whole record is written and
 // synced before the call returns, and a record cut short (a full disk) is cut off again, so
