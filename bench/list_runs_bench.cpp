@@ -64,7 +64,7 @@ std::vector<std::string> modelJournals(const fs::path& folder) {
                       journalHeader(method, seeds, {2020, 1, 1 + i % 28, 9, i, 0}, details));
         const int answers = 10 + (i * 7) % 42;
         for (int a = 0; a < answers; ++a)
-            journal.append(*run.record((a * 5 + i) % 3 == 0 ? 0 : 1, method));
+            journal.append(*run.record((a * 5 + i) % 3 == 0 ? 0 : 1, method), 2000 * (a + 1));
         if (i % 3 != 0) journal.end({2020, 1, 1 + i % 28, 10, 0, 0}, JournalEndReason::quit);
         texts.push_back(fileText(journal.path()));
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
+#include <cstdint>
 #include <system_error>
 
 #include "format/number_text.h"
@@ -12,31 +12,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seconds since the epoch of a wall-clock moment in local time.
-std::time_t secondsOf(const LocalDateTime& at) {
-    std::tm local{};
-    local.tm_year = at.year - 1900;
-    local.tm_mon = at.month - 1;
-    local.tm_mday = at.day;
-    local.tm_hour = at.hour;
-    local.tm_min = at.minute;
-    local.tm_sec = at.second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
+// The run started at most `hours` before `now`, measured in UTC where the journal gives the
+// start's offset (a change of summer time or time zone since then does not count).
 bool startedWithin(const LocalDateTime& started, const LocalDateTime& now, int hours) {
-    const double age = std::difftime(secondsOf(now), secondsOf(started));
-    return age >= 0 && age <= hours * 3600.0;
+    const std::int64_t age = epochSeconds(now) - epochSeconds(started);
+    return age >= 0 && age <= std::int64_t{hours} * 3600;
 }
 
 bool isOffered(const Journal& journal, const LocalDateTime& now) {
-    return journal.hasHeader && journal.format >= kJournalFormat && journal.interrupted() &&
+    return journal.hasHeader && journal.format >= kFirstFormatWithEnds && journal.interrupted() &&
            startedWithin(journal.header.startedAt, now, kContinueWithinHours);
 }
 
 bool isLater(const LocalDateTime& a, const LocalDateTime& b) {
-    return std::difftime(secondsOf(a), secondsOf(b)) > 0;
+    return epochSeconds(a) > epochSeconds(b);
 }
 
 // The method an answer given after a Reset was read with: the method buttons are free then, so
@@ -56,26 +45,17 @@ int methodOfRow(const JournalRow& row, int before, const GuideTables& tables) {
     return before;
 }
 
-// "the estimate: the journal has 52.5, the answers give 52.75"
+// "the estimate is 52.5 in the journal, but the answers give 52.75": the first column that
+// continuing compares and that differs.
 std::optional<std::string> firstDifference(const JournalRow& row, const StepResult& step) {
-    struct Field {
-        const char* name;
-        double recorded;
-        double rebuilt;
-    };
-    const Field fields[] = {
-        {"the step", double(row.step), double(step.step)},
-        {"the output shown", row.shownOutput, step.shownOutput},
-        {"the output recorded", row.recordedOutput, step.recordedOutput},
-        {"the estimate", row.estimate, step.estimate},
-        {"the lower bound", row.interval.lower, step.interval.lower},
-        {"the upper bound", row.interval.upper, step.interval.upper},
-        {"the stage", double(row.stage), double(step.cue.stage)},
-    };
-    for (const Field& field : fields) {
-        if (field.recorded == field.rebuilt) continue;
-        return std::string(field.name) + " is " + numberText(field.recorded) +
-               " in the journal, but the answers give " + numberText(field.rebuilt);
+    const JournalRow rebuilt = journalRowOf(step, std::nullopt);
+    for (const JournalColumn& column : kJournalRowColumns) {
+        if (column.comparedAs == nullptr) continue;
+        const std::optional<double> recorded = column.get(row);
+        const std::optional<double> given = column.get(rebuilt);
+        if (!recorded || !given || *recorded == *given) continue;
+        return std::string(column.comparedAs) + " is " + numberText(*recorded) +
+               " in the journal, but the answers give " + numberText(*given);
     }
     return std::nullopt;
 }
@@ -148,7 +128,8 @@ std::string continuationOffer(const InterruptedJournal& found) {
     if (!header.details.subject.empty()) text += "Subject: " + header.details.subject + "\n";
     text += "Started: " + journalTimeText(header.startedAt) + "\n";
     text += "Method: " + (header.caption.empty() ? std::string("none") : header.caption) + "\n";
-    text += "Steps so far: " + std::to_string(journal.answerCount()) + "\n";
+    // Every answer line counts, also one that continuing will refuse as damaged.
+    text += "Steps so far: " + std::to_string(journal.answerLines) + "\n";
     if (journal.truncatedLine) {
         text += "\nIts last line (line " + std::to_string(*journal.truncatedLine) +
                 ") was cut short when the program stopped; it is left out.\n";
@@ -170,7 +151,8 @@ std::optional<ContinuationRefusal> continueRun(RunSession& session, const fs::pa
     RunSession check;  // keeps no journal
     if (auto refusal = rebuild(check, journal, stamp, {})) return refusal;
     rebuild(session, journal, stamp, view);
-    session.resumeJournal(file);
+    const JournalRow* last = journal.lastRow();
+    session.resumeJournal(file, last ? last->elapsedMs.value_or(0) : 0);
     return std::nullopt;
 }
 

@@ -21,10 +21,13 @@ namespace korvanel {
 
 // A journal is offered for continuing when its run started at most this long ago.
 inline constexpr int kContinueWithinHours = 24;
+// The first journal format with end lines, which tell an interrupted run from an ended one.
+inline constexpr int kFirstFormatWithEnds = 2;
 
 // A journal that may be offered: its run was started by this program's journal format (2 or
 // later: format 1 has no end lines, so it cannot tell an interrupted run from an ended one), it
-// has no end line at its end, and it started within kContinueWithinHours of `now`.
+// has no end line at its end, and it started within kContinueWithinHours of `now` (in UTC when
+// the journal and `now` give their UTC offsets, as format 3 and localNow do).
 struct InterruptedJournal {
     std::filesystem::path path;
     Journal journal;

@@ -52,15 +52,8 @@ std::string headerText(const JournalHeader& header) {
                                            csvField(escapeHeaderValue(header.caption))}) +
            commentLine(kJournalSeedsKey,
                        {numberText(header.seeds.lower), numberText(header.seeds.upper)}) +
-           commentLine(kJournalStartedKey, {journalTimeText(header.startedAt)}) +
-           detailLines(header.details) + kJournalColumns + "\n";
-}
-
-std::string rowText(const StepResult& step) {
-    return std::to_string(step.step) + "," + numberText(step.shownOutput) + "," +
-           numberText(step.recordedOutput) + "," + std::to_string(step.response) + "," +
-           numberText(step.estimate) + "," + numberText(step.interval.lower) + "," +
-           numberText(step.interval.upper) + "," + std::to_string(step.cue.stage) + "\n";
+           commentLine(kJournalStartedKey, {journalStartedText(header.startedAt)}) +
+           detailLines(header.details) + journalColumnsLine() + "\n";
 }
 
 // "2026-12-13_143005.csv", or with the suffix "_n" for the n-th name tried (n > 1).
@@ -84,8 +77,28 @@ LocalDateTime localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) == nullptr) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    LocalDateTime at{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+    const long offset = local.tm_gmtoff / 60;
+    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
+        at.utcOffsetMinutes = static_cast<int>(offset);
+    return at;
+}
+
+std::int64_t epochSeconds(const LocalDateTime& at) {
+    std::tm fields{};
+    fields.tm_year = at.year - 1900;
+    fields.tm_mon = at.month - 1;
+    fields.tm_mday = at.day;
+    fields.tm_hour = at.hour;
+    fields.tm_min = at.minute;
+    fields.tm_sec = at.second;
+    if (!at.utcOffsetMinutes) {
+        fields.tm_isdst = -1;
+        return static_cast<std::int64_t>(std::mktime(&fields));
+    }
+    return static_cast<std::int64_t>(::timegm(&fields)) -
+           static_cast<std::int64_t>(*at.utcOffsetMinutes) * 60;
 }
 
 std::string journalFileStem(const LocalDateTime& time) {
@@ -99,6 +112,17 @@ std::string journalFileStem(const LocalDateTime& time, std::string_view subject)
 
 std::string journalTimeText(const LocalDateTime& time) {
     return dateText(time) + " " + timeText(time, ":");
+}
+
+std::string journalStartedText(const LocalDateTime& time) {
+    std::string text = journalTimeText(time);
+    if (!time.utcOffsetMinutes) return text;
+    const int offset = *time.utcOffsetMinutes;
+    const int minutes = offset < 0 ? -offset : offset;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text + buffer;
 }
 
 const char* journalEndText(JournalEndReason why) {
@@ -244,9 +268,9 @@ void RunJournal::resume(const std::filesystem::path& file) {
     if (const auto failure = file_.reopen(file, whole)) fail(*failure);
 }
 
-void RunJournal::append(const StepResult& step) {
+void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
     if (!file_.isOpen()) return;
-    write(rowText(step));
+    write(journalRowText(journalRowOf(step, elapsedMs)));
     if (file_.isOpen()) endIsLast_ = false;
 }
 

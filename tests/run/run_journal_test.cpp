@@ -96,7 +96,7 @@ int integerField(const std::string& text) {
 
 // The row of `step` must hold its numbers exactly, and give its history line back.
 void expectRowOf(const CsvRecord& row, const StepResult& step) {
-    ASSERT_EQ(row.size(), 8u);
+    ASSERT_EQ(row.size(), journalColumnCount(kJournalFormat));
     EXPECT_EQ(integerField(row[0]), step.step);
     EXPECT_EQ(numberField(row[1]), step.shownOutput);
     EXPECT_EQ(numberField(row[2]), step.recordedOutput);
@@ -129,7 +129,7 @@ std::vector<StepResult> answerAll(PestRun& run, RunJournal& journal, int method,
     std::vector<StepResult> steps;
     for (char yn : answers) {
         steps.push_back(answer(run, method, yn));
-        journal.append(steps.back());
+        journal.append(steps.back(), 0);
     }
     return steps;
 }
@@ -157,7 +157,7 @@ TEST_P(JournalOfRun, HoldsEveryAnswerOfTheHistoryAfterEachOne) {
     std::string historyText;  // what the history shows: newest line first
     for (char yn : c.answers) {
         steps.push_back(answer(run, c.method, yn));
-        journal.append(steps.back());
+        journal.append(steps.back(), 0);
         historyText = steps.back().historyLine + historyText;
 
         // Read back at once: every answer so far, in order, and nothing half written.
@@ -237,7 +237,7 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
 TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstStart) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
-    journal.append(answer(run, 2, 'y'));
+    journal.append(answer(run, 2, 'y'), 0);
     EXPECT_FALSE(journal.isWriting());
     EXPECT_TRUE(journal.path().empty());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
@@ -253,15 +253,42 @@ TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
     ASSERT_TRUE(journal.isWriting());
     EXPECT_EQ(journal.path(), folder / "2026-12-13_143005.csv");
     EXPECT_EQ(fileText(journal.path()),
-              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,2\n" +
+              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,3\n" +
                   "# method,3," + methodCaption(3) + "\n" +
                   "# seed outputs,34.75,64.75\n"
                   "# started,2026-12-13 14:30:05\n"
                   "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,"
-                  "stage\n");
+                  "stage,time_ms\n");
     const JournalFile file = readJournal(journal.path());
-    EXPECT_EQ(file.columns.size(), 8u);
+    EXPECT_EQ(file.columns.size(), 9u);
     EXPECT_TRUE(file.rows.empty());
+}
+
+// The start is written with its UTC offset, and each row with the time of its answer.
+TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
+    struct Case {
+        LocalDateTime start;
+        std::string line;
+    };
+    for (const Case& c :
+         {Case{{2026, 12, 13, 14, 30, 5, 60}, "# started,2026-12-13 14:30:05+01:00"},
+          Case{{2026, 12, 13, 14, 30, 5, -330}, "# started,2026-12-13 14:30:05-05:30"},
+          Case{{2026, 12, 13, 14, 30, 5, 0}, "# started,2026-12-13 14:30:05+00:00"},
+          Case{kStart, "# started,2026-12-13 14:30:05"}}) {
+        const fs::path folder = root / std::to_string(c.start.utcOffsetMinutes.value_or(9999));
+        RunJournal journal;
+        journal.begin(folder, journalHeader(2, {20, 80}, c.start));
+        PestRun run = startedRun({20, 80});
+        journal.append(answer(run, 2, 'y'), 2310);
+        journal.append(answer(run, 2, 'n'), 61'000'123);
+        const std::string text = fileText(journal.path());
+        EXPECT_NE(text.find(c.line + "\n"), std::string::npos) << text;
+        const JournalFile file = readJournal(journal.path());
+        ASSERT_EQ(file.rows.size(), 2u);
+        EXPECT_EQ(file.columns.back(), "time_ms");
+        EXPECT_EQ(file.rows[0].back(), "2310");
+        EXPECT_EQ(file.rows[1].back(), "61000123");
+    }
 }
 
 struct StemCase {
@@ -306,8 +333,8 @@ TEST_F(JournalTest, RunsStartedInTheSameSecondGetFilesOfTheirOwn) {
 
     const StepResult a = answer(run, 2, 'n');
     const StepResult b = answer(run, 2, 'y');
-    first.append(a);
-    second.append(b);
+    first.append(a, 0);
+    second.append(b, 0);
     ASSERT_EQ(readJournal(first.path()).rows.size(), 1u);
     ASSERT_EQ(readJournal(second.path()).rows.size(), 1u);
     expectRowOf(readJournal(first.path()).rows[0], a);
@@ -356,7 +383,7 @@ TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     // The answers go on; the journal writes nothing and says nothing more this run.
     for (char yn : std::string("nynyy")) {
         const StepResult step = answer(run, 2, yn);
-        journal.append(step);
+        journal.append(step, 0);
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 5);
@@ -392,7 +419,7 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     {
         // Room for a few bytes more, not for a whole row: the row is cut short mid-write.
         FileSizeLimit limit(before.size() + 5);
-        journal.append(answer(run, 2, 'n'));
+        journal.append(answer(run, 2, 'n'), 0);
     }
     EXPECT_FALSE(journal.isWriting());
     ASSERT_TRUE(journal.failure().has_value());
@@ -404,7 +431,7 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     EXPECT_NE(message->find(file.string()), std::string::npos) << *message;
 
     // The run goes on; the journal stays as it was and says nothing more.
-    journal.append(answer(run, 2, 'y'));
+    journal.append(answer(run, 2, 'y'), 0);
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
     EXPECT_EQ(fileText(file), before);
     EXPECT_EQ(run.stepnum, 4);
@@ -428,7 +455,7 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     RunJournal journal;
     journal.begin(disk / "runs", journalHeader(2, {20, 80}, kStart));
     for (char yn : std::string("nyny"))
-        journal.append(answer(run, 2, yn));
+        journal.append(answer(run, 2, yn), 0);
     ASSERT_TRUE(filled);
 
     EXPECT_TRUE(fs::is_empty(disk / "runs")) << "no journal without its header";
@@ -454,7 +481,7 @@ TEST_F(JournalTest, NoDataFolderIsToldOncePerRunAndTheRunGoesOn) {
     EXPECT_NE(message->find(kNoDataFolderReason), std::string::npos) << *message;
     EXPECT_EQ(message->find("Path:"), std::string::npos) << "no path to name: " << *message;
     for (char yn : std::string("nyny")) {
-        journal.append(answer(run, 2, yn));
+        journal.append(answer(run, 2, yn), 0);
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 4);
@@ -552,7 +579,8 @@ void expectDecimalPoints(const fs::path& folder) {
     ASSERT_EQ(file.rows.size(), 6u);
     EXPECT_EQ(file.rows[0][1], "49.75");
     for (const CsvRecord& row : file.rows) {
-        ASSERT_EQ(row.size(), 8u) << "a decimal comma would split a number in two";
+        ASSERT_EQ(row.size(), journalColumnCount(kJournalFormat))
+            << "a decimal comma would split a number in two";
         for (const std::string& field : row)
             numberField(field);
     }
@@ -628,7 +656,7 @@ TEST_F(JournalTest, ACaptionWithCommasAndQuotesStaysOneField) {
     ASSERT_EQ(file.comments.size(), kCommentLines);
     EXPECT_EQ(file.comments[kMethodComment],
               (CsvRecord{"# method", "2", "Range 20%, 80% (\"wide\")"}));
-    EXPECT_EQ(file.columns.size(), 8u);
+    EXPECT_EQ(file.columns.size(), journalColumnCount(kJournalFormat));
 }
 
 TEST(JournalHeader, TakesTheMethodsWording) {
@@ -666,7 +694,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     const std::string expected =
         std::string("# program,Korvanel,") + KORVANEL_VERSION +
         "\n"
-        "# format,2\n"
+        "# format,3\n"
         "# method,2," +
         methodCaption(2) +
         "\n"
@@ -682,7 +710,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
         "# operator,Zoë Ångström\n"
         "# notes,\"first line\\nsecond line\\r\\nthird, with a \\\\n that is no "
         "break\\rlast\"\n" +
-        kJournalColumns + "\n";
+        journalColumnsLine() + "\n";
     EXPECT_EQ(text, expected);
 
     // A reader that skips lines beginning with "#" sees the columns first, whatever a detail
@@ -691,7 +719,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     ASSERT_EQ(lines.size(), 15u);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_TRUE(lines[i].starts_with("# ")) << lines[i];
-    EXPECT_EQ(lines.back(), kJournalColumns);
+    EXPECT_EQ(lines.back(), journalColumnsLine());
 }
 
 TEST_F(JournalTest, OnlyTheDetailsThatAreSetAreWritten) {
@@ -812,7 +840,7 @@ TEST_F(JournalTest, ResetWritesOneEndLineAndLaterAnswersFollowIt) {
     ASSERT_EQ(lines.size(), kCommentLines + 1 + 4 + 1 + 2 + 1);
     EXPECT_EQ(lines[kCommentLines + 5], "# ended,2026-12-13 14:41:52,reset");
     EXPECT_EQ(lines.back(), "# ended,2026-12-13 14:50:00,start");
-    EXPECT_EQ(lastLine(fileText(journal.path())), kJournalColumns);
+    EXPECT_EQ(lastLine(fileText(journal.path())), journalColumnsLine());
 }
 
 TEST_F(JournalTest, QuitEndsTheRunOnceAndAStartAfterResetAddsNothing) {
@@ -873,7 +901,7 @@ TEST_F(JournalTest, ResumedJournalGoesOnAfterItsLastWholeLine) {
     EXPECT_EQ(resumed.path(), file);
     EXPECT_EQ(fileText(file), whole);
     steps.push_back(answer(run, 2, 'y'));
-    resumed.append(steps.back());
+    resumed.append(steps.back(), 0);
     const JournalFile read = readJournal(file);
     ASSERT_EQ(read.rows.size(), 4u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
