@@ -463,8 +463,16 @@ void Window1::keepDetails(const RunDetails& edited) {
     }
 }
 
+// The journal's last lines are written as the program ends; when they still cannot be, the
+// operator is told once more, with the file and how many answers it lacks, before it ends.
 void Window1::endJournalAtQuit() {
     session.quit();
+    const std::optional<std::string> missing = session.journalMissingMessage();
+    if (!missing) return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Run Journal"), qText(*missing),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("JournalMissingMessage"));
+    box.exec();
 }
 
 void Window1::setUpSeeds(int method) {

@@ -104,6 +104,7 @@ std::vector<InterruptedJournal> interruptedJournals(const fs::path& folder,
         const fs::path& path = entry->path();
         if (path.extension() != ".csv") continue;
         if (std::find(passedOver.begin(), passedOver.end(), path) != passedOver.end()) continue;
+        if (isLockedByAWriter(path)) continue;  // another Korvanel's run under way
         Journal journal = readJournalFile(path);
         if (isOffered(journal, now)) found.push_back({path, std::move(journal)});
     }

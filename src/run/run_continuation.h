@@ -34,7 +34,8 @@ struct InterruptedJournal {
 };
 
 // The interrupted journals in `folder` that may be offered, the latest start first, leaving out
-// the files in `passedOver` (declined or refused before).
+// the files in `passedOver` (declined or refused before) and the journals a writer holds
+// locked (a run under way in another Korvanel).
 std::vector<InterruptedJournal> interruptedJournals(
     const std::filesystem::path& folder, const LocalDateTime& now,
     const std::vector<std::filesystem::path>& passedOver);

@@ -147,6 +147,15 @@ struct JournalFailure {
 // The text the operator is shown for a failure.
 std::string journalFailureMessage(const JournalFailure& failure);
 
+// Why a journal that another Korvanel is writing is not written to.
+inline constexpr std::string_view kJournalInUseReason = "Another Korvanel is writing this journal";
+
+// The text the operator is shown once while a run's journal cannot be written: the answers
+// are kept and written later.
+std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers);
+// The text the operator is shown when a run's journal is left without its last answers.
+std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers);
+
 class RunJournal {
 public:
     RunJournal() = default;
@@ -154,21 +163,20 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // START: ends and closes the previous run's file (its end line at the new start time) and
-    // begins a new one in `folder` (created with its parents when missing), named by the
-    // subject and the start time, holding the comment lines and the column names. An empty
-    // `folder` means there is no folder for journals at all (journalFolder found none): this
-    // run's journal fails with kNoDataFolderReason.
+    // START: ends the previous run's file (its end line at the new start time) and begins a
+    // new one in `folder` (created with its parents when missing), named by the subject and
+    // the start time, holding the comment lines and the column names. An empty `folder` means
+    // there is no folder for journals at all (journalFolder found none): this run has no
+    // journal, and says so with kNoDataFolderReason.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
-    // Continuing an interrupted run: closes any file open before and goes on writing into
-    // `file`, that run's journal, after its last complete line (a line cut short by the crash
-    // is cut off first). A file that cannot be opened fails this run's journal as begin does.
+    // Continuing an interrupted run: goes on writing into `file`, that run's journal, after
+    // its last complete line (a line cut short by the crash is cut off first). A file that
+    // cannot be opened, or that another Korvanel holds locked, is not written this run.
     void resume(const std::filesystem::path& file);
 
     // One accepted answer, given `elapsedMs` after its run's START: appends its row and
-    // returns once it is on the disk. Does nothing before the first begin and after a failure
-    // in this run.
+    // returns once it is on the disk.
     void append(const StepResult& step, std::int64_t elapsedMs);
 
     // The run ends (Reset, START, Quit): appends the end line, unless the file already ends
@@ -176,28 +184,55 @@ public:
     // Reset still go into it.
     void end(const LocalDateTime& at, JournalEndReason why);
 
-    // The message for the operator when this run's journal failed: the first call after the
-    // failure gives it, every later call of the same run nothing.
-    std::optional<std::string> takeFailureMessage();
+    // When a write fails (a full disk), the lines that could not be written are kept, in
+    // order, and written before anything else at the next answer, end (Reset, START, Quit):
+    // the file is always its run's lines from the start, whole, never one skipped. A file that
+    // cannot even be created is tried again the same way, under its name as START gave it.
+    // Whether lines are waiting to be written, and how many answers they hold.
+    bool isBehind() const { return !pending_.empty() && !stopped_ && started_; }
+    std::size_t answersBehind() const { return answersBehind_; }
 
-    // Whether this run's rows are being written.
+    // The message for the operator once per run: the first failure of the run (while the
+    // answers wait, saying so), and first a word on the previous run's journal if that was
+    // left without its last answers at START.
+    std::optional<std::string> takeFailureMessage();
+    // What the operator is told when the run's journal is behind and stays so (at Quit): the
+    // file, the reason and how many answers it lacks. Nothing when no answer is waiting.
+    std::optional<std::string> missingMessage() const;
+
+    // Whether this run's file is open for its rows.
     bool isWriting() const { return file_.isOpen(); }
-    // This run's file (empty before the first begin, and when no file could be created).
+    // This run's file (empty before the first begin, and while no file could be created).
     const std::filesystem::path& path() const { return path_; }
-    // This run's failure, if any.
+    // This run's first failure, if any.
     const std::optional<JournalFailure>& failure() const { return failure_; }
 
 private:
-    // Stops writing this run and keeps the first failure.
-    void fail(const FileError& error);
-    // Appends whole lines durably (files/durable_file.h); a failure stops the run's journal.
-    void write(std::string_view lines);
+    void clearRun();
+    // Keeps the run's first failure and the latest one.
+    void noteFailure(const FileError& error);
+    // This run's journal cannot be written at all (no folder, a resume refused).
+    void stop(const FileError& error);
+    // Creates the run's file in folder_, named from header_.
+    bool create();
+    // Writes the lines waiting, creating the file first when there is none yet; true when
+    // nothing is left waiting.
+    bool flush();
 
     AppendFile file_;
     std::filesystem::path path_;
+    std::filesystem::path folder_;
+    std::optional<JournalHeader> header_;  // the run's, while its file is still to be created
+    std::string pending_;                  // whole lines not yet in the file
+    std::size_t answersBehind_ = 0;        // rows among them
+    bool headerWritten_ = false;
+    bool started_ = false;  // begin or resume has been called
+    bool stopped_ = false;  // nothing more is written this run
     std::optional<JournalFailure> failure_;
+    std::optional<JournalFailure> lastFailure_;  // of the latest write, while it stands
     bool messageTaken_ = false;
-    bool endIsLast_ = false;  // the last line written is an end line
+    bool endIsLast_ = false;  // the run's last line is an end line
+    std::optional<std::string> previousMissing_;
 };
 
 }  // namespace korvanel

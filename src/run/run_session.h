@@ -115,6 +115,9 @@ public:
 
     // The journal's message for the operator, once per run (see RunJournal).
     std::optional<std::string> takeJournalFailureMessage() { return journal_.takeFailureMessage(); }
+    // After quit: what the operator is told when the journal still lacks answers that could
+    // not be written (the file, the reason and how many).
+    std::optional<std::string> journalMissingMessage() const { return journal_.missingMessage(); }
 
     // The report of this run as "Print/Save" builds it, with the method selected now and the
     // field above the history.

@@ -374,6 +374,18 @@ TEST_F(Offered, OnlyInterruptedRunsOfTheLastDayTheLatestFirst) {
     EXPECT_EQ(offer.find("cut short"), std::string::npos);
 }
 
+// A run under way in another Korvanel (its journal locked) is never offered.
+TEST_F(Offered, AJournalBeingWrittenIsNotOffered) {
+    {
+        RunSession live(seamsFor(root));
+        live.start(2, parametersOf);
+        int method = 2;
+        give(live, method, "nyn");
+        EXPECT_TRUE(interruptedJournals(root, kLater, {}).empty());
+    }  // gone without an end line, as in a crash: now it is an interrupted run
+    EXPECT_EQ(interruptedJournals(root, kLater, {}).size(), 1u);
+}
+
 TEST_F(Offered, TheOfferCountsEveryAnswerLineAlsoADamagedOne) {
     const fs::path file = journalAt({2026, 12, 13, 14, 0, 0}, "nynnyyny", false);
     // A column added to the fifth row by hand: that row is damage, but it was an answer.
@@ -452,17 +464,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Offered, ContinuedAnswersTakeTheirTimeFromTheRecordedStart) {
     const LocalDateTime started{2026, 12, 13, 14, 0, 0, 60};
     std::int64_t steady = 5'000'000;
-    RunSession original({[this] { return root; },
-                         [started] {
-                             return RunStamp{started, "d", "t"};
-                         },
-                         [&steady] { return steady; }});
-    original.start(2, parametersOf);
-    for (std::int64_t wait : {2310, 4000, 1500}) {
-        steady += wait;
-        ASSERT_TRUE(original.answer(1, 2).has_value());
-    }
-    const fs::path file = original.journal().path();
+    fs::path file;
+    {
+        RunSession original({[this] { return root; },
+                             [started] {
+                                 return RunStamp{started, "d", "t"};
+                             },
+                             [&steady] { return steady; }});
+        original.start(2, parametersOf);
+        for (std::int64_t wait : {2310, 4000, 1500}) {
+            steady += wait;
+            ASSERT_TRUE(original.answer(1, 2).has_value());
+        }
+        file = original.journal().path();
+    }  // gone without an end line, as in a crash
     const Journal journal = readJournalFile(file);
     ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
     std::vector<std::int64_t> times;

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/durable_file.h"
+#include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/readouts.h"
@@ -380,18 +382,22 @@ TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     EXPECT_NE(message->find(folder.string()), std::string::npos) << *message;
     EXPECT_NE(message->find(c.reason), std::string::npos) << *message;
 
-    // The answers go on; the journal writes nothing and says nothing more this run.
+    // The answers go on and are kept; the journal says nothing more this run.
     for (char yn : std::string("nynyy")) {
         const StepResult step = answer(run, 2, yn);
         journal.append(step, 0);
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 5);
+    EXPECT_EQ(journal.answersBehind(), 5u);
     EXPECT_EQ(fileText(root / c.fileAt), "not a folder\n");
 
-    // The next run into the same folder fails again and says so again, once.
+    // The next run into the same folder fails again and says so again, once, after a word on
+    // the answers the previous run's journal lacks.
     journal.begin(folder, journalHeader(2, {20, 80}, kStart));
-    EXPECT_TRUE(journal.takeFailureMessage().has_value());
+    const auto again = journal.takeFailureMessage();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->find("missing its last 5 answers"), std::string::npos) << *again;
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
 
     // A run into a folder that works is journalled and brings no message.
@@ -409,19 +415,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedFolderCase{"folder_is_a_file", "runs", "runs", "Not a directory"}),
     testing_support::CaseName());
 
-TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
+TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
-    const std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
     const fs::path file = journal.path();
     const std::string before = fileText(file);
     {
         // Room for a few bytes more, not for a whole row: the row is cut short mid-write.
         FileSizeLimit limit(before.size() + 5);
-        journal.append(answer(run, 2, 'n'), 0);
+        for (char yn : std::string("nyy")) {
+            steps.push_back(answer(run, 2, yn));
+            journal.append(steps.back(), 0);
+        }
     }
-    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.isBehind());
+    EXPECT_EQ(journal.answersBehind(), 3u);
     ASSERT_TRUE(journal.failure().has_value());
     EXPECT_EQ(journal.failure()->path, file);
     EXPECT_EQ(journal.failure()->reason, std::system_category().message(EFBIG));
@@ -429,20 +439,65 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     const auto message = journal.takeFailureMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find(file.string()), std::string::npos) << *message;
+    EXPECT_NE(message->find("writes them as soon as"), std::string::npos) << *message;
+    EXPECT_FALSE(journal.takeFailureMessage().has_value()) << "once while it is behind";
+    const auto missing = journal.missingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("3 answers"), std::string::npos) << *missing;
+    EXPECT_NE(missing->find(file.string()), std::string::npos) << *missing;
 
-    // The run goes on; the journal stays as it was and says nothing more.
-    journal.append(answer(run, 2, 'y'), 0);
+    // Writing works again: the next answer brings the three waiting ones with it, in order.
+    steps.push_back(answer(run, 2, 'n'));
+    journal.append(steps.back(), 0);
+    EXPECT_FALSE(journal.isBehind());
+    EXPECT_FALSE(journal.missingMessage().has_value());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
-    EXPECT_EQ(fileText(file), before);
-    EXPECT_EQ(run.stepnum, 4);
     const JournalFile read = readJournal(file);
-    ASSERT_EQ(read.rows.size(), 2u);
-    expectRowOf(read.rows[1], steps[1]);
+    ASSERT_EQ(read.rows.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        expectRowOf(read.rows[i], steps[i]);
+    EXPECT_FALSE(readJournalFile(file).isDamaged());
 }
 
-// A full disk at START: no journal is left without its header, the operator is told once, and
-// the run goes on.
-TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
+// Reset and Quit write what waits, with their end lines, as soon as they can; a journal still
+// behind at Quit says how many answers it lacks.
+TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    answerAll(run, journal, 2, "ny");
+    const fs::path file = journal.path();
+    const std::size_t size = fileText(file).size();
+    {
+        FileSizeLimit limit(size);
+        answerAll(run, journal, 2, "yy");
+    }
+    journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
+    EXPECT_FALSE(journal.isBehind());
+    Journal read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 4u);
+    EXPECT_TRUE(read.ended());
+
+    // After Reset: answers, then a Quit while nothing can be written.
+    run.resetvariables();
+    answerAll(run, journal, 2, "n");
+    {
+        FileSizeLimit limit(fileText(file).size());
+        answerAll(run, journal, 2, "yn");
+        journal.end({2026, 12, 13, 14, 50, 0}, JournalEndReason::quit);
+    }
+    EXPECT_TRUE(journal.isBehind());
+    const auto missing = journal.missingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("missing its last 2 answers"), std::string::npos) << *missing;
+    read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 5u);
+    EXPECT_FALSE(read.ended());
+}
+
+// A full disk at START: no journal is left without its header, the operator is told once, the
+// run goes on, and the journal is written whole once there is room again.
+TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileUntilThereIsRoom) {
     const fs::path disk = root / "disk";
     fs::create_directory(disk);
     const testing_support::SmallDisk small(disk, 64 * 1024);
@@ -454,8 +509,7 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(disk / "runs", journalHeader(2, {20, 80}, kStart));
-    for (char yn : std::string("nyny"))
-        journal.append(answer(run, 2, yn), 0);
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
     ASSERT_TRUE(filled);
 
     EXPECT_TRUE(fs::is_empty(disk / "runs")) << "no journal without its header";
@@ -467,6 +521,17 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     EXPECT_TRUE(journal.takeFailureMessage().has_value());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
     EXPECT_EQ(run.stepnum, 4);
+    EXPECT_EQ(journal.answersBehind(), 4u);
+
+    fs::remove(disk / "filler");
+    steps.push_back(answer(run, 2, 'y'));
+    journal.append(steps.back(), 0);
+    EXPECT_FALSE(journal.isBehind());
+    EXPECT_EQ(journal.path(), disk / "runs" / "2026-12-13_143005.csv");
+    const JournalFile read = readJournal(journal.path());
+    ASSERT_EQ(read.rows.size(), 5u);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        expectRowOf(read.rows[i], steps[i]);
 }
 
 // With no folder for the journals at all the run goes on without one, and says so once.
@@ -559,6 +624,85 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         expectRowOf(file.rows[i], answer(again, 2, answers[i]));
     }
+}
+
+// --- The lock: a journal being written is locked, from its START to its end line ---
+
+TEST_F(JournalTest, TheLockIsHeldWhileTheRunIsUnderWayAndAfterResetWhileAnswered) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    const fs::path file = journal.path();
+    EXPECT_TRUE(isLockedByAWriter(file)) << "from START";
+    answerAll(run, journal, 2, "ny");
+    EXPECT_TRUE(isLockedByAWriter(file));
+    journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
+    EXPECT_FALSE(isLockedByAWriter(file)) << "released with the end line";
+    answerAll(run, journal, 2, "y");
+    EXPECT_TRUE(isLockedByAWriter(file)) << "an answer after Reset goes on in it";
+    journal.end({2026, 12, 13, 14, 50, 0}, JournalEndReason::quit);
+    EXPECT_FALSE(isLockedByAWriter(file)) << "released at Quit";
+
+    // The next START releases the previous file and locks its own.
+    journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 50, 0}));
+    EXPECT_FALSE(isLockedByAWriter(file));
+    EXPECT_TRUE(isLockedByAWriter(journal.path()));
+
+    // Nobody else writes a locked journal: resuming it is refused.
+    RunJournal other;
+    other.resume(journal.path());
+    EXPECT_FALSE(other.isWriting());
+    ASSERT_TRUE(other.failure().has_value());
+    EXPECT_EQ(other.failure()->reason, kJournalInUseReason);
+    EXPECT_TRUE(isLockedByAWriter(journal.path()));
+}
+
+TEST_F(JournalTest, ResumingAJournalLocksItUntilItsEnd) {
+    PestRun run = startedRun({20, 80});
+    fs::path file;
+    {
+        RunJournal first;
+        first.begin(root, journalHeader(2, {20, 80}, kStart));
+        answerAll(run, first, 2, "ny");
+        file = first.path();
+    }  // closed without an end line, as by a crash
+    EXPECT_FALSE(isLockedByAWriter(file));
+    RunJournal resumed;
+    resumed.resume(file);
+    EXPECT_TRUE(resumed.isWriting());
+    EXPECT_TRUE(isLockedByAWriter(file));
+    resumed.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::quit);
+    EXPECT_FALSE(isLockedByAWriter(file));
+}
+
+TEST_F(JournalTest, TheLockGoesWithAKilledProcess) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        PestRun run = startedRun({20, 80});
+        RunJournal journal;
+        journal.begin(root, journalHeader(2, {20, 80}, kStart));
+        answerAll(run, journal, 2, "nyn");
+        const char done = journal.isWriting() ? 'y' : 'n';
+        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    const fs::path file = root / "2026-12-13_143005.csv";
+    const bool lockedWhileAlive = isLockedByAWriter(file);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(done, 'y');
+    EXPECT_TRUE(lockedWhileAlive);
+    EXPECT_FALSE(isLockedByAWriter(file));
 }
 
 // --- Text: the decimal point and the quoting ---
