@@ -389,6 +389,43 @@ SmallFile readSmallFile(const fs::path& file, std::size_t maxBytes) {
     return result;
 }
 
+SmallFile readFileTail(const fs::path& file, std::size_t maxBytes) {
+    SmallFile result;
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return result;
+        result.status = SmallFile::Status::failed;
+        result.error = errorOf(file, errno);
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.status = SmallFile::Status::failed;
+        result.error = FileError{file, std::string(kNotARegularFile), 0};
+        return result;
+    }
+    const off_t size = status.st_size;
+    const off_t from =
+        size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
+    result.bytes.resize(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    while (got < result.bytes.size()) {
+        const ssize_t n = ::pread(fd.get(), result.bytes.data() + got, result.bytes.size() - got,
+                                  from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.status = SmallFile::Status::failed;
+            result.error = errorOf(file, errno);
+            return result;
+        }
+        if (n == 0) break;  // cut short since it was looked at
+        got += static_cast<std::size_t>(n);
+    }
+    result.bytes.resize(got);
+    result.status = SmallFile::Status::read;
+    return result;
+}
+
 AppendFile::~AppendFile() {
     close();
 }

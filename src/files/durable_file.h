@@ -77,6 +77,9 @@ struct SmallFile {
     FileError error;
 };
 SmallFile readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The last `maxBytes` bytes of a regular file (all of a smaller one), read as readSmallFile
+// reads: without waiting on anything that is not a regular file.
+SmallFile readFileTail(const std::filesystem::path& file, std::size_t maxBytes);
 
 // One file of a folder: where it lies inside the folder ("sub-1/beh/x.tsv") and its bytes.
 struct FolderFile {

@@ -208,8 +208,10 @@ std::string journalBehindMessage(const JournalFailure& failure, std::size_t answ
     const std::string path =
         failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
     return "This run's journal file cannot be written just now.\n\n" + path +
-           "Reason: " + failure.reason + "\n\nKorvanel keeps the " +
-           (answers == 1 ? std::string("answer") : std::to_string(answers) + " answers") +
+           "Reason: " + failure.reason + "\n\nKorvanel keeps " +
+           (answers == 0   ? std::string("the journal's lines")
+            : answers == 1 ? std::string("the answer")
+                           : "the " + std::to_string(answers) + " answers") +
            " not yet in the file and writes them as soon as the file can be written again: at "
            "the next answer, at Reset or at Quit. The run goes on as usual; the history on "
            "screen and the report hold every answer.";
@@ -352,9 +354,12 @@ void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
 }
 
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
-    if (!started_ || stopped_ || endIsLast_) return;
-    pending_ += commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)});
-    endIsLast_ = true;
+    if (!started_ || stopped_) return;
+    if (!endIsLast_) {
+        pending_ += commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)});
+        endIsLast_ = true;
+    }
+    // Also an end already made tries again what still waits (a Reset's end line on a full disk).
     if (flush()) file_.unlock();
 }
 

@@ -3,7 +3,9 @@
 
 #include "run/run_continuation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -384,6 +386,35 @@ TEST_F(Offered, AJournalBeingWrittenIsNotOffered) {
         EXPECT_TRUE(interruptedJournals(root, kLater, {}).empty());
     }  // gone without an end line, as in a crash: now it is an interrupted run
     EXPECT_EQ(interruptedJournals(root, kLater, {}).size(), 1u);
+}
+
+// The offer narrows the folder before reading a journal: by the date in the file's name and
+// by the file's last change, each with room for clock changes, and by the last line.
+TEST_F(Offered, JournalsAreNarrowedByNameFileTimeAndLastLine) {
+    const std::int64_t now = epochSeconds(kLater);
+    const auto changedAt = [](const fs::path& file, std::int64_t seconds) {
+        const timespec when{static_cast<time_t>(seconds), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    // Unchanged for longer than the last day: its run started before it too.
+    const fs::path stale = journalAt({2026, 12, 13, 9, 0, 0}, "ny", false, "S1");
+    changedAt(stale, now - 26 * 3600);
+    // Changed after now (a clock set back since): looked at, and offered.
+    const fs::path ahead = journalAt({2026, 12, 13, 10, 0, 0}, "nyn", false, "S2");
+    changedAt(ahead, now + 3 * 3600);
+    // Changed an hour before the last day began (a clock set forward and back): still read.
+    const fs::path slack = journalAt({2026, 12, 13, 11, 0, 0}, "y", false, "S3");
+    changedAt(slack, now - 24 * 3600 - 1800);
+    // Named three days ago, whatever it holds.
+    const fs::path renamed = root / "S4_2026-12-10_120000.csv";
+    fs::rename(journalAt({2026, 12, 13, 12, 0, 0}, "n", false, "S4"), renamed);
+    // A name without a date is read.
+    const fs::path plain = root / "handmade.csv";
+    fs::rename(journalAt({2026, 12, 13, 13, 0, 0}, "n", false, "S5"), plain);
+
+    EXPECT_EQ(pathsOf(interruptedJournals(root, kLater, {})),
+              (std::vector<fs::path>{plain, slack, ahead}));
 }
 
 TEST_F(Offered, TheOfferCountsEveryAnswerLineAlsoADamagedOne) {

@@ -493,6 +493,14 @@ TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
     read = readJournalFile(file);
     EXPECT_EQ(read.answerCount(), 5u);
     EXPECT_FALSE(read.ended());
+
+    // Had the program gone on, the next START, with room again, writes what waited first.
+    journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 55, 0}));
+    read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 7u);
+    EXPECT_TRUE(read.ended());
+    EXPECT_FALSE(read.isDamaged());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
 }
 
 // A full disk at START: no journal is left without its header, the operator is told once, the
@@ -590,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"relative_home", nullptr, "op", ""}),
     testing_support::CaseName());
 
-TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
+TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMadeAndNoLock) {
     const std::string answers = "nynyynny";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -611,14 +619,19 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
     char done = 0;
     ASSERT_EQ(::read(ready[0], &done, 1), 1);
     ::close(ready[0]);
+    const fs::path journal = root / "2026-12-13_143005.csv";
+    const bool lockedWhileAlive = isLockedByAWriter(journal);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_EQ(done, 'y');
+    // The run's lock held while the process lived, and went with it.
+    EXPECT_TRUE(lockedWhileAlive);
+    EXPECT_FALSE(isLockedByAWriter(journal));
 
     PestRun again = startedRun({20, 80});
-    const JournalFile file = readJournal(root / "2026-12-13_143005.csv");
+    const JournalFile file = readJournal(journal);
     ASSERT_EQ(file.rows.size(), answers.size());
     for (std::size_t i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -672,36 +685,6 @@ TEST_F(JournalTest, ResumingAJournalLocksItUntilItsEnd) {
     EXPECT_TRUE(resumed.isWriting());
     EXPECT_TRUE(isLockedByAWriter(file));
     resumed.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::quit);
-    EXPECT_FALSE(isLockedByAWriter(file));
-}
-
-TEST_F(JournalTest, TheLockGoesWithAKilledProcess) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        PestRun run = startedRun({20, 80});
-        RunJournal journal;
-        journal.begin(root, journalHeader(2, {20, 80}, kStart));
-        answerAll(run, journal, 2, "nyn");
-        const char done = journal.isWriting() ? 'y' : 'n';
-        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(::read(ready[0], &done, 1), 1);
-    ::close(ready[0]);
-    const fs::path file = root / "2026-12-13_143005.csv";
-    const bool lockedWhileAlive = isLockedByAWriter(file);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_EQ(done, 'y');
-    EXPECT_TRUE(lockedWhileAlive);
     EXPECT_FALSE(isLockedByAWriter(file));
 }
 
