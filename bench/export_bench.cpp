@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "journal_corpus.h"
+#include "generated_journals.h"
 #include "runs/bids_export.h"
 #include "runs/run_listing.h"
 
@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path runs = newFolderIn(diskParent, "korvanel-export-bench-runs");
-    bench::generate(runs, count);
+    const auto name = [](int n, const std::string& subject) {
+        return subject + "_run" + std::to_string(n) + ".csv";
+    };
+    bench::generateJournals(runs, count, {name, {}, {}});
     const fs::path onDisk = newFolderIn(diskParent, "korvanel-export-bench");
     const fs::path inMemory = newFolderIn(memoryParent, "korvanel-export-bench");
 

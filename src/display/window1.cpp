@@ -109,7 +109,8 @@ QRadioButton* methodButton(QWidget* parent, const char* name, QRect geometry, in
 RunStamp stampAt(const QDateTime& at) {
     const QDate date = at.date();
     const QTime time = at.time();
-    return {{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()},
+    return {{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+             at.offsetFromUtc() / 60},
             QLocale().toString(date, QLocale::LongFormat).toStdString(),
             QLocale().toString(time, QLocale::LongFormat).toStdString()};
 }
@@ -121,8 +122,10 @@ RunStamp windowStamp() {
 
 // The start of a run its journal recorded, in the same forms.
 RunStamp recordedStamp(const LocalDateTime& at) {
-    return stampAt(QDateTime(QDate(at.year, at.month, at.day),
-                             QTime(at.hour, at.minute, std::min(at.second, 59))));
+    RunStamp stamp = stampAt(QDateTime(QDate(at.year, at.month, at.day),
+                                       QTime(at.hour, at.minute, std::min(at.second, 59))));
+    stamp.at = at;  // with the UTC offset it was recorded with, if any
+    return stamp;
 }
 
 MethodButtons methodButtonsOf(const Window1& w) {
@@ -141,7 +144,7 @@ Window1::Window1(QWidget* parent) : Window1(Window1Seams{}, parent) {}
 
 Window1::Window1(const Window1Seams& seams, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      session(RunSessionSeams{[this] { return journalFolder(); }, windowStamp}),
+      session(RunSessionSeams{[this] { return journalFolder(); }, windowStamp, {}}),
       cues(seams.clips),
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
       journalFolder_(seams.journalFolder),
@@ -460,8 +463,16 @@ void Window1::keepDetails(const RunDetails& edited) {
     }
 }
 
+// The journal's last lines are written as the program ends; when they still cannot be, the
+// operator is told once more, with the file and how many answers it lacks, before it ends.
 void Window1::endJournalAtQuit() {
     session.quit();
+    const std::optional<std::string> missing = session.journalMissingMessage();
+    if (!missing) return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Run Journal"), qText(*missing),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("JournalMissingMessage"));
+    box.exec();
 }
 
 void Window1::setUpSeeds(int method) {

@@ -399,15 +399,95 @@ SmallFile readSmallFile(const fs::path& file, std::size_t maxBytes) {
     return result;
 }
 
+SmallFile readFileTail(const fs::path& file, std::size_t maxBytes) {
+    SmallFile result;
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return result;
+        result.status = SmallFile::Status::failed;
+        result.error = errorOf(file, errno);
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.status = SmallFile::Status::failed;
+        result.error = FileError{file, std::string(kNotARegularFile), 0};
+        return result;
+    }
+    const off_t size = status.st_size;
+    const off_t from =
+        size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
+    result.bytes.resize(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    while (got < result.bytes.size()) {
+        const ssize_t n = ::pread(fd.get(), result.bytes.data() + got, result.bytes.size() - got,
+                                  from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.status = SmallFile::Status::failed;
+            result.error = errorOf(file, errno);
+            return result;
+        }
+        if (n == 0) break;  // cut short since it was looked at
+        got += static_cast<std::size_t>(n);
+    }
+    result.bytes.resize(got);
+    result.status = SmallFile::Status::read;
+    return result;
+}
+
 AppendFile::~AppendFile() {
     close();
 }
 
 void AppendFile::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor
     fd_ = -1;
     path_.clear();
     size_ = 0;
+    locked_ = false;
+}
+
+namespace {
+
+struct flock wholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    return lock;
+}
+
+}  // namespace
+
+std::optional<FileError> AppendFile::lock() {
+    if (fd_ < 0) return errorOf(path_, EBADF);
+    if (locked_) return std::nullopt;
+    struct flock request = wholeFile(F_WRLCK);
+    if (::fcntl(fd_, F_OFD_SETLK, &request) != 0) return errorOf(path_, errno);
+    locked_ = true;
+    return std::nullopt;
+}
+
+void AppendFile::unlock() {
+    if (fd_ < 0 || !locked_) return;
+    struct flock request = wholeFile(F_UNLCK);
+    ::fcntl(fd_, F_OFD_SETLK, &request);
+    locked_ = false;
+}
+
+bool isLockedByAWriter(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool locked = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        struct flock probe = wholeFile(F_WRLCK);
+        locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return locked;
 }
 
 std::optional<FileError> AppendFile::create(const fs::path& file) {

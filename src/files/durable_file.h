@@ -79,6 +79,9 @@ struct SmallFile {
     FileError error;
 };
 SmallFile readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The last `maxBytes` bytes of a regular file (all of a smaller one), read as readSmallFile
+// reads: without waiting on anything that is not a regular file.
+SmallFile readFileTail(const std::filesystem::path& file, std::size_t maxBytes);
 
 // One file of a folder: where it lies inside the folder ("sub-1/beh/x.tsv") and its bytes.
 struct FolderFile {
@@ -118,6 +121,14 @@ public:
     // file is cut off again; the file stays open for the caller to decide.
     std::optional<FileError> append(std::string_view record);
 
+    // An advisory lock on the file that says a writer is at work on it: held until unlock,
+    // close or the end of the process (also a killed one), and seen by every other opening of
+    // the file, in this process too (an open-file-description lock). Refused with EAGAIN's
+    // reason when another opening holds it.
+    std::optional<FileError> lock();
+    void unlock();
+    bool isLocked() const { return locked_; }
+
     void close();
     bool isOpen() const { return fd_ >= 0; }
     const std::filesystem::path& path() const { return path_; }
@@ -126,6 +137,11 @@ private:
     int fd_ = -1;
     std::filesystem::path path_;
     off_t size_ = 0;  // bytes of whole records in the file
+    bool locked_ = false;
 };
+
+// Whether a writer holds AppendFile's lock on `file` now. Looks without taking the lock or
+// waiting; false for anything that is not a regular file that can be opened.
+bool isLockedByAWriter(const std::filesystem::path& file);
 
 }  // namespace korvanel

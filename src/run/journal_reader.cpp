@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "files/durable_file.h"
+#include "format/number_text.h"
 
 namespace korvanel {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 constexpr std::size_t kMaxDamageReports = 100;
 // Damage reasons quote the text they could not read, cut to this length.
 constexpr std::size_t kMaxQuotedText = 40;
-constexpr int kLastStep = PestRun::kMaxSteps;
-constexpr int kHighestStage = 3;
 
 std::string quotedText(std::string_view text) {
     std::string quoted = "\"";
@@ -75,17 +74,26 @@ std::optional<double> journalNumber(std::string_view text) {
     return value;
 }
 
-std::optional<int> digits(std::string_view text) {
+template <class T>
+std::optional<T> digitsOnly(std::string_view text) {
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
     }
-    return wholeNumber<int>(text);
+    return wholeNumber<T>(text);
 }
 
-// "2026-12-13 14:30:05".
-std::optional<LocalDateTime> journalTime(std::string_view text) {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-        text[13] != ':' || text[16] != ':')
+std::optional<int> digits(std::string_view text) {
+    return digitsOnly<int>(text);
+}
+
+// "2026-12-13 14:30:05", or, where `offsetAllowed`, also with its UTC offset
+// "2026-12-13 14:30:05+01:00".
+std::optional<LocalDateTime> journalTime(std::string_view text, bool offsetAllowed = false) {
+    constexpr std::size_t kPlain = 19;
+    constexpr std::size_t kOffset = 6;  // "+01:00"
+    const bool withOffset = offsetAllowed && text.size() == kPlain + kOffset;
+    if (text.size() != (withOffset ? kPlain + kOffset : kPlain) || text[4] != '-' ||
+        text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     const auto year = digits(text.substr(0, 4));
     const auto month = digits(text.substr(5, 2));
@@ -97,7 +105,18 @@ std::optional<LocalDateTime> journalTime(std::string_view text) {
     if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
         *second > 60)
         return std::nullopt;
-    return LocalDateTime{*year, *month, *day, *hour, *minute, *second};
+    LocalDateTime time{*year, *month, *day, *hour, *minute, *second};
+    if (!withOffset) return time;
+    const std::string_view offset = text.substr(kPlain);
+    const auto offsetHours = digits(offset.substr(1, 2));
+    const auto offsetMinutes = digits(offset.substr(4, 2));
+    if ((offset[0] != '+' && offset[0] != '-') || offset[3] != ':' || !offsetHours ||
+        !offsetMinutes || *offsetMinutes > 59)
+        return std::nullopt;
+    const int minutes = *offsetHours * 60 + *offsetMinutes;
+    if (minutes > kLargestUtcOffsetMinutes) return std::nullopt;
+    time.utcOffsetMinutes = offset[0] == '-' ? -minutes : minutes;
+    return time;
 }
 
 std::optional<JournalEndReason> endReason(std::string_view text) {
@@ -107,13 +126,6 @@ std::optional<JournalEndReason> endReason(std::string_view text) {
     }
     return std::nullopt;
 }
-
-// The columns of a row, in kJournalColumns order, with what each must hold.
-enum class Column { step, shown, recorded, response, estimate, lower, upper, stage, count };
-constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::count);
-constexpr std::array<const char*, kColumnCount> kColumnNames{
-    "step",     "output_shown", "output_recorded", "response",
-    "estimate", "lower_bound",  "upper_bound",     "stage"};
 
 class Parser {
 public:
@@ -127,6 +139,7 @@ private:
     void endLine(int number, const std::vector<std::string>& fields);
     void row(int number, std::string_view text);
     std::optional<JournalRow> rowValues(int number, const std::vector<std::string_view>& fields);
+    void checkSeeds(int number);
     void placeRow(int number, const JournalRow& row);
     void skipDamagedRow();
     bool hasFields(int number, const std::vector<std::string>& fields, std::size_t count);
@@ -139,6 +152,8 @@ private:
     std::optional<int> previousStep_;
     std::vector<std::string> keysSeen_;
     std::size_t damageCount_ = 0;
+    int seedsLine_ = 0;
+    int methodLine_ = 0;
 };
 
 Journal Parser::run(std::string_view text) {
@@ -192,7 +207,7 @@ void Parser::line(int number, std::string_view text) {
     if (!text.starts_with('#')) {
         if (inBody_)
             row(number, text);
-        else if (text == kJournalColumns)
+        else if (text == journalColumnsLine(journal_.format))
             columnsLine(number);
         else
             damage(number, "not a header line nor the column names: " + quotedText(text));
@@ -238,7 +253,7 @@ void Parser::headerLine(int number, const std::vector<std::string>& fields) {
     } else if (key == kJournalFormatKey) {
         if (!hasFields(number, fields, 2)) return;
         const auto format = digits(fields[1]);
-        if (format != kJournalFormat) {
+        if (!format || *format < 2 || *format > kJournalFormat) {
             damage(number, "format " + quotedText(fields[1]) + " is not one this program reads");
             stopped_ = true;
             return;
@@ -255,6 +270,7 @@ void Parser::headerLine(int number, const std::vector<std::string>& fields) {
         } else {
             header.method = *method;
             header.caption = *caption;
+            methodLine_ = number;
         }
     } else if (key == kJournalSeedsKey) {
         if (!hasFields(number, fields, 3)) return;
@@ -266,9 +282,10 @@ void Parser::headerLine(int number, const std::vector<std::string>& fields) {
             return;
         }
         header.seeds = {*lower, *upper};
+        seedsLine_ = number;
     } else if (key == kJournalStartedKey) {
         if (!hasFields(number, fields, 2)) return;
-        const auto started = journalTime(fields[1]);
+        const auto started = journalTime(fields[1], journal_.format >= 3);
         if (!started) {
             damage(number, "not a date and time: " + quotedText(fields[1]));
             return;
@@ -308,6 +325,13 @@ void Parser::columnsLine(int number) {
             complete = false;
         }
     }
+    const JournalHeader& header = journal_.header;
+    if (seedsLine_ > 0 && methodLine_ > 0 && !isSeedRangeOf(header.method, header.seeds)) {
+        damage(seedsLine_, "no run of method " + std::to_string(header.method) +
+                               " starts from the seed outputs " +
+                               quotedText(numberText(header.seeds.lower)) + " and " +
+                               quotedText(numberText(header.seeds.upper)));
+    }
     journal_.hasHeader = complete && journal_.damage.empty();
 }
 
@@ -333,6 +357,7 @@ void Parser::endLine(int number, const std::vector<std::string>& fields) {
 }
 
 void Parser::row(int number, std::string_view text) {
+    ++journal_.answerLines;
     std::vector<std::string_view> fields;
     std::size_t begin = 0;
     for (;;) {
@@ -341,9 +366,10 @@ void Parser::row(int number, std::string_view text) {
         if (comma == std::string_view::npos) break;
         begin = comma + 1;
     }
-    if (fields.size() != kColumnCount) {
+    const std::size_t columns = journalColumnCount(journal_.format);
+    if (fields.size() != columns) {
         damage(number, "a row of " + std::to_string(fields.size()) + " fields instead of " +
-                           std::to_string(kColumnCount) + ": " + quotedText(text));
+                           std::to_string(columns) + ": " + quotedText(text));
         skipDamagedRow();
         return;
     }
@@ -354,44 +380,42 @@ void Parser::row(int number, std::string_view text) {
         skipDamagedRow();
 }
 
+// Each column's value, read as its kind and checked against the range a run can produce.
 std::optional<JournalRow> Parser::rowValues(int number,
                                             const std::vector<std::string_view>& fields) {
     JournalRow row;
     row.line = number;
-    std::array<double, kColumnCount> numbers{};
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        const auto value = journalNumber(fields[i]);
+    std::size_t i = 0;
+    for (const JournalColumn& column : kJournalRowColumns) {
+        if (column.sinceFormat > journal_.format) continue;
+        const std::string_view field = fields[i++];
+        std::optional<double> value;
+        if (column.kind == JournalColumnKind::whole) {
+            if (const auto whole = digitsOnly<long long>(field))
+                value = static_cast<double>(*whole);
+        } else {
+            value = journalNumber(field);
+        }
         if (!value) {
-            damage(number, std::string("not a number in column ") + kColumnNames[i] + ": " +
-                               quotedText(fields[i]));
+            damage(number,
+                   std::string("not a ") +
+                       (column.kind == JournalColumnKind::whole ? "whole number" : "number") +
+                       " in column " + column.name + ": " + quotedText(field));
             return std::nullopt;
         }
-        numbers[i] = *value;
+        if (*value < column.lowest || *value > column.highest) {
+            damage(number, std::string("column ") + column.name + " holds " + quotedText(field) +
+                               ", not a value from " + numberText(column.lowest) + " to " +
+                               numberText(column.highest));
+            return std::nullopt;
+        }
+        column.set(row, *value);
     }
-    const auto step = digits(fields[static_cast<std::size_t>(Column::step)]);
-    const auto response = digits(fields[static_cast<std::size_t>(Column::response)]);
-    const auto stage = digits(fields[static_cast<std::size_t>(Column::stage)]);
-    if (!step || *step < 1 || *step > kLastStep) {
-        damage(number,
-               "not a step from 1 to " + std::to_string(kLastStep) + ": " + quotedText(fields[0]));
+    if (row.interval.lower > row.interval.upper) {
+        damage(number, "the lower bound " + numberText(row.interval.lower) +
+                           " is above the upper bound " + numberText(row.interval.upper));
         return std::nullopt;
     }
-    if (!response || *response > 1) {
-        damage(number, "a response is 0 or 1, not " + quotedText(fields[3]));
-        return std::nullopt;
-    }
-    if (!stage || *stage > kHighestStage) {
-        damage(number, "not a stage from 0 to 3: " + quotedText(fields[7]));
-        return std::nullopt;
-    }
-    const auto at = [&](Column c) { return numbers[static_cast<std::size_t>(c)]; };
-    row.step = *step;
-    row.shownOutput = at(Column::shown);
-    row.recordedOutput = at(Column::recorded);
-    row.response = *response;
-    row.estimate = at(Column::estimate);
-    row.interval = {at(Column::lower), at(Column::upper)};
-    row.stage = *stage;
     return row;
 }
 

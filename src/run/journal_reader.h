@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
+#include "run/journal_columns.h"
 #include "run/run_journal.h"
 
 namespace korvanel {
@@ -17,7 +18,7 @@ namespace korvanel {
 // any text and never throws, crashes or loops on it; whatever does not read as a journal line
 // is reported as damage with its line number and the reason.
 //
-// Two formats are read. Format 1 has no "# format" line and no details:
+// Three formats are read. Format 1 has no "# format" line and no details:
 //
 //   # program,Korvanel,1.0.0
 //   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
@@ -30,20 +31,15 @@ namespace korvanel {
 // the started line ("# subject,S014"; values escaped, see escapeHeaderValue), and an end line
 // "# ended,2026-12-13 14:41:52,reset" each time the run ends (why: start, reset or quit).
 // Answers given after Reset go on in the same file with steps from 1 again, so rows may
-// follow an end line; they extend the same trial log. Numbers are read exactly as written, with
-// "." as the decimal point only: "47,5" is damage, never 47.5.
-
-// One answer as its row holds it.
-struct JournalRow {
-    int line = 0;  // where it stands in the file, from 1
-    int step = 0;  // 1..51, from 1 again after each Reset
-    double shownOutput = 0;
-    double recordedOutput = 0;
-    int response = 0;  // 1 success (MEP), 0 failure
-    double estimate = 0;
-    Interval interval;  // lower_bound, upper_bound
-    int stage = 0;      // the highest progress stage reached, 0..3
-};
+// follow an end line; they extend the same trial log. Format 3 ("# format,3") adds the column
+// time_ms to every row (milliseconds from START to the answer) and writes the started line
+// with the UTC offset of its local time: "# started,2026-12-13 14:30:05+01:00".
+//
+// Numbers are read exactly as written, with "." as the decimal point only: "47,5" is damage,
+// never 47.5. Every value must be one a run can produce (kJournalRowColumns gives each
+// column's range; a lower bound is never above its upper bound; the seed outputs are those of
+// the run's method): anything else is damage, so that no value from a file can make a later
+// loop or plot run away.
 
 // An end line: when and why the run (or its part since the last Reset) ended.
 struct JournalEnd {
@@ -75,6 +71,9 @@ struct Journal {
     bool hasHeader = false;      // program, method, seed outputs, started and columns all read
     std::vector<JournalSegment> segments;  // in file order; empty only when no column row
     std::vector<JournalDamage> damage;     // in file order; empty for a sound journal
+    // Every line after the column names that stands for an answer, read or left out as
+    // damage: what the operator answered as far as the file tells.
+    std::size_t answerLines = 0;
     // The last line when the text does not end with a line feed (a crash while it was being
     // written): it is left out of everything above and is not counted as damage.
     std::optional<int> truncatedLine;

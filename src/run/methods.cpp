@@ -1,5 +1,8 @@
 #include "run/methods.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "format/rounding.h"
 
 namespace korvanel {
@@ -58,6 +61,38 @@ SeedRange seedsFromMotorThreshold(int method, double v) {
 
 SeedRange cancelledSeedRange() {
     return {20, 80};
+}
+
+bool isSeedRangeOf(int method, SeedRange seeds) {
+    const auto same = [&seeds](SeedRange other) {
+        return other.lower == seeds.lower && other.upper == seeds.upper;
+    };
+    if (!std::isfinite(seeds.lower) || !std::isfinite(seeds.upper)) return false;
+    if (method == kNoMethod) {
+        if (same({0, 0})) return true;
+        for (int m = 1; m <= kMethodCount; ++m) {
+            if (isSeedRangeOf(m, seeds)) return true;
+        }
+        return false;
+    }
+    if (const auto fixed = fixedSeedRange(method)) return same(*fixed);
+    if (!asksForMotorThreshold(method)) return false;
+    if (same(cancelledSeedRange())) return true;
+    // The seeds of a typed motor threshold v, up to the last bits of v - 15 and v + 15.
+    constexpr double kSlack = 1e-9;
+    if (method == 3) {
+        const double v = (seeds.lower + seeds.upper) / 2;
+        return std::abs(seeds.upper - seeds.lower - 30) <= kSlack &&
+               v >= kLowestMotorThreshold - kSlack && v <= kHighestMotorThreshold + kSlack;
+    }
+    // Method 4: whole numbers round(0.8 v) and round(1.2 v) of one v from 0 to 100.
+    if (seeds.lower != std::floor(seeds.lower) || seeds.upper != std::floor(seeds.upper))
+        return false;
+    const double lowest =
+        std::max({kLowestMotorThreshold, (seeds.lower - 0.5) / 0.8, (seeds.upper - 0.5) / 1.2});
+    const double highest =
+        std::min({kHighestMotorThreshold, (seeds.lower + 0.5) / 0.8, (seeds.upper + 0.5) / 1.2});
+    return lowest <= highest;
 }
 
 std::array<int, 3> stageThresholds(int method) {

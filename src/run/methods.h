@@ -37,6 +37,11 @@ bool isMotorThreshold(double v);
 SeedRange seedsFromMotorThreshold(int method, double v);
 // The seeds when the motor-threshold dialog is cancelled.
 SeedRange cancelledSeedRange();
+// Whether a run of `method` can start from `seeds`: the method's fixed range, or for methods
+// 3 and 4 the range of a motor threshold from 0 to 100 (or of the cancelled dialog). With no
+// method selected, a run starts from whatever an earlier START left in the run's parameters:
+// any method's seeds, or 0 and 0 before the first.
+bool isSeedRangeOf(int method, SeedRange seeds);
 
 // Steps past which the three progress stages are reached (stage s at step > threshold).
 std::array<int, 3> stageThresholds(int method);

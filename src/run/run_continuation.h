@@ -21,17 +21,21 @@ namespace korvanel {
 
 // A journal is offered for continuing when its run started at most this long ago.
 inline constexpr int kContinueWithinHours = 24;
+// The first journal format with end lines, which tell an interrupted run from an ended one.
+inline constexpr int kFirstFormatWithEnds = 2;
 
 // A journal that may be offered: its run was started by this program's journal format (2 or
 // later: format 1 has no end lines, so it cannot tell an interrupted run from an ended one), it
-// has no end line at its end, and it started within kContinueWithinHours of `now`.
+// has no end line at its end, and it started within kContinueWithinHours of `now` (in UTC when
+// the journal and `now` give their UTC offsets, as format 3 and localNow do).
 struct InterruptedJournal {
     std::filesystem::path path;
     Journal journal;
 };
 
 // The interrupted journals in `folder` that may be offered, the latest start first, leaving out
-// the files in `passedOver` (declined or refused before).
+// the files in `passedOver` (declined or refused before) and the journals a writer holds
+// locked (a run under way in another Korvanel).
 std::vector<InterruptedJournal> interruptedJournals(
     const std::filesystem::path& folder, const LocalDateTime& now,
     const std::vector<std::filesystem::path>& passedOver);

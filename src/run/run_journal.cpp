@@ -52,15 +52,8 @@ std::string headerText(const JournalHeader& header) {
                                            csvField(escapeHeaderValue(header.caption))}) +
            commentLine(kJournalSeedsKey,
                        {numberText(header.seeds.lower), numberText(header.seeds.upper)}) +
-           commentLine(kJournalStartedKey, {journalTimeText(header.startedAt)}) +
-           detailLines(header.details) + kJournalColumns + "\n";
-}
-
-std::string rowText(const StepResult& step) {
-    return std::to_string(step.step) + "," + numberText(step.shownOutput) + "," +
-           numberText(step.recordedOutput) + "," + std::to_string(step.response) + "," +
-           numberText(step.estimate) + "," + numberText(step.interval.lower) + "," +
-           numberText(step.interval.upper) + "," + std::to_string(step.cue.stage) + "\n";
+           commentLine(kJournalStartedKey, {journalStartedText(header.startedAt)}) +
+           detailLines(header.details) + journalColumnsLine() + "\n";
 }
 
 // "2026-12-13_143005.csv", or with the suffix "_n" for the n-th name tried (n > 1).
@@ -84,8 +77,28 @@ LocalDateTime localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) == nullptr) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    LocalDateTime at{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+    const long offset = local.tm_gmtoff / 60;
+    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
+        at.utcOffsetMinutes = static_cast<int>(offset);
+    return at;
+}
+
+std::int64_t epochSeconds(const LocalDateTime& at) {
+    std::tm fields{};
+    fields.tm_year = at.year - 1900;
+    fields.tm_mon = at.month - 1;
+    fields.tm_mday = at.day;
+    fields.tm_hour = at.hour;
+    fields.tm_min = at.minute;
+    fields.tm_sec = at.second;
+    if (!at.utcOffsetMinutes) {
+        fields.tm_isdst = -1;
+        return static_cast<std::int64_t>(std::mktime(&fields));
+    }
+    return static_cast<std::int64_t>(::timegm(&fields)) -
+           static_cast<std::int64_t>(*at.utcOffsetMinutes) * 60;
 }
 
 std::string journalFileStem(const LocalDateTime& time) {
@@ -99,6 +112,17 @@ std::string journalFileStem(const LocalDateTime& time, std::string_view subject)
 
 std::string journalTimeText(const LocalDateTime& time) {
     return dateText(time) + " " + timeText(time, ":");
+}
+
+std::string journalStartedText(const LocalDateTime& time) {
+    std::string text = journalTimeText(time);
+    if (!time.utcOffsetMinutes) return text;
+    const int offset = *time.utcOffsetMinutes;
+    const int minutes = offset < 0 ? -offset : offset;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text + buffer;
 }
 
 const char* journalEndText(JournalEndReason why) {
@@ -180,90 +204,183 @@ std::string journalFailureMessage(const JournalFailure& failure) {
            "every answer.";
 }
 
+std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers) {
+    const std::string path =
+        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+    return "This run's journal file cannot be written just now.\n\n" + path +
+           "Reason: " + failure.reason + "\n\nKorvanel keeps " +
+           (answers == 0   ? std::string("the journal's lines")
+            : answers == 1 ? std::string("the answer")
+                           : "the " + std::to_string(answers) + " answers") +
+           " not yet in the file and writes them as soon as the file can be written again: at "
+           "the next answer, at Reset or at Quit. The run goes on as usual; the history on "
+           "screen and the report hold every answer.";
+}
+
+std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers) {
+    const std::string path =
+        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+    const std::string count =
+        answers == 1 ? std::string("1 answer") : std::to_string(answers) + " answers";
+    return "The journal file of the run is missing its last " + count +
+           " and its end: they could not be written.\n\n" + path + "Reason: " + failure.reason +
+           "\n\nThe journal holds fewer answers than were given; the report of the run holds "
+           "them all.";
+}
+
 RunJournal::~RunJournal() = default;
 
-void RunJournal::fail(const FileError& error) {
-    file_.close();
+void RunJournal::noteFailure(const FileError& error) {
     if (!failure_) failure_ = JournalFailure{error.path, error.reason};
+    lastFailure_ = JournalFailure{error.path, error.reason};
+}
+
+void RunJournal::stop(const FileError& error) {
+    file_.close();
+    stopped_ = true;
+    noteFailure(error);
+}
+
+void RunJournal::clearRun() {
+    file_.close();
+    path_.clear();
+    folder_.clear();
+    header_.reset();
+    pending_.clear();
+    answersBehind_ = 0;
+    headerWritten_ = false;
+    stopped_ = false;
+    started_ = false;
+    endIsLast_ = false;
+    failure_.reset();
+    lastFailure_.reset();
+    messageTaken_ = false;
+    previousMissing_.reset();
 }
 
 void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader& header) {
     end(header.startedAt, JournalEndReason::start);
-    file_.close();
-    path_.clear();
-    endIsLast_ = false;
-    failure_.reset();
-    messageTaken_ = false;
+    std::optional<std::string> previous;
+    if (const auto missing = missingMessage()) previous = missing;
+    clearRun();
+    previousMissing_ = previous;
+    started_ = true;
 
     if (folder.empty()) {
+        stopped_ = true;
         failure_ = JournalFailure{folder, kNoDataFolderReason};
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        failure_ = JournalFailure{folder, error.message()};
-        return;
-    }
+    folder_ = folder;
+    header_ = header;
+    pending_ = headerText(header);
+    flush();
+}
 
-    const std::string stem = journalFileStem(header.startedAt, header.details.subject);
+bool RunJournal::create() {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) {
+        noteFailure(FileError{folder_, error.message(), error.value()});
+        return false;
+    }
+    const std::string stem = journalFileStem(header_->startedAt, header_->details.subject);
     for (int n = 1; n <= kMaxNameSuffix; ++n) {
-        const auto created = file_.create(folder / journalFileName(stem, n));
+        const auto created = file_.create(folder_ / journalFileName(stem, n));
         if (!created) break;
         if (created->code != EEXIST || n == kMaxNameSuffix) {
-            fail(*created);
-            return;
+            noteFailure(*created);
+            return false;
         }
     }
     path_ = file_.path();
-    write(headerText(header));
-    if (!file_.isOpen()) {
-        // A journal without its header is no journal: nothing of it is left behind.
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-        path_.clear();
+    return true;
+}
+
+bool RunJournal::flush() {
+    if (stopped_ || !started_) return false;
+    if (!file_.isOpen() && !(header_ && create())) return false;
+    // A run's journal is locked while it is being written: from its header, and again from
+    // an answer after Reset, to its end line.
+    if (!endIsLast_ || !headerWritten_) file_.lock();
+    if (pending_.empty()) return true;
+    if (const auto failure = file_.append(pending_)) {
+        noteFailure(*failure);
+        if (!headerWritten_) {
+            // A journal without its header is no journal: nothing of it is left behind until
+            // the header can be written.
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+            file_.close();
+            path_.clear();
+        }
+        return false;
     }
+    pending_.clear();
+    answersBehind_ = 0;
+    headerWritten_ = true;
+    lastFailure_.reset();
+    return true;
 }
 
 void RunJournal::resume(const std::filesystem::path& file) {
-    file_.close();
+    clearRun();
+    started_ = true;
     path_ = file;
-    endIsLast_ = false;  // an interrupted run's journal ends with a row or its header
-    failure_.reset();
-    messageTaken_ = false;
+    headerWritten_ = true;
 
     const SmallFile read = readSmallFile(file, kMaxJournalBytes);
     if (read.status != SmallFile::Status::read) {
-        fail(read.status == SmallFile::Status::missing
+        stop(read.status == SmallFile::Status::missing
                  ? FileError{file, systemReason(ENOENT), ENOENT}
                  : read.error);
         return;
     }
     const std::size_t lastLineEnd = read.bytes.rfind('\n');
     const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
-    if (const auto failure = file_.reopen(file, whole)) fail(*failure);
+    if (const auto failure = file_.reopen(file, whole)) {
+        stop(*failure);
+        return;
+    }
+    if (file_.lock()) stop(FileError{file, std::string(kJournalInUseReason), 0});
 }
 
-void RunJournal::append(const StepResult& step) {
-    if (!file_.isOpen()) return;
-    write(rowText(step));
-    if (file_.isOpen()) endIsLast_ = false;
+void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
+    if (!started_ || stopped_) return;
+    pending_ += journalRowText(journalRowOf(step, elapsedMs));
+    ++answersBehind_;
+    endIsLast_ = false;
+    flush();
 }
 
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
-    if (!file_.isOpen() || endIsLast_) return;
-    write(commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)}));
-    if (file_.isOpen()) endIsLast_ = true;
-}
-
-void RunJournal::write(std::string_view lines) {
-    if (const auto failure = file_.append(lines)) fail(*failure);
+    if (!started_ || stopped_) return;
+    if (!endIsLast_) {
+        pending_ += commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)});
+        endIsLast_ = true;
+    }
+    // Also an end already made tries again what still waits (a Reset's end line on a full disk).
+    if (flush()) file_.unlock();
 }
 
 std::optional<std::string> RunJournal::takeFailureMessage() {
-    if (!failure_ || messageTaken_) return std::nullopt;
-    messageTaken_ = true;
-    return journalFailureMessage(*failure_);
+    std::optional<std::string> message = std::move(previousMissing_);
+    previousMissing_.reset();
+    if (failure_ && !messageTaken_) {
+        messageTaken_ = true;
+        const std::string current = stopped_ || !isBehind()
+                                        ? journalFailureMessage(*failure_)
+                                        : journalBehindMessage(*failure_, answersBehind_);
+        message = message ? *message + "\n\n" + current : current;
+    }
+    return message;
+}
+
+std::optional<std::string> RunJournal::missingMessage() const {
+    if (!isBehind() || answersBehind_ == 0 || !lastFailure_) return std::nullopt;
+    JournalFailure where = *lastFailure_;
+    if (!path_.empty()) where.path = path_;
+    return journalMissingMessage(where, answersBehind_);
 }
 
 }  // namespace korvanel

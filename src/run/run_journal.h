@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/durable_file.h"
+#include "run/journal_columns.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_details.h"
@@ -23,43 +26,54 @@ namespace korvanel {
 // locale; its comment lines start with "#" and each is one line of the file:
 //
 //   # program,Korvanel,1.0.0
-//   # format,2
+//   # format,3
 //   # method,2,Threshold estimation in the range from 20% to 80% stimulator output
 //   # seed outputs,20,80
-//   # started,2026-12-13 14:30:05
+//   # started,2026-12-13 14:30:05+01:00   (local time and its UTC offset)
 //   # subject,S014                      (one line per detail that is set, in kDetailFields
 //   # muscle,FDI                         order; values escaped by escapeHeaderValue)
-//   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage
-//   1,45,45,0,52.5,...
+//   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage,time_ms
+//   1,45,45,0,52.5,...,2310
 //   ...
 //   # ended,2026-12-13 14:41:52,reset
 //
-// one row per answer in the order they were made. Numbers are written exactly (the shortest
-// text that reads back as the same double), so the rows carry the very values behind the
-// history lines. When the run ends by Reset, by the next START or by Quit, an end line says
-// when and why; a file whose last line is not an end line was cut short. Answers after Reset
-// go on into the same file with steps counted from 1 again, as the trial log goes on, until
-// the next START begins a new file; their end comes with that START or Quit.
+// one row per answer in the order they were made, its columns as kJournalRowColumns has them
+// (time_ms: milliseconds from START to the answer, on a clock that never jumps). Numbers are
+// written exactly (the shortest text that reads back as the same double), so the rows carry the
+// very values behind the history lines. When the run ends by Reset, by the next START or by
+// Quit, an end line says when and why; a file whose last line is not an end line was cut
+// short. Answers after Reset go on into the same file with steps counted from 1 again, as the
+// trial log goes on, until the next START begins a new file; their end comes with that START
+// or Quit.
 //
 // The journal never stops a run: when its folder or file cannot be created or written (or
 // there is no folder for it at all), it stops writing for that run, keeps the path and the
 // reason, and offers a message for the operator once. It throws nothing on a file error and
 // never waits for anyone.
 
-// A moment in local time, as the wall clock shows it.
+// A moment in local time, as the wall clock shows it, and how far that local time is ahead of
+// UTC when that is known.
 struct LocalDateTime {
     int year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
-    int hour = 0;    // 0..23
-    int minute = 0;  // 0..59
-    int second = 0;  // 0..60
+    int month = 1;                                       // 1..12
+    int day = 1;                                         // 1..31
+    int hour = 0;                                        // 0..23
+    int minute = 0;                                      // 0..59
+    int second = 0;                                      // 0..60
+    std::optional<int> utcOffsetMinutes = std::nullopt;  // +60 for 14:30 local at 13:30 UTC
 
     bool operator==(const LocalDateTime&) const = default;
 };
 
-// The current local time.
+// UTC offsets lie within this many minutes either way.
+inline constexpr int kLargestUtcOffsetMinutes = 18 * 60;
+
+// The current local time, with its UTC offset.
 LocalDateTime localNow();
+
+// Seconds since the epoch of a moment: exact when its UTC offset is known, else as the time
+// zone of now reads its local time.
+std::int64_t epochSeconds(const LocalDateTime& at);
 
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
@@ -68,8 +82,11 @@ std::string journalFileStem(const LocalDateTime& time);
 // names; without a usable subject, as above.
 std::string journalFileStem(const LocalDateTime& time, std::string_view subject);
 
-// "2026-12-13 14:30:05": a moment as the started and end lines give it.
+// "2026-12-13 14:30:05": a moment as the end lines give it, and as the operator is shown it.
 std::string journalTimeText(const LocalDateTime& time);
+// "2026-12-13 14:30:05+01:00": as the started line gives it; without an offset when the moment
+// has none.
+std::string journalStartedText(const LocalDateTime& time);
 
 // Why a run ended, as its end line says it.
 enum class JournalEndReason { start, reset, quit };
@@ -79,7 +96,6 @@ const char* journalEndText(JournalEndReason why);
 // The words of the journal format: its program name and format number, the keys of its
 // comment lines (details are keyed by kDetailFields).
 inline constexpr const char* kJournalProgramName = "Korvanel";
-inline constexpr int kJournalFormat = 2;
 inline constexpr const char* kJournalProgramKey = "program";
 inline constexpr const char* kJournalFormatKey = "format";
 inline constexpr const char* kJournalMethodKey = "method";
@@ -110,10 +126,6 @@ std::string escapeHeaderValue(std::string_view value);
 // The inverse: nothing when the text holds an escape that escapeHeaderValue never makes.
 std::optional<std::string> unescapeHeaderValue(std::string_view text);
 
-// The column names of a journal, in order.
-inline constexpr const char* kJournalColumns =
-    "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage";
-
 // The folder of the run journals: "korvanel/runs" in the user's data folder, which is
 // $XDG_DATA_HOME when that names an absolute folder, else $HOME/.local/share (both as the
 // platform's per-user application data folder has it). Empty when neither names an absolute
@@ -135,6 +147,15 @@ struct JournalFailure {
 // The text the operator is shown for a failure.
 std::string journalFailureMessage(const JournalFailure& failure);
 
+// Why a journal that another Korvanel is writing is not written to.
+inline constexpr std::string_view kJournalInUseReason = "Another Korvanel is writing this journal";
+
+// The text the operator is shown once while a run's journal cannot be written: the answers
+// are kept and written later.
+std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers);
+// The text the operator is shown when a run's journal is left without its last answers.
+std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers);
+
 class RunJournal {
 public:
     RunJournal() = default;
@@ -142,49 +163,76 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // START: ends and closes the previous run's file (its end line at the new start time) and
-    // begins a new one in `folder` (created with its parents when missing), named by the
-    // subject and the start time, holding the comment lines and the column names. An empty
-    // `folder` means there is no folder for journals at all (journalFolder found none): this
-    // run's journal fails with kNoDataFolderReason.
+    // START: ends the previous run's file (its end line at the new start time) and begins a
+    // new one in `folder` (created with its parents when missing), named by the subject and
+    // the start time, holding the comment lines and the column names. An empty `folder` means
+    // there is no folder for journals at all (journalFolder found none): this run has no
+    // journal, and says so with kNoDataFolderReason.
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
-    // Continuing an interrupted run: closes any file open before and goes on writing into
-    // `file`, that run's journal, after its last complete line (a line cut short by the crash
-    // is cut off first). A file that cannot be opened fails this run's journal as begin does.
+    // Continuing an interrupted run: goes on writing into `file`, that run's journal, after
+    // its last complete line (a line cut short by the crash is cut off first). A file that
+    // cannot be opened, or that another Korvanel holds locked, is not written this run.
     void resume(const std::filesystem::path& file);
 
-    // One accepted answer: appends its row and returns once it is on the disk. Does nothing
-    // before the first begin and after a failure in this run.
-    void append(const StepResult& step);
+    // One accepted answer, given `elapsedMs` after its run's START: appends its row and
+    // returns once it is on the disk.
+    void append(const StepResult& step, std::int64_t elapsedMs);
 
     // The run ends (Reset, START, Quit): appends the end line, unless the file already ends
     // with one (nothing was answered since the last end). The file stays open: answers after
     // Reset still go into it.
     void end(const LocalDateTime& at, JournalEndReason why);
 
-    // The message for the operator when this run's journal failed: the first call after the
-    // failure gives it, every later call of the same run nothing.
-    std::optional<std::string> takeFailureMessage();
+    // When a write fails (a full disk), the lines that could not be written are kept, in
+    // order, and written before anything else at the next answer, end (Reset, START, Quit):
+    // the file is always its run's lines from the start, whole, never one skipped. A file that
+    // cannot even be created is tried again the same way, under its name as START gave it.
+    // Whether lines are waiting to be written, and how many answers they hold.
+    bool isBehind() const { return !pending_.empty() && !stopped_ && started_; }
+    std::size_t answersBehind() const { return answersBehind_; }
 
-    // Whether this run's rows are being written.
+    // The message for the operator once per run: the first failure of the run (while the
+    // answers wait, saying so), and first a word on the previous run's journal if that was
+    // left without its last answers at START.
+    std::optional<std::string> takeFailureMessage();
+    // What the operator is told when the run's journal is behind and stays so (at Quit): the
+    // file, the reason and how many answers it lacks. Nothing when no answer is waiting.
+    std::optional<std::string> missingMessage() const;
+
+    // Whether this run's file is open for its rows.
     bool isWriting() const { return file_.isOpen(); }
-    // This run's file (empty before the first begin, and when no file could be created).
+    // This run's file (empty before the first begin, and while no file could be created).
     const std::filesystem::path& path() const { return path_; }
-    // This run's failure, if any.
+    // This run's first failure, if any.
     const std::optional<JournalFailure>& failure() const { return failure_; }
 
 private:
-    // Stops writing this run and keeps the first failure.
-    void fail(const FileError& error);
-    // Appends whole lines durably (files/durable_file.h); a failure stops the run's journal.
-    void write(std::string_view lines);
+    void clearRun();
+    // Keeps the run's first failure and the latest one.
+    void noteFailure(const FileError& error);
+    // This run's journal cannot be written at all (no folder, a resume refused).
+    void stop(const FileError& error);
+    // Creates the run's file in folder_, named from header_.
+    bool create();
+    // Writes the lines waiting, creating the file first when there is none yet; true when
+    // nothing is left waiting.
+    bool flush();
 
     AppendFile file_;
     std::filesystem::path path_;
+    std::filesystem::path folder_;
+    std::optional<JournalHeader> header_;  // the run's, while its file is still to be created
+    std::string pending_;                  // whole lines not yet in the file
+    std::size_t answersBehind_ = 0;        // rows among them
+    bool headerWritten_ = false;
+    bool started_ = false;  // begin or resume has been called
+    bool stopped_ = false;  // nothing more is written this run
     std::optional<JournalFailure> failure_;
+    std::optional<JournalFailure> lastFailure_;  // of the latest write, while it stands
     bool messageTaken_ = false;
-    bool endIsLast_ = false;  // the last line written is an end line
+    bool endIsLast_ = false;  // the run's last line is an end line
+    std::optional<std::string> previousMissing_;
 };
 
 }  // namespace korvanel

@@ -1,5 +1,7 @@
 #include "run/run_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -15,6 +17,14 @@ RunStamp plainStamp(const LocalDateTime& at) {
 
 RunSession::RunSession(RunSessionSeams seams) : seams_(std::move(seams)) {
     if (!seams_.clock) seams_.clock = [] { return plainStamp(localNow()); };
+    if (!seams_.steadyMs) {
+        seams_.steadyMs = [] {
+            return static_cast<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        };
+    }
 }
 
 std::optional<double> RunSession::start(int method, const ParameterSource& parameters) {
@@ -36,7 +46,13 @@ std::optional<double> RunSession::startContinued(int method, const RunParameters
         method, [&parameters](int) { return parameters; }, stamp, recorded);
 }
 
-void RunSession::resumeJournal(const std::filesystem::path& file) {
+void RunSession::resumeJournal(const std::filesystem::path& file, std::int64_t lastAnswerMs) {
+    std::int64_t sinceStart = lastAnswerMs;
+    const LocalDateTime now = seams_.clock().at;
+    if (stamp_.at.utcOffsetMinutes && now.utcOffsetMinutes) {
+        sinceStart = std::max(sinceStart, (epochSeconds(now) - epochSeconds(stamp_.at)) * 1000);
+    }
+    startMs_ = seams_.steadyMs() - sinceStart;
     journal_.resume(file);
 }
 
@@ -44,6 +60,7 @@ double RunSession::begin(int method, const ParameterSource& parameters, const Ru
                          const RunDetails& runDetails) {
     untouched_ = false;
     stamp_ = stamp;
+    startMs_ = seams_.steadyMs();
     run_.resetvariables();
     history_.clear();
     underWay_ = true;
@@ -61,7 +78,7 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
     untouched_ = false;
     std::optional<StepResult> step = run_.record(response, method);
     if (!step) return std::nullopt;
-    journal_.append(*step);
+    journal_.append(*step, std::max<std::int64_t>(0, seams_.steadyMs() - startMs_));
     history_.insert(0, step->historyLine);
     return step;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -41,6 +42,9 @@ struct RunSessionSeams {
     // START's one reading of the clock, and the moment of a journal's end lines. Empty:
     // localNow() with plain forms.
     std::function<RunStamp()> clock;
+    // Milliseconds on a clock that never jumps (the wall clock may), for the time of each
+    // answer after START. Empty: the system's steady clock.
+    std::function<std::int64_t()> steadyMs;
 };
 
 // One run of the program, apart from any window: whether a run is under way, the run procedure
@@ -87,8 +91,10 @@ public:
     std::optional<double> startContinued(int method, const RunParameters& parameters,
                                          const RunStamp& stamp, const RunDetails& details);
     // The answers to come go on into `file`, the interrupted run's journal, cut back to its
-    // last complete line.
-    void resumeJournal(const std::filesystem::path& file);
+    // last complete line. Their times count on from the run's recorded START: by the wall
+    // clock when the start's UTC offset is known, and never before `lastAnswerMs`, the time of
+    // the last answer recorded.
+    void resumeJournal(const std::filesystem::path& file, std::int64_t lastAnswerMs = 0);
 
     // What a released key means with the keys of now.
     KeyMeaning meaningOf(int keyCode) const;
@@ -109,6 +115,9 @@ public:
 
     // The journal's message for the operator, once per run (see RunJournal).
     std::optional<std::string> takeJournalFailureMessage() { return journal_.takeFailureMessage(); }
+    // After quit: what the operator is told when the journal still lacks answers that could
+    // not be written (the file, the reason and how many).
+    std::optional<std::string> journalMissingMessage() const { return journal_.missingMessage(); }
 
     // The report of this run as "Print/Save" builds it, with the method selected now and the
     // field above the history.
@@ -140,6 +149,7 @@ private:
     RunParameters parameters_;
     RunDetails runDetails_;
     std::string history_;
+    std::int64_t startMs_ = 0;  // START on the steady clock
 };
 
 }  // namespace korvanel

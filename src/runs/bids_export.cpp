@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "format/number_text.h"
@@ -21,26 +22,10 @@ namespace fs = std::filesystem;
 constexpr const char* kBidsVersion = "1.9.0";
 constexpr const char* kUnnamedLabel = "unnamed";
 constexpr const char* kNotAvailable = "n/a";  // BIDS's word for a value that is not known
-constexpr const char* kUnitsOfOutput = "%MSO";
 
-// One column of the per-pulse table: the journal's columns, after the pulse's number.
-struct PulseColumn {
-    const char* name;
-    const char* description;
-    bool inUnitsOfOutput;
-};
-
-constexpr std::array<PulseColumn, 9> kPulseColumns{{
-    {"pulse", "The pulse's number in the run, from 1.", false},
-    {"step", "The step of the threshold search, from 1 again after each Reset.", false},
-    {"output_shown", "The output on display for this pulse, unrounded.", true},
-    {"output_recorded", "The output as the search recorded it, a whole number.", true},
-    {"response", "Whether the pulse evoked a response meeting the criterion.", false},
-    {"estimate", "The threshold estimate after this pulse, also the next output to try.", true},
-    {"lower_bound", "The lower bound of the estimate's confidence interval.", true},
-    {"upper_bound", "The upper bound of the estimate's confidence interval.", true},
-    {"stage", "The progress stage the run had reached after this pulse.", false},
-}};
+// The per-pulse table: the pulse's number, then the journal's columns (run/journal_columns.h).
+constexpr const char* kPulseColumn = "pulse";
+constexpr const char* kPulseDescription = "The pulse's number in the run, from 1.";
 
 constexpr const char* kTaskDescription =
     "Resting motor threshold found with an adaptive maximum-likelihood threshold search: one "
@@ -167,38 +152,34 @@ std::string tsvLine(const std::vector<std::string>& fields) {
 }
 
 std::string pulseTable(const Journal& journal) {
-    std::vector<std::string> names;
-    for (const PulseColumn& column : kPulseColumns)
+    std::vector<std::string> names{kPulseColumn};
+    for (const JournalColumn& column : kJournalRowColumns)
         names.emplace_back(column.name);
     std::string text = tsvLine(names);
     int pulse = 0;
     for (const JournalRow& row : journal.allRows()) {
-        text +=
-            tsvLine({std::to_string(++pulse), std::to_string(row.step), numberText(row.shownOutput),
-                     numberText(row.recordedOutput), std::to_string(row.response),
-                     numberText(row.estimate), numberText(row.interval.lower),
-                     numberText(row.interval.upper), std::to_string(row.stage)});
+        std::vector<std::string> fields{std::to_string(++pulse)};
+        for (const JournalColumn& column : kJournalRowColumns) {
+            const std::optional<double> value = column.get(row);
+            fields.push_back(value ? journalValueText(column, *value) : kNotAvailable);
+        }
+        text += tsvLine(fields);
     }
     return text;
 }
 
-Json levels(std::initializer_list<std::pair<const char*, const char*>> values) {
-    Json object = Json::object();
-    for (const auto& [value, meaning] : values)
-        object.add(value, Json::string(meaning));
-    return object;
-}
-
-Json columnDescription(const PulseColumn& column) {
-    Json description = Json::object();
-    description.add("Description", Json::string(column.description));
-    if (column.inUnitsOfOutput) description.add("Units", Json::string(kUnitsOfOutput));
-    if (std::string_view(column.name) == "response")
-        description.add("Levels", levels({{"0", "no response"}, {"1", "response"}}));
-    if (std::string_view(column.name) == "stage")
-        description.add("Levels",
-                        levels({{"0", "none"}, {"1", "red"}, {"2", "yellow"}, {"3", "green"}}));
-    return description;
+Json columnDescription(const char* description, const char* units = nullptr,
+                       std::span<const JournalColumnLevel> levels = {}) {
+    Json json = Json::object();
+    json.add("Description", Json::string(description));
+    if (units != nullptr) json.add("Units", Json::string(units));
+    if (!levels.empty()) {
+        Json meanings = Json::object();
+        for (const JournalColumnLevel& level : levels)
+            meanings.add(level.value, Json::string(level.meaning));
+        json.add("Levels", meanings);
+    }
+    return json;
 }
 
 std::string orNotAvailable(const std::string& text) {
@@ -242,8 +223,9 @@ std::string sidecar(const Run& run) {
     Json json = Json::object();
     json.add("TaskName", Json::string(kBidsTask));
     json.add("TaskDescription", Json::string(kTaskDescription));
-    for (const PulseColumn& column : kPulseColumns)
-        json.add(column.name, columnDescription(column));
+    json.add(kPulseColumn, columnDescription(kPulseDescription));
+    for (const JournalColumn& column : kJournalRowColumns)
+        json.add(column.name, columnDescription(column.description, column.units, column.levels));
     json.add("IntensitySet", intensitySet(run.entry));
     json.add("KorvanelRun", runDetails(run.entry));
     return json.text();

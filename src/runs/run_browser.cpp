@@ -340,7 +340,8 @@ void RunBrowser::watch() {
     if (!watched.empty()) watcher_->addPath(qPath(watched));
     QStringList growing;
     for (const RunEntry& entry : model_.entries()) {
-        if ((!entry.isRun() || entry.end == RunEnd::interrupted) && changedLately(entry.file))
+        const bool open = entry.end == RunEnd::interrupted || entry.end == RunEnd::inProgress;
+        if ((!entry.isRun() || open) && changedLately(entry.file))
             growing.append(qPath(entry.file));
     }
     if (!growing.isEmpty()) watcher_->addPaths(growing);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "files/durable_file.h"
 #include "format/number_pattern.h"
 
 namespace korvanel {
@@ -75,7 +76,10 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
 }
 
 RunEntry readRunEntry(const fs::path& file) {
-    return summarizeJournal(file, readJournalFile(file), lastChange(file));
+    RunEntry entry = summarizeJournal(file, readJournalFile(file), lastChange(file));
+    if (entry.isRun() && entry.end == RunEnd::interrupted && isLockedByAWriter(file))
+        entry.end = RunEnd::inProgress;
+    return entry;
 }
 
 RunListing listRuns(const fs::path& folder) {
@@ -145,6 +149,7 @@ std::string runEndText(RunEnd end) {
     switch (end) {
         case RunEnd::ended: return "ended";
         case RunEnd::interrupted: return "interrupted";
+        case RunEnd::inProgress: return "in progress";
         case RunEnd::notRecorded: return "not recorded";
     }
     return {};

@@ -23,6 +23,7 @@ namespace korvanel {
 enum class RunEnd {
     ended,        // START of another run, Reset or Quit closed it
     interrupted,  // the program stopped while it was under way
+    inProgress,   // under way now: a Korvanel holds its journal locked
     notRecorded,  // written before journals recorded the end of a run
 };
 
@@ -48,7 +49,8 @@ struct RunEntry {
 RunEntry summarizeJournal(const std::filesystem::path& file, const Journal& journal,
                           const LocalDateTime& fileTime);
 
-// One file of the folder as the list shows it, read now.
+// One file of the folder as the list shows it, read now: a journal without an end line that a
+// writer holds locked is a run in progress.
 RunEntry readRunEntry(const std::filesystem::path& file);
 
 struct RunListing {
@@ -77,7 +79,8 @@ std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& ent
 // Texts of a run, the same in the browser and on the command line.
 std::string estimateText(const RunEntry& entry);  // "54.64"; empty without an answer
 std::string intervalText(const RunEntry& entry);  // "47.43 - 60.52"; empty without an answer
-std::string runEndText(RunEnd end);               // "ended", "interrupted", "not recorded"
+// "ended", "interrupted", "in progress", "not recorded"
+std::string runEndText(RunEnd end);
 // "ended", "interrupted", "not recorded", each followed by "; damaged at line 12: ..." when a
 // line is damaged; "cannot be read: ..." for a file that is no run.
 std::string statusText(const RunEntry& entry);

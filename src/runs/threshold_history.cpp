@@ -43,4 +43,16 @@ AxisTicks axisTicks(double low, double high, int roughCount) {
     return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
+std::vector<double> tickValues(const AxisTicks& ticks) {
+    const double steps = (ticks.last - ticks.first) / ticks.step;
+    if (!std::isfinite(ticks.first) || !std::isfinite(steps) || steps < 0 ||
+        ticks.first + ticks.step == ticks.first)
+        return {ticks.first};
+    const int count = static_cast<int>(std::min<double>(std::floor(steps + 0.5), kMaxTicks - 1));
+    std::vector<double> values;
+    for (int i = 0; i <= count; ++i)
+        values.push_back(ticks.first + i * ticks.step);
+    return values;
+}
+
 }  // namespace korvanel

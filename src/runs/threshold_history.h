@@ -38,4 +38,10 @@ struct AxisTicks {
 };
 AxisTicks axisTicks(double low, double high, int roughCount);
 
+// The ticks' values, first to last, each computed from `first` (never by adding steps up, which
+// stops moving once a step is too small for the value). At most kMaxTicks whatever the values:
+// an axis whose steps cannot be told apart, or whose numbers are not finite, gets `first` alone.
+inline constexpr int kMaxTicks = 100;
+std::vector<double> tickValues(const AxisTicks& ticks);
+
 }  // namespace korvanel

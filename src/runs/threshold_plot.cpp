@@ -75,9 +75,9 @@ ThresholdPlotLayout thresholdPlotLayout(const std::vector<ThresholdPoint>& point
     const QRectF& a = layout.area;
     const AxisMap x{days.first, days.last, a.left(), a.right()};
     const AxisMap y{values.first, values.last, a.bottom(), a.top()};
-    for (double d = days.first; d <= days.last + days.step / 2; d += days.step)
+    for (double d : tickValues(days))
         layout.xTicks.emplace_back(x(d), dateText(d));
-    for (double v = values.first; v <= values.last + values.step / 2; v += values.step) {
+    for (double v : tickValues(values)) {
         // The sum of steps carries binary noise (47.400000000000006); the label does not.
         const double shown = std::round(v * 1e6) / 1e6;
         layout.yTicks.emplace_back(y(v), QString::fromStdString(numberText(shown)));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "display/window1.h"
 #include "display/window1_driver.h"
 #include "run/window5.h"
+#include "support/file_faults.h"
 #include "support/widget_test.h"
 #include "ui/file_types.h"
 #include "ui/menu_bar1.h"
@@ -92,6 +94,7 @@ private slots:
     void startUpOpensTheMainWindowOnce();
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
+    void quitWithTheJournalBehindSaysWhatIsMissing();
     void editCommandsActOnTheFocusedField_data();
     void editCommandsActOnTheFocusedField();
     void singleInstanceForgetsAClosedWindow();
@@ -240,6 +243,42 @@ void ShellTest::ctrlQEndsARunningProgramWithZero() {
     QVERIFY(lines[6].startsWith("1,45,45,0,"));
     QVERIFY(lines[9].startsWith("# ended,"));
     QVERIFY(lines[9].endsWith(",quit"));
+}
+
+// Quit while the journal cannot be written: the program still ends with 0, after one more
+// message that names the journal and how many answers it lacks.
+void ShellTest::quitWithTheJournalBehindSaysWhatIsMissing() {
+    Window1* window = startUp();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "ny");
+    const std::filesystem::path journal = window->session.journal().path();
+    const auto size = std::filesystem::file_size(journal);
+    QString told;
+    {
+        testing_support::FileSizeLimit limit(size);  // no more room for the journal
+        testing_support::answer(*window, "nyn");
+        QCOMPARE(window->session.run().stepnum, 5);
+        QTimer closer;  // the operator reads the message and closes it
+        QObject::connect(&closer, &QTimer::timeout, [&told] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
+                    box->isVisible()) {
+                    told = box->text();
+                    box->accept();
+                }
+            }
+        });
+        closer.start(50);
+        QTimer::singleShot(0, window, [window] {
+            QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+        });
+        QCOMPARE(runEventLoop(), 0);
+    }
+    QVERIFY2(told.contains(QStringLiteral("missing its last 3 answers")), qPrintable(told));
+    QVERIFY2(told.contains(QString::fromStdString(journal.string())), qPrintable(told));
 }
 
 void ShellTest::editCommandsActOnTheFocusedField_data() {

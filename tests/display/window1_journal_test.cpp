@@ -136,11 +136,12 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
     std::optional<Journal> journal = readJournal(path);
     QVERIFY(journal);
     QCOMPARE(journal->comments.size(), std::size_t{5});
-    QCOMPARE(journal->comments[1], (CsvRecord{"# format", "2"}));
+    QCOMPARE(journal->comments[1], (CsvRecord{"# format", std::to_string(kJournalFormat)}));
     QCOMPARE(journal->comments[2][1], std::to_string(method));
     QCOMPARE(QString::fromStdString(journal->comments[3][1] + "," + journal->comments[3][2]),
              seeds);
-    QCOMPARE(journal->columns.size(), std::size_t{8});
+    QCOMPARE(journal->columns.size(), journalColumnCount(kJournalFormat));
+    QCOMPARE(journal->columns.back(), std::string("time_ms"));
     QVERIFY(journal->rows.empty());
 
     const std::string answers = "nynnyyynnyynyny";

@@ -340,6 +340,11 @@ def killed_run_keeps_its_journal(desktop, session):
             raise Failure(f"journal row {row} does not match history line {line!r}")
 
 
+def without_times(rows):
+    """Journal rows without the time of each answer."""
+    return [{key: value for key, value in row.items() if key != "time_ms"} for row in rows]
+
+
 def answer_method_one(desktop, main_window, run, count):
     for _ in range(count):
         mep = 1 if oracle.round_half_away(run.shown) >= SUBJECT_THRESHOLD else 0
@@ -422,8 +427,12 @@ def killed_run_is_continued(desktop, session):
         rows, files = restarted.journal_rows()
         if files != [journal]:
             raise Failure(f"the continued run wrote {files}, not only {journal}")
-        if rows != expected_rows:
+        # The same answers, numbers and stages; only the times of the answers are their own.
+        if without_times(rows) != without_times(expected_rows):
             raise Failure("the continued journal's rows differ from the uninterrupted run's")
+        times = [int(row["time_ms"]) for row in rows]
+        if times != sorted(times):
+            raise Failure(f"the continued journal's answer times go back: {times}")
         report = report_and_quit(desktop, restarted, main_window, top, run, "continued.rtf")
         if without_start_time(report) != without_start_time(expected_report):
             raise Failure("the continued run's report differs from the uninterrupted run's")

@@ -24,8 +24,8 @@ std::string goodJournal() {
                        csvField(escapeHeaderValue(header.caption)) +
                        "\n# seed outputs,35,65\n# started,2026-12-13 14:30:05\n"
                        "# subject,S014\n# notes," +
-                       csvField(escapeHeaderValue(header.details.notes)) + "\n" + kJournalColumns +
-                       "\n";
+                       csvField(escapeHeaderValue(header.details.notes)) + "\n" +
+                       journalColumnsLine(2) + "\n";
     const auto rows = [&](const std::string& answers) {
         for (char yn : answers) {
             const StepResult step = *run.record(yn == 'y', 3);
@@ -114,7 +114,7 @@ private:
                                                          "# subject,S\n",
                                                          "# ended,2026-12-13 14:41:52,reset\n",
                                                          "# ended,2026-12-13 14:41:52,start\n",
-                                                         kJournalColumns,
+                                                         journalColumnsLine(2),
                                                          "1,50,50,1,41.7,36.2,47.23,0\n",
                                                          "2,41.7,42,0,45.25,39.1,51.4,3\n",
                                                          std::string(1, '\0'),

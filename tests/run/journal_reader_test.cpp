@@ -43,13 +43,26 @@ const std::string kFormat2Header =
     "# started,2026-12-13 14:30:05\n"
     "# subject,S014\n"
     "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage\n";
+// Format 3: the start with its UTC offset, and the time of each answer.
+const std::string kFormat3Header =
+    "# program,Korvanel,1.1.0\n"
+    "# format,3\n"
+    "# method,2,Threshold estimation in the range from 20% to 80% stimulator output\n"
+    "# seed outputs,20,80\n"
+    "# started,2026-12-13 14:30:05+01:00\n"
+    "# subject,S014\n"
+    "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage,"
+    "time_ms\n";
 constexpr int kFormat1Rows = 6;  // the line of the first row
 constexpr int kFormat2Rows = 8;
+constexpr int kFormat3Rows = 8;
 
 const std::string kRow1 = "1,50,50,1,41.718750000000004,36.2,47.23,0\n";
 const std::string kRow2 = "2,41.718750000000004,42,0,45.25,39.1,51.4,0\n";
 const std::string kRow3 = "3,45.25,45,1,43.5,38,49,0\n";
 const std::string kResetEnd = "# ended,2026-12-13 14:41:52,reset\n";
+const std::string kTimedRow1 = "1,50,50,1,41.718750000000004,36.2,47.23,0,2310\n";
+const std::string kTimedRow2 = "2,41.718750000000004,42,0,45.25,39.1,51.4,0,5120\n";
 const std::string kStartEnd = "# ended,2026-12-13 14:50:00,start\n";
 
 // What a text must read as.
@@ -200,13 +213,76 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "another program"},
         ReadCase{"newer_format",
-                 replaced(kFormat2Header, "# format,2", "# format,3"),
+                 replaced(kFormat2Header, "# format,2", "# format,4"),
                  1,
                  {},
                  false,
                  {2},
                  {},
                  "format"},
+        // Format 3: every row has the time of its answer.
+        ReadCase{"format3_run_with_reset",
+                 kFormat3Header + kTimedRow1 + kTimedRow2 + kResetEnd + kTimedRow1,
+                 3,
+                 {2, 1},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_row_without_time",
+                 kFormat3Header + kTimedRow1 + kRow2,
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "fields instead of 9"},
+        ReadCase{"format2_row_with_an_extra_column",
+                 kFormat2Header + kRow1 + kTimedRow2 + kRow3,
+                 2,
+                 {2},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "fields instead of 8"},
+        ReadCase{"format3_started_without_offset",
+                 replaced(kFormat3Header, "14:30:05+01:00", "14:30:05"),
+                 3,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_offset_without_its_minutes",
+                 replaced(kFormat3Header, "14:30:05+01:00", "14:30:05+01"),
+                 3,
+                 {0},
+                 false,
+                 {5},
+                 {},
+                 "date and time"},
+        ReadCase{"format3_offset_beyond_any_zone",
+                 replaced(kFormat3Header, "+01:00", "+19:00"),
+                 3,
+                 {0},
+                 false,
+                 {5},
+                 {},
+                 "date and time"},
+        ReadCase{"format3_offset_minutes_past_59",
+                 replaced(kFormat3Header, "+01:00", "+01:60"),
+                 3,
+                 {0},
+                 false,
+                 {5},
+                 {},
+                 "date and time"},
+        ReadCase{"format2_with_the_format3_columns",
+                 replaced(kFormat3Header, "# format,3", "# format,2"),
+                 2,
+                 {},
+                 false,
+                 {5, 7, 7},
+                 {},
+                 "date and time"},
         // Numbers as another locale writes them are damage, never read as numbers.
         ReadCase{"decimal_comma_splits_a_row",
                  kFormat1Header + kRow1 + "2,41,718750000000004,42,0,45,25,39,1,51,4,0\n",
@@ -297,6 +373,190 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat1Rows},
                  {},
                  "step"},
+        // Values no run can produce: refused with the line and the column.
+        ReadCase{"estimate_far_too_large",
+                 kFormat2Header + kRow1 + "2,41.7,42,0,1e16,39.1,51.4,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "estimate"},
+        ReadCase{"estimate_above_101",
+                 kFormat2Header + kRow1 + "2,41.7,42,0,101.5,39.1,51.4,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "estimate"},
+        ReadCase{"output_shown_negative",
+                 kFormat2Header + kRow1 + "2,-1,42,0,45.25,39.1,51.4,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "output_shown"},
+        ReadCase{"output_recorded_above_101",
+                 kFormat2Header + kRow1 + "2,41.7,102,0,45.25,39.1,51.4,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "output_recorded"},
+        ReadCase{"bound_far_too_low",
+                 kFormat2Header + kRow1 + "2,41.7,42,0,45.25,-1e300,51.4,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "lower_bound"},
+        ReadCase{"bounds_not_ordered",
+                 kFormat2Header + kRow1 + "2,41.7,42,0,45.25,51.4,39.1,0\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "above the upper bound"},
+        ReadCase{"time_negative",
+                 kFormat3Header + kTimedRow1 + "2,41.7,42,0,45.25,39.1,51.4,0,-1\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "time_ms"},
+        ReadCase{"time_beyond_any_run",
+                 kFormat3Header + kTimedRow1 + "2,41.7,42,0,45.25,39.1,51.4,0,10000000000000\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "time_ms"},
+        ReadCase{"time_not_whole",
+                 kFormat3Header + kTimedRow1 + "2,41.7,42,0,45.25,39.1,51.4,0,12.5\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "time_ms"},
+        ReadCase{"seeds_no_method_gives",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,2,"),
+                          "# seed outputs,20,80", "# seed outputs,1e300,-1e300"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_another_method",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,2,"),
+                          "# seed outputs,20,80", "# seed outputs,0,100"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_method_3_not_30_apart",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,3,"),
+                          "# seed outputs,20,80", "# seed outputs,35,66"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_method_3_beyond_100",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,3,"),
+                          "# seed outputs,20,80", "# seed outputs,90,120"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_method_4_not_of_one_threshold",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,4,"),
+                          "# seed outputs,20,80", "# seed outputs,40,62"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_method_4_not_whole",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,4,"),
+                          "# seed outputs,20,80", "# seed outputs,40.5,60"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_with_no_method_of_none",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,0,"),
+                          "# seed outputs,20,80", "# seed outputs,1,5"),
+                 2,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs"},
+        ReadCase{"seeds_of_method_3",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,3,"),
+                          "# seed outputs,20,80", "# seed outputs,32.7,62.7"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"seeds_of_method_3_cancelled",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,3,"),
+                          "# seed outputs,20,80", "# seed outputs,20,80"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"seeds_of_method_4",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,4,"),
+                          "# seed outputs,20,80", "# seed outputs,40,61"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"seeds_of_method_4_lowest",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,4,"),
+                          "# seed outputs,20,80", "# seed outputs,0,0"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"seeds_with_no_method_before_any",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,0,"),
+                          "# seed outputs,20,80", "# seed outputs,0,0"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"seeds_with_no_method_after_method_1",
+                 replaced(replaced(kFormat2Header, "# method,2,", "# method,0,"),
+                          "# seed outputs,20,80", "# seed outputs,0,100"),
+                 2,
+                 {0},
+                 false,
+                 {},
+                 {}},
         ReadCase{"step_skipped",
                  kFormat1Header + kRow1 + kRow3,
                  1,
@@ -477,6 +737,64 @@ TEST(ReadJournal, HeaderValuesAndRowNumbersAreReadExactly) {
     EXPECT_EQ(journal.allRows()[2].line, kFormat2Rows + 3);
 }
 
+TEST(ReadJournal, AFormat3FileGivesItsStartsOffsetAndEachAnswersTime) {
+    const Journal journal = parseJournal(kFormat3Header + kTimedRow1 + kTimedRow2);
+    ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+    EXPECT_EQ(journal.format, 3);
+    EXPECT_EQ(journal.header.startedAt, (LocalDateTime{2026, 12, 13, 14, 30, 5, 60}));
+    ASSERT_EQ(journal.answerCount(), 2u);
+    EXPECT_EQ(journal.allRows()[0].elapsedMs, 2310);
+    EXPECT_EQ(journal.allRows()[1].elapsedMs, 5120);
+    EXPECT_EQ(journal.allRows()[1].estimate, 45.25);
+
+    const Journal west = parseJournal(replaced(kFormat3Header, "+01:00", "-05:30"));
+    EXPECT_EQ(west.header.startedAt.utcOffsetMinutes, -330);
+    EXPECT_FALSE(parseJournal(kFormat2Header + kRow1).allRows()[0].elapsedMs.has_value());
+}
+
+// The ranges the reader holds the bounds to are those the guide tables can give.
+TEST(JournalColumns, EveryIntervalARunCanGiveLiesWithinTheBoundsRange) {
+    const GuideTables tables;
+    for (int method = kNoMethod; method <= kMethodCount; ++method) {
+        for (int step = 1; step <= PestRun::kMaxSteps; ++step) {
+            for (double estimate : {0.0, 0.5, 20.0, 49.75, 80.0, 100.0, 101.0}) {
+                const Interval interval = tables.interval(method, step, estimate);
+                EXPECT_GE(interval.lower, kLowestBound) << method << " " << step;
+                EXPECT_LE(interval.upper, kHighestBound) << method << " " << step;
+                EXPECT_LE(interval.lower, interval.upper) << method << " " << step;
+            }
+        }
+    }
+}
+
+// The one table gives the writer's column line and the reader's columns for each format.
+TEST(JournalColumns, EachFormatHasItsColumns) {
+    EXPECT_EQ(journalColumnsLine(1),
+              "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage");
+    EXPECT_EQ(journalColumnsLine(2), journalColumnsLine(1));
+    EXPECT_EQ(journalColumnsLine(3), journalColumnsLine(2) + ",time_ms");
+    EXPECT_EQ(journalColumnCount(2), 8u);
+    EXPECT_EQ(journalColumnCount(3), 9u);
+    JournalRow row{.line = 0,
+                   .step = 4,
+                   .shownOutput = 41.75,
+                   .recordedOutput = 42,
+                   .response = 1,
+                   .estimate = 45.25,
+                   .interval = {39.1, 51.4},
+                   .stage = 1,
+                   .elapsedMs = 123456};
+    EXPECT_EQ(journalRowText(row), "4,41.75,42,1,45.25,39.1,51.4,1,123456\n");
+    const Journal read =
+        parseJournal(kFormat3Header + "1,50,50,1,41.718750000000004,36.2,47.23,0,9\n" +
+                     "2,41.718750000000004,42,0,45.25,39.1,51.4,0,10\n" +
+                     "3,45.25,45,1,43.5,38,49,0,11\n" + journalRowText(row));
+    ASSERT_FALSE(read.isDamaged()) << read.damage.front().reason;
+    const JournalRow back = read.allRows().back();
+    for (const JournalColumn& column : kJournalRowColumns)
+        EXPECT_EQ(column.get(back), column.get(row)) << column.name;
+}
+
 TEST(ReadJournal, AFormat1FileHasNoDetailsAndNoEnd) {
     const Journal journal = parseJournal(kFormat1Header + kRow1);
     EXPECT_TRUE(journal.hasHeader);
@@ -535,14 +853,14 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     std::vector<StepResult> before, after;
     for (char yn : std::string("ynnyynynyynnyny")) {
         before.push_back(*run.record(yn == 'y', 3));
-        journal.append(before.back());
+        journal.append(before.back(), 0);
     }
     journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
     run.resetvariables();
     run.resetBells();
     for (char yn : std::string("nyy")) {
         after.push_back(*run.record(yn == 'y', 3));
-        journal.append(after.back());
+        journal.append(after.back(), 0);
     }
     const fs::path file = journal.path();
     EXPECT_EQ(file.filename(), "S014_2026-12-13_143005.csv");

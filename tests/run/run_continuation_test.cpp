@@ -3,8 +3,11 @@
 
 #include "run/run_continuation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -14,6 +17,7 @@
 
 #include "format/number_text.h"
 #include "report/report_text.h"
+#include "run/methods.h"
 #include "support/case_name.h"
 #include "support/temporary_folder.h"
 
@@ -29,15 +33,17 @@ RunStamp stamp() {
     return {kStart, "Sunday, 13 December 2026", "14:30:05"};
 }
 
+// The steady clock stands still, so a run and its continuation write the same times.
 RunSessionSeams seamsFor(const fs::path& folder) {
-    return {[folder] { return folder; }, [] { return stamp(); }};
+    return {[folder] { return folder; }, [] { return stamp(); }, [] { return std::int64_t{0}; }};
 }
 
 RunParameters parametersOf(int method) {
     switch (method) {
         case 1: return {0, 100};
         case 2: return {20, 80};
-        default: return {35, 65};  // methods 3 and 4 from a motor threshold of 50
+        case 4: return {40, 60};   // from a motor threshold of 50
+        default: return {35, 65};  // method 3 from a motor threshold of 50
     }
 }
 
@@ -321,7 +327,8 @@ protected:
         RunSession session({[this] { return root; },
                             [at] {
                                 return RunStamp{at, "date", "time"};
-                            }});
+                            },
+                            [] { return std::int64_t{0}; }});
         session.details.subject = subject;
         session.start(2, parametersOf);
         int method = 2;
@@ -349,7 +356,7 @@ TEST_F(Offered, OnlyInterruptedRunsOfTheLastDayTheLatestFirst) {
     writeFile(root / "2026-12-13_120000.csv",
               "# program,Korvanel,1.0.0\n# method,2,x\n# seed outputs,20,80\n"
               "# started,2026-12-13 12:00:00\n" +
-                  std::string(kJournalColumns) + "\n");
+                  journalColumnsLine(2) + "\n");
 
     const auto found = interruptedJournals(root, kLater, {});
     EXPECT_EQ(pathsOf(found), (std::vector<fs::path>{latest, older}));
@@ -367,6 +374,161 @@ TEST_F(Offered, OnlyInterruptedRunsOfTheLastDayTheLatestFirst) {
         EXPECT_NE(offer.find(part), std::string::npos) << part << "\n" << offer;
     }
     EXPECT_EQ(offer.find("cut short"), std::string::npos);
+}
+
+// A run under way in another Korvanel (its journal locked) is never offered.
+TEST_F(Offered, AJournalBeingWrittenIsNotOffered) {
+    {
+        RunSession live(seamsFor(root));
+        live.start(2, parametersOf);
+        int method = 2;
+        give(live, method, "nyn");
+        EXPECT_TRUE(interruptedJournals(root, kLater, {}).empty());
+    }  // gone without an end line, as in a crash: now it is an interrupted run
+    EXPECT_EQ(interruptedJournals(root, kLater, {}).size(), 1u);
+}
+
+// The offer narrows the folder before reading a journal: by the date in the file's name and
+// by the file's last change, each with room for clock changes, and by the last line.
+TEST_F(Offered, JournalsAreNarrowedByNameFileTimeAndLastLine) {
+    const std::int64_t now = epochSeconds(kLater);
+    const auto changedAt = [](const fs::path& file, std::int64_t seconds) {
+        const timespec when{static_cast<time_t>(seconds), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    // Unchanged for longer than the last day: its run started before it too.
+    const fs::path stale = journalAt({2026, 12, 13, 9, 0, 0}, "ny", false, "S1");
+    changedAt(stale, now - 26 * 3600);
+    // Changed after now (a clock set back since): looked at, and offered.
+    const fs::path ahead = journalAt({2026, 12, 13, 10, 0, 0}, "nyn", false, "S2");
+    changedAt(ahead, now + 3 * 3600);
+    // Changed an hour before the last day began (a clock set forward and back): still read.
+    const fs::path slack = journalAt({2026, 12, 13, 11, 0, 0}, "y", false, "S3");
+    changedAt(slack, now - 24 * 3600 - 1800);
+    // Named three days ago, whatever it holds.
+    const fs::path renamed = root / "S4_2026-12-10_120000.csv";
+    fs::rename(journalAt({2026, 12, 13, 12, 0, 0}, "n", false, "S4"), renamed);
+    // A name without a date is read.
+    const fs::path plain = root / "handmade.csv";
+    fs::rename(journalAt({2026, 12, 13, 13, 0, 0}, "n", false, "S5"), plain);
+
+    EXPECT_EQ(pathsOf(interruptedJournals(root, kLater, {})),
+              (std::vector<fs::path>{plain, slack, ahead}));
+}
+
+TEST_F(Offered, TheOfferCountsEveryAnswerLineAlsoADamagedOne) {
+    const fs::path file = journalAt({2026, 12, 13, 14, 0, 0}, "nynnyyny", false);
+    // A column added to the fifth row by hand: that row is damage, but it was an answer.
+    std::string text = fileText(file);
+    std::size_t at = 0;
+    for (int line = 0; line < 6 + 5; ++line)  // six header lines, then five rows
+        at = text.find('\n', at) + 1;
+    text.insert(at - 1, ",extra");
+    writeFile(file, text);
+
+    const auto found = interruptedJournals(root, kLater, {});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].journal.isDamaged());
+    EXPECT_EQ(found[0].journal.answerCount(), 7u);
+    const std::string offer = continuationOffer(found[0]);
+    EXPECT_NE(offer.find("Steps so far: 8"), std::string::npos) << offer;
+}
+
+TEST_F(Offered, AJournalWithImpossibleSeedsIsNotOffered) {
+    const fs::path file = journalAt({2026, 12, 13, 14, 0, 0}, "nyn", false);
+    std::string text = fileText(file);
+    const std::string seeds = "# seed outputs,20,80";
+    text.replace(text.find(seeds), seeds.size(), "# seed outputs,1e300,-1e300");
+    writeFile(file, text);
+    EXPECT_TRUE(interruptedJournals(root, kLater, {}).empty());
+}
+
+// The last day is measured in UTC when the journal gives its start's UTC offset: a change of
+// summer time or of time zone since the start does not move it.
+struct WindowCase {
+    std::string name;
+    std::string started;  // as the started line gives it
+    LocalDateTime now;
+    bool offered;
+};
+
+class OfferedWithin : public testing_support::TemporaryFolderTest,
+                      public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(OfferedWithin, TheLastDayInUtc) {
+    const WindowCase& c = GetParam();
+    writeFile(root / "run.csv", "# program,Korvanel,1.1.0\n# format,3\n# method,2," +
+                                    methodCaption(2) + "\n# seed outputs,20,80\n# started," +
+                                    c.started + "\n" + journalColumnsLine() +
+                                    "\n1,50,50,1,41.718750000000004,36.2,47.23,0,1800\n");
+    ASSERT_FALSE(readJournalFile(root / "run.csv").isDamaged());
+    EXPECT_EQ(interruptedJournals(root, c.now, {}).size(), c.offered ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, OfferedWithin,
+    testing::Values(
+        // Started 02:40 summer time, now 02:10 winter time: half an hour later.
+        WindowCase{"half_an_hour_across_the_end_of_summer_time",
+                   "2026-10-25 02:40:00+02:00",
+                   {2026, 10, 25, 2, 10, 0, 60},
+                   true},
+        // An hour after the start, the machine now in another time zone.
+        WindowCase{"an_hour_later_in_another_zone",
+                   "2026-12-13 10:00:00+01:00",
+                   {2026, 12, 13, 5, 0, 0, -300},
+                   true},
+        WindowCase{"a_day_and_a_minute_later_in_another_zone",
+                   "2026-12-13 10:00:00+01:00",
+                   {2026, 12, 14, 5, 1, 0, -300},
+                   false},
+        WindowCase{"a_day_later_to_the_second",
+                   "2026-12-13 10:00:00+01:00",
+                   {2026, 12, 14, 10, 0, 0, 60},
+                   true},
+        WindowCase{
+            "before_the_start", "2026-12-13 10:00:00+01:00", {2026, 12, 13, 9, 59, 0, 60}, false}),
+    testing_support::CaseName());
+
+// The answers of a continued run count their time on from the run's recorded START.
+TEST_F(Offered, ContinuedAnswersTakeTheirTimeFromTheRecordedStart) {
+    const LocalDateTime started{2026, 12, 13, 14, 0, 0, 60};
+    std::int64_t steady = 5'000'000;
+    fs::path file;
+    {
+        RunSession original({[this] { return root; },
+                             [started] {
+                                 return RunStamp{started, "d", "t"};
+                             },
+                             [&steady] { return steady; }});
+        original.start(2, parametersOf);
+        for (std::int64_t wait : {2310, 4000, 1500}) {
+            steady += wait;
+            ASSERT_TRUE(original.answer(1, 2).has_value());
+        }
+        file = original.journal().path();
+    }  // gone without an end line, as in a crash
+    const Journal journal = readJournalFile(file);
+    ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+    std::vector<std::int64_t> times;
+    for (const JournalRow& row : journal.allRows())
+        times.push_back(row.elapsedMs.value_or(-1));
+    EXPECT_EQ(times, (std::vector<std::int64_t>{2310, 6310, 7810}));
+    EXPECT_EQ(journal.header.startedAt.utcOffsetMinutes, 60);
+
+    // Continued an hour after the start, by the wall clock, on a steady clock of its own.
+    const LocalDateTime hourLater{2026, 12, 13, 15, 0, 0, 60};
+    std::int64_t otherSteady = 42;
+    RunSession continued({[this] { return root / "unused"; },
+                          [hourLater] {
+                              return RunStamp{hourLater, "d", "t"};
+                          },
+                          [&otherSteady] { return otherSteady; }});
+    ASSERT_FALSE(continueRun(continued, file, journal, {started, "d", "t"}).has_value());
+    otherSteady += 700;
+    ASSERT_TRUE(continued.answer(0, 2).has_value());
+    EXPECT_EQ(readJournalFile(file).lastRow()->elapsedMs, 3'600'000 + 700);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/durable_file.h"
+#include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/readouts.h"
@@ -96,7 +98,7 @@ int integerField(const std::string& text) {
 
 // The row of `step` must hold its numbers exactly, and give its history line back.
 void expectRowOf(const CsvRecord& row, const StepResult& step) {
-    ASSERT_EQ(row.size(), 8u);
+    ASSERT_EQ(row.size(), journalColumnCount(kJournalFormat));
     EXPECT_EQ(integerField(row[0]), step.step);
     EXPECT_EQ(numberField(row[1]), step.shownOutput);
     EXPECT_EQ(numberField(row[2]), step.recordedOutput);
@@ -129,7 +131,7 @@ std::vector<StepResult> answerAll(PestRun& run, RunJournal& journal, int method,
     std::vector<StepResult> steps;
     for (char yn : answers) {
         steps.push_back(answer(run, method, yn));
-        journal.append(steps.back());
+        journal.append(steps.back(), 0);
     }
     return steps;
 }
@@ -157,7 +159,7 @@ TEST_P(JournalOfRun, HoldsEveryAnswerOfTheHistoryAfterEachOne) {
     std::string historyText;  // what the history shows: newest line first
     for (char yn : c.answers) {
         steps.push_back(answer(run, c.method, yn));
-        journal.append(steps.back());
+        journal.append(steps.back(), 0);
         historyText = steps.back().historyLine + historyText;
 
         // Read back at once: every answer so far, in order, and nothing half written.
@@ -237,7 +239,7 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
 TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstStart) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
-    journal.append(answer(run, 2, 'y'));
+    journal.append(answer(run, 2, 'y'), 0);
     EXPECT_FALSE(journal.isWriting());
     EXPECT_TRUE(journal.path().empty());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
@@ -253,15 +255,42 @@ TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
     ASSERT_TRUE(journal.isWriting());
     EXPECT_EQ(journal.path(), folder / "2026-12-13_143005.csv");
     EXPECT_EQ(fileText(journal.path()),
-              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,2\n" +
+              std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,3\n" +
                   "# method,3," + methodCaption(3) + "\n" +
                   "# seed outputs,34.75,64.75\n"
                   "# started,2026-12-13 14:30:05\n"
                   "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,"
-                  "stage\n");
+                  "stage,time_ms\n");
     const JournalFile file = readJournal(journal.path());
-    EXPECT_EQ(file.columns.size(), 8u);
+    EXPECT_EQ(file.columns.size(), 9u);
     EXPECT_TRUE(file.rows.empty());
+}
+
+// The start is written with its UTC offset, and each row with the time of its answer.
+TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
+    struct Case {
+        LocalDateTime start;
+        std::string line;
+    };
+    for (const Case& c :
+         {Case{{2026, 12, 13, 14, 30, 5, 60}, "# started,2026-12-13 14:30:05+01:00"},
+          Case{{2026, 12, 13, 14, 30, 5, -330}, "# started,2026-12-13 14:30:05-05:30"},
+          Case{{2026, 12, 13, 14, 30, 5, 0}, "# started,2026-12-13 14:30:05+00:00"},
+          Case{kStart, "# started,2026-12-13 14:30:05"}}) {
+        const fs::path folder = root / std::to_string(c.start.utcOffsetMinutes.value_or(9999));
+        RunJournal journal;
+        journal.begin(folder, journalHeader(2, {20, 80}, c.start));
+        PestRun run = startedRun({20, 80});
+        journal.append(answer(run, 2, 'y'), 2310);
+        journal.append(answer(run, 2, 'n'), 61'000'123);
+        const std::string text = fileText(journal.path());
+        EXPECT_NE(text.find(c.line + "\n"), std::string::npos) << text;
+        const JournalFile file = readJournal(journal.path());
+        ASSERT_EQ(file.rows.size(), 2u);
+        EXPECT_EQ(file.columns.back(), "time_ms");
+        EXPECT_EQ(file.rows[0].back(), "2310");
+        EXPECT_EQ(file.rows[1].back(), "61000123");
+    }
 }
 
 struct StemCase {
@@ -306,8 +335,8 @@ TEST_F(JournalTest, RunsStartedInTheSameSecondGetFilesOfTheirOwn) {
 
     const StepResult a = answer(run, 2, 'n');
     const StepResult b = answer(run, 2, 'y');
-    first.append(a);
-    second.append(b);
+    first.append(a, 0);
+    second.append(b, 0);
     ASSERT_EQ(readJournal(first.path()).rows.size(), 1u);
     ASSERT_EQ(readJournal(second.path()).rows.size(), 1u);
     expectRowOf(readJournal(first.path()).rows[0], a);
@@ -353,18 +382,22 @@ TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     EXPECT_NE(message->find(folder.string()), std::string::npos) << *message;
     EXPECT_NE(message->find(c.reason), std::string::npos) << *message;
 
-    // The answers go on; the journal writes nothing and says nothing more this run.
+    // The answers go on and are kept; the journal says nothing more this run.
     for (char yn : std::string("nynyy")) {
         const StepResult step = answer(run, 2, yn);
-        journal.append(step);
+        journal.append(step, 0);
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 5);
+    EXPECT_EQ(journal.answersBehind(), 5u);
     EXPECT_EQ(fileText(root / c.fileAt), "not a folder\n");
 
-    // The next run into the same folder fails again and says so again, once.
+    // The next run into the same folder fails again and says so again, once, after a word on
+    // the answers the previous run's journal lacks.
     journal.begin(folder, journalHeader(2, {20, 80}, kStart));
-    EXPECT_TRUE(journal.takeFailureMessage().has_value());
+    const auto again = journal.takeFailureMessage();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->find("missing its last 5 answers"), std::string::npos) << *again;
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
 
     // A run into a folder that works is journalled and brings no message.
@@ -382,19 +415,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedFolderCase{"folder_is_a_file", "runs", "runs", "Not a directory"}),
     testing_support::CaseName());
 
-TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
+TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
-    const std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "ny");
     const fs::path file = journal.path();
     const std::string before = fileText(file);
     {
         // Room for a few bytes more, not for a whole row: the row is cut short mid-write.
         FileSizeLimit limit(before.size() + 5);
-        journal.append(answer(run, 2, 'n'));
+        for (char yn : std::string("nyy")) {
+            steps.push_back(answer(run, 2, yn));
+            journal.append(steps.back(), 0);
+        }
     }
-    EXPECT_FALSE(journal.isWriting());
+    EXPECT_TRUE(journal.isBehind());
+    EXPECT_EQ(journal.answersBehind(), 3u);
     ASSERT_TRUE(journal.failure().has_value());
     EXPECT_EQ(journal.failure()->path, file);
     EXPECT_EQ(journal.failure()->reason, std::system_category().message(EFBIG));
@@ -402,20 +439,73 @@ TEST_F(JournalTest, AWriteThatFailsMidRunLeavesTheCompleteRowsAndOneMessage) {
     const auto message = journal.takeFailureMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find(file.string()), std::string::npos) << *message;
+    EXPECT_NE(message->find("writes them as soon as"), std::string::npos) << *message;
+    EXPECT_FALSE(journal.takeFailureMessage().has_value()) << "once while it is behind";
+    const auto missing = journal.missingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("3 answers"), std::string::npos) << *missing;
+    EXPECT_NE(missing->find(file.string()), std::string::npos) << *missing;
 
-    // The run goes on; the journal stays as it was and says nothing more.
-    journal.append(answer(run, 2, 'y'));
+    // Writing works again: the next answer brings the three waiting ones with it, in order.
+    steps.push_back(answer(run, 2, 'n'));
+    journal.append(steps.back(), 0);
+    EXPECT_FALSE(journal.isBehind());
+    EXPECT_FALSE(journal.missingMessage().has_value());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
-    EXPECT_EQ(fileText(file), before);
-    EXPECT_EQ(run.stepnum, 4);
     const JournalFile read = readJournal(file);
-    ASSERT_EQ(read.rows.size(), 2u);
-    expectRowOf(read.rows[1], steps[1]);
+    ASSERT_EQ(read.rows.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        expectRowOf(read.rows[i], steps[i]);
+    EXPECT_FALSE(readJournalFile(file).isDamaged());
 }
 
-// A full disk at START: no journal is left without its header, the operator is told once, and
-// the run goes on.
-TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
+// Reset and Quit write what waits, with their end lines, as soon as they can; a journal still
+// behind at Quit says how many answers it lacks.
+TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    answerAll(run, journal, 2, "ny");
+    const fs::path file = journal.path();
+    const std::size_t size = fileText(file).size();
+    {
+        FileSizeLimit limit(size);
+        answerAll(run, journal, 2, "yy");
+    }
+    journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
+    EXPECT_FALSE(journal.isBehind());
+    Journal read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 4u);
+    EXPECT_TRUE(read.ended());
+
+    // After Reset: answers, then a Quit while nothing can be written.
+    run.resetvariables();
+    answerAll(run, journal, 2, "n");
+    {
+        FileSizeLimit limit(fileText(file).size());
+        answerAll(run, journal, 2, "yn");
+        journal.end({2026, 12, 13, 14, 50, 0}, JournalEndReason::quit);
+    }
+    EXPECT_TRUE(journal.isBehind());
+    const auto missing = journal.missingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("missing its last 2 answers"), std::string::npos) << *missing;
+    read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 5u);
+    EXPECT_FALSE(read.ended());
+
+    // Had the program gone on, the next START, with room again, writes what waited first.
+    journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 55, 0}));
+    read = readJournalFile(file);
+    EXPECT_EQ(read.answerCount(), 7u);
+    EXPECT_TRUE(read.ended());
+    EXPECT_FALSE(read.isDamaged());
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+}
+
+// A full disk at START: no journal is left without its header, the operator is told once, the
+// run goes on, and the journal is written whole once there is room again.
+TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileUntilThereIsRoom) {
     const fs::path disk = root / "disk";
     fs::create_directory(disk);
     const testing_support::SmallDisk small(disk, 64 * 1024);
@@ -427,8 +517,7 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(disk / "runs", journalHeader(2, {20, 80}, kStart));
-    for (char yn : std::string("nyny"))
-        journal.append(answer(run, 2, yn));
+    std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
     ASSERT_TRUE(filled);
 
     EXPECT_TRUE(fs::is_empty(disk / "runs")) << "no journal without its header";
@@ -440,6 +529,17 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileAndOneMessage) {
     EXPECT_TRUE(journal.takeFailureMessage().has_value());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
     EXPECT_EQ(run.stepnum, 4);
+    EXPECT_EQ(journal.answersBehind(), 4u);
+
+    fs::remove(disk / "filler");
+    steps.push_back(answer(run, 2, 'y'));
+    journal.append(steps.back(), 0);
+    EXPECT_FALSE(journal.isBehind());
+    EXPECT_EQ(journal.path(), disk / "runs" / "2026-12-13_143005.csv");
+    const JournalFile read = readJournal(journal.path());
+    ASSERT_EQ(read.rows.size(), 5u);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        expectRowOf(read.rows[i], steps[i]);
 }
 
 // With no folder for the journals at all the run goes on without one, and says so once.
@@ -454,7 +554,7 @@ TEST_F(JournalTest, NoDataFolderIsToldOncePerRunAndTheRunGoesOn) {
     EXPECT_NE(message->find(kNoDataFolderReason), std::string::npos) << *message;
     EXPECT_EQ(message->find("Path:"), std::string::npos) << "no path to name: " << *message;
     for (char yn : std::string("nyny")) {
-        journal.append(answer(run, 2, yn));
+        journal.append(answer(run, 2, yn), 0);
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 4);
@@ -498,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"relative_home", nullptr, "op", ""}),
     testing_support::CaseName());
 
-TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
+TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMadeAndNoLock) {
     const std::string answers = "nynyynny";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -519,19 +619,73 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMade) {
     char done = 0;
     ASSERT_EQ(::read(ready[0], &done, 1), 1);
     ::close(ready[0]);
+    const fs::path journal = root / "2026-12-13_143005.csv";
+    const bool lockedWhileAlive = isLockedByAWriter(journal);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_EQ(done, 'y');
+    // The run's lock held while the process lived, and went with it.
+    EXPECT_TRUE(lockedWhileAlive);
+    EXPECT_FALSE(isLockedByAWriter(journal));
 
     PestRun again = startedRun({20, 80});
-    const JournalFile file = readJournal(root / "2026-12-13_143005.csv");
+    const JournalFile file = readJournal(journal);
     ASSERT_EQ(file.rows.size(), answers.size());
     for (std::size_t i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         expectRowOf(file.rows[i], answer(again, 2, answers[i]));
     }
+}
+
+// --- The lock: a journal being written is locked, from its START to its end line ---
+
+TEST_F(JournalTest, TheLockIsHeldWhileTheRunIsUnderWayAndAfterResetWhileAnswered) {
+    PestRun run = startedRun({20, 80});
+    RunJournal journal;
+    journal.begin(root, journalHeader(2, {20, 80}, kStart));
+    const fs::path file = journal.path();
+    EXPECT_TRUE(isLockedByAWriter(file)) << "from START";
+    answerAll(run, journal, 2, "ny");
+    EXPECT_TRUE(isLockedByAWriter(file));
+    journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
+    EXPECT_FALSE(isLockedByAWriter(file)) << "released with the end line";
+    answerAll(run, journal, 2, "y");
+    EXPECT_TRUE(isLockedByAWriter(file)) << "an answer after Reset goes on in it";
+    journal.end({2026, 12, 13, 14, 50, 0}, JournalEndReason::quit);
+    EXPECT_FALSE(isLockedByAWriter(file)) << "released at Quit";
+
+    // The next START releases the previous file and locks its own.
+    journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 50, 0}));
+    EXPECT_FALSE(isLockedByAWriter(file));
+    EXPECT_TRUE(isLockedByAWriter(journal.path()));
+
+    // Nobody else writes a locked journal: resuming it is refused.
+    RunJournal other;
+    other.resume(journal.path());
+    EXPECT_FALSE(other.isWriting());
+    ASSERT_TRUE(other.failure().has_value());
+    EXPECT_EQ(other.failure()->reason, kJournalInUseReason);
+    EXPECT_TRUE(isLockedByAWriter(journal.path()));
+}
+
+TEST_F(JournalTest, ResumingAJournalLocksItUntilItsEnd) {
+    PestRun run = startedRun({20, 80});
+    fs::path file;
+    {
+        RunJournal first;
+        first.begin(root, journalHeader(2, {20, 80}, kStart));
+        answerAll(run, first, 2, "ny");
+        file = first.path();
+    }  // closed without an end line, as by a crash
+    EXPECT_FALSE(isLockedByAWriter(file));
+    RunJournal resumed;
+    resumed.resume(file);
+    EXPECT_TRUE(resumed.isWriting());
+    EXPECT_TRUE(isLockedByAWriter(file));
+    resumed.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::quit);
+    EXPECT_FALSE(isLockedByAWriter(file));
 }
 
 // --- Text: the decimal point and the quoting ---
@@ -552,7 +706,8 @@ void expectDecimalPoints(const fs::path& folder) {
     ASSERT_EQ(file.rows.size(), 6u);
     EXPECT_EQ(file.rows[0][1], "49.75");
     for (const CsvRecord& row : file.rows) {
-        ASSERT_EQ(row.size(), 8u) << "a decimal comma would split a number in two";
+        ASSERT_EQ(row.size(), journalColumnCount(kJournalFormat))
+            << "a decimal comma would split a number in two";
         for (const std::string& field : row)
             numberField(field);
     }
@@ -628,7 +783,7 @@ TEST_F(JournalTest, ACaptionWithCommasAndQuotesStaysOneField) {
     ASSERT_EQ(file.comments.size(), kCommentLines);
     EXPECT_EQ(file.comments[kMethodComment],
               (CsvRecord{"# method", "2", "Range 20%, 80% (\"wide\")"}));
-    EXPECT_EQ(file.columns.size(), 8u);
+    EXPECT_EQ(file.columns.size(), journalColumnCount(kJournalFormat));
 }
 
 TEST(JournalHeader, TakesTheMethodsWording) {
@@ -666,7 +821,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     const std::string expected =
         std::string("# program,Korvanel,") + KORVANEL_VERSION +
         "\n"
-        "# format,2\n"
+        "# format,3\n"
         "# method,2," +
         methodCaption(2) +
         "\n"
@@ -682,7 +837,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
         "# operator,Zoë Ångström\n"
         "# notes,\"first line\\nsecond line\\r\\nthird, with a \\\\n that is no "
         "break\\rlast\"\n" +
-        kJournalColumns + "\n";
+        journalColumnsLine() + "\n";
     EXPECT_EQ(text, expected);
 
     // A reader that skips lines beginning with "#" sees the columns first, whatever a detail
@@ -691,7 +846,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     ASSERT_EQ(lines.size(), 15u);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_TRUE(lines[i].starts_with("# ")) << lines[i];
-    EXPECT_EQ(lines.back(), kJournalColumns);
+    EXPECT_EQ(lines.back(), journalColumnsLine());
 }
 
 TEST_F(JournalTest, OnlyTheDetailsThatAreSetAreWritten) {
@@ -812,7 +967,7 @@ TEST_F(JournalTest, ResetWritesOneEndLineAndLaterAnswersFollowIt) {
     ASSERT_EQ(lines.size(), kCommentLines + 1 + 4 + 1 + 2 + 1);
     EXPECT_EQ(lines[kCommentLines + 5], "# ended,2026-12-13 14:41:52,reset");
     EXPECT_EQ(lines.back(), "# ended,2026-12-13 14:50:00,start");
-    EXPECT_EQ(lastLine(fileText(journal.path())), kJournalColumns);
+    EXPECT_EQ(lastLine(fileText(journal.path())), journalColumnsLine());
 }
 
 TEST_F(JournalTest, QuitEndsTheRunOnceAndAStartAfterResetAddsNothing) {
@@ -873,7 +1028,7 @@ TEST_F(JournalTest, ResumedJournalGoesOnAfterItsLastWholeLine) {
     EXPECT_EQ(resumed.path(), file);
     EXPECT_EQ(fileText(file), whole);
     steps.push_back(answer(run, 2, 'y'));
-    resumed.append(steps.back());
+    resumed.append(steps.back(), 0);
     const JournalFile read = readJournal(file);
     ASSERT_EQ(read.rows.size(), 4u);
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
 
@@ -121,7 +122,7 @@ JournalFile journalOf(const std::string& file, const std::string& subject,
         time + "\n";
     if (!subject.empty()) text += "# subject," + csvField(escapeHeaderValue(subject)) + "\n";
     if (!session.empty()) text += "# session," + csvField(escapeHeaderValue(session)) + "\n";
-    text += std::string(kJournalColumns) + "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+    text += journalColumnsLine(2) + "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
     return {file, parseJournal(text)};
 }
 
@@ -132,6 +133,25 @@ std::vector<std::string> runFiles(const BidsExport& exported) {
             names.push_back(file.path.string());
     }
     return names;
+}
+
+// A format-3 journal gives each pulse the time of its answer.
+TEST(BidsExport, APulseOfAFormat3JournalHasItsTime) {
+    const std::string text = "# program,Korvanel,1.1.0\n# format,3\n# method,2," +
+                             methodCaption(2) +
+                             "\n# seed outputs,20,80\n# started,2026-11-02 09:30:00+01:00\n"
+                             "# subject,S014\n" +
+                             journalColumnsLine() +
+                             "\n1,45,45,1,32.5,22.979125,39.93379,0,2310\n"
+                             "2,32.5,33,0,38.81,32.06552058,43.44306018,0,7045\n";
+    const auto files = filesOf(bidsExport({{"S014.csv", parseJournal(text)}}, "1.1.0"));
+    const std::string& table = files.at("sub-S014/beh/sub-S014_task-motorthreshold_beh.tsv");
+    EXPECT_TRUE(table.starts_with(
+        "pulse\tstep\toutput_shown\toutput_recorded\tresponse\testimate\tlower_bound\t"
+        "upper_bound\tstage\ttime_ms\n"))
+        << table;
+    EXPECT_NE(table.find("\t0\t2310\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t0\t7045\n"), std::string::npos) << table;
 }
 
 TEST(BidsExport, IdentifiersThatMeetInOneLabelAreToldApart) {

@@ -44,7 +44,7 @@ std::vector<double> writeRun(const fs::path& folder, std::atomic<bool>& done) {
             run.resetvariables();
         }
         const auto step = run.record((answer * 7) % 3 == 0 ? 1 : 0, 2);
-        journal.append(*step);
+        journal.append(*step, 0);
         estimates.push_back(step->estimate);
     }
     journal.end(kStart, JournalEndReason::quit);

@@ -315,7 +315,7 @@ void RunBrowserTest::theListFollowsRunsThatWriteTheirJournals() {
     QTRY_COMPARE(cell(*browser, 0, RunListModel::Started), QStringLiteral("2027-01-05 10:00:00"));
     PestRun run;
     run.start(20, 80, kRunSpread);
-    journal.append(*run.record(1, 2));
+    journal.append(*run.record(1, 2), 0);
     QTRY_COMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("1"));
 
     fs::remove(runs / "a.csv");

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "run/pest_run.h"
+#include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/temporary_folder.h"
 
@@ -134,6 +136,31 @@ TEST_F(ListingFolder, FilesThatCannotBeReadAreListedWithoutWaitingForThem) {
         EXPECT_TRUE(locked->isRun());
     else
         EXPECT_EQ(locked->problem, "Permission denied");
+}
+
+// A run under way (its journal locked by the Korvanel writing it) is in progress, never
+// interrupted; once its writer is gone without an end line, it is interrupted.
+TEST_F(ListingFolder, ARunBeingWrittenIsInProgress) {
+    PestRun run;
+    run.resetvariables();
+    run.start(20, 80, kRunSpread);
+    fs::path file;
+    {
+        RunJournal journal;
+        journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
+        journal.append(*run.record(1, 2), 1200);
+        file = journal.path();
+        const RunEntry entry = readRunEntry(file);
+        EXPECT_EQ(entry.end, RunEnd::inProgress);
+        EXPECT_EQ(statusText(entry), "in progress");
+        EXPECT_EQ(listRuns(root).entries.at(0).end, RunEnd::inProgress);
+
+        journal.end({2026, 12, 13, 14, 31, 0}, JournalEndReason::reset);
+        EXPECT_EQ(readRunEntry(file).end, RunEnd::ended);
+        journal.append(*run.record(0, 2), 1900);  // an answer after Reset: under way again
+        EXPECT_EQ(readRunEntry(file).end, RunEnd::inProgress);
+    }
+    EXPECT_EQ(readRunEntry(file).end, RunEnd::interrupted);
 }
 
 TEST_F(ListingFolder, AMissingFolderHoldsNoRuns) {

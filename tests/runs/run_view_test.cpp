@@ -28,7 +28,7 @@ Journal journalOfRun(const fs::path& folder, const std::string& answers, PestRun
     journal.begin(folder, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
     for (char a : answers) {
         steps.push_back(*run.record(a == 'y' ? 1 : 0, 2));
-        journal.append(steps.back());
+        journal.append(steps.back(), 0);
     }
     return readJournalFile(journal.path());
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/case_name.h"
 
@@ -56,6 +58,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ticks,
                                          TicksCase{"wide", 3, 97, 4, {0, 100, 50}},
                                          TicksCase{"one_value", 50, 50, 4, {49, 51, 0.5}}),
                          testing_support::CaseName());
+
+// Whatever the values, an axis has a bounded number of ticks: a step too small to move a
+// huge value, or values that are not finite, give one tick instead of a loop without end.
+TEST(TickValues, AreBoundedWhateverTheValues) {
+    EXPECT_EQ(tickValues(axisTicks(35.4, 55.5, 5)), (std::vector<double>{35, 40, 45, 50, 55, 60}));
+    EXPECT_EQ(tickValues(axisTicks(1e16, 1e16, 5)).size(), 1u);
+    EXPECT_EQ(tickValues({0, 1e6, 1e-3}).size(), static_cast<std::size_t>(kMaxTicks));
+    EXPECT_EQ(tickValues({0, 10, 0}).size(), 1u);
+    EXPECT_EQ(tickValues({0, std::nan(""), 1}).size(), 1u);
+    EXPECT_EQ(tickValues({10, 0, 1}).size(), 1u);
+}
 
 }  // namespace
 }  // namespace korvanel

@@ -1,0 +1,57 @@
+#include "run/journal_columns.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "format/number_text.h"
+
+namespace korvanel {
+
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs) {
+    return {.line = 0,
+            .step = step.step,
+            .shownOutput = step.shownOutput,
+            .recordedOutput = step.recordedOutput,
+            .response = step.response,
+            .estimate = step.estimate,
+            .interval = step.interval,
+            .stage = step.cue.stage,
+            .elapsedMs = elapsedMs};
+}
+
+std::size_t journalColumnCount(int format) {
+    std::size_t count = 0;
+    for (const JournalColumn& column : kJournalRowColumns) {
+        if (column.sinceFormat <= format) ++count;
+    }
+    return count;
+}
+
+std::string journalColumnsLine(int format) {
+    std::string line;
+    for (const JournalColumn& column : kJournalRowColumns) {
+        if (column.sinceFormat > format) continue;
+        if (!line.empty()) line += ',';
+        line += column.name;
+    }
+    return line;
+}
+
+std::string journalValueText(const JournalColumn& column, double value) {
+    if (column.kind == JournalColumnKind::number) return numberText(value);
+    char buffer[32];
+    const auto whole = static_cast<long long>(std::llround(value));
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, whole);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+std::string journalRowText(const JournalRow& row) {
+    std::string line;
+    for (const JournalColumn& column : kJournalRowColumns) {
+        if (!line.empty()) line += ',';
+        line += journalValueText(column, column.get(row).value_or(0));
+    }
+    return line + "\n";
+}
+
+}  // namespace korvanel

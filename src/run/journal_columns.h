@@ -1,0 +1,187 @@
+#pragma once
+
+// The columns of a journal row, in one table. The journal's writer, its reader (with the range
+// every value must lie in), the continuation of an interrupted run (which columns it compares
+// with the rebuilt run), the run view and the BIDS export's per-pulse table and its column
+// descriptions all walk kJournalRowColumns, so a column is one row here and cannot drift
+// between them.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/guide_tables.h"
+#include "run/pest_run.h"
+
+namespace korvanel {
+
+// One answer as its journal row holds it.
+struct JournalRow {
+    int line = 0;  // where it stands in the file, from 1; 0 for a row not read from a file
+    int step = 0;  // 1..51, from 1 again after each Reset
+    double shownOutput = 0;
+    double recordedOutput = 0;
+    int response = 0;  // 1 success (MEP), 0 failure
+    double estimate = 0;
+    Interval interval;  // lower_bound, upper_bound
+    int stage = 0;      // the highest progress stage reached, 0..3
+    // Milliseconds from the run's START to this answer (format 3 on; older rows have none).
+    std::optional<std::int64_t> elapsedMs;
+};
+
+// The row of an answer given `elapsedMs` after its run's START.
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs);
+
+enum class JournalColumnKind {
+    whole,   // digits only: "45"
+    number,  // the shortest text that reads back as the same double: "41.718750000000004"
+};
+
+// A value a column may hold, with what it means (the export names each).
+struct JournalColumnLevel {
+    const char* value;
+    const char* meaning;
+};
+
+struct JournalColumn {
+    const char* name;
+    int sinceFormat;  // the first journal format whose rows have this column
+    JournalColumnKind kind;
+    // Every value a run can produce lies from `lowest` to `highest`; the reader refuses others.
+    double lowest;
+    double highest;
+    // The column's value in a row; nothing when the row has none (a column newer than the file).
+    std::optional<double> (*get)(const JournalRow&);
+    void (*set)(JournalRow&, double);
+    // Continuing a run compares this column of every rebuilt answer with the recorded one and
+    // names it so ("the estimate"); nullptr for a column that is not compared.
+    const char* comparedAs;
+    // For the export: what the column holds, its units (nullptr: none) and its levels.
+    const char* description;
+    const char* units;
+    std::span<const JournalColumnLevel> levels;
+};
+
+inline constexpr const char* kUnitsOfOutput = "%MSO";  // percent of the stimulator's maximum
+
+// Confidence bounds lie within these, whatever the method, step and estimate (0..101): the
+// guide tables stretch an estimate by at most this much either way.
+inline constexpr double kLowestBound = -101;
+inline constexpr double kHighestBound = 202;
+// A run's answers come at most this long after its START (about 31 years).
+inline constexpr double kLatestAnswerMs = 1e12;
+
+inline constexpr std::array<JournalColumnLevel, 2> kResponseLevels{
+    {{"0", "no response"}, {"1", "response"}}};
+inline constexpr std::array<JournalColumnLevel, 4> kStageLevels{
+    {{"0", "none"}, {"1", "red"}, {"2", "yellow"}, {"3", "green"}}};
+
+inline constexpr int kJournalFormat = 3;
+
+// The columns of a row, in file order.
+inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
+    {"step",
+     1,
+     JournalColumnKind::whole,
+     1,
+     PestRun::kMaxSteps,
+     [](const JournalRow& r) -> std::optional<double> { return r.step; },
+     [](JournalRow& r, double v) { r.step = static_cast<int>(v); },
+     "the step",
+     "The step of the threshold search, from 1 again after each Reset.",
+     nullptr,
+     {}},
+    {"output_shown",
+     1,
+     JournalColumnKind::number,
+     0,
+     101,
+     [](const JournalRow& r) -> std::optional<double> { return r.shownOutput; },
+     [](JournalRow& r, double v) { r.shownOutput = v; },
+     "the output shown",
+     "The output on display for this pulse, unrounded.",
+     kUnitsOfOutput,
+     {}},
+    {"output_recorded",
+     1,
+     JournalColumnKind::number,
+     0,
+     101,
+     [](const JournalRow& r) -> std::optional<double> { return r.recordedOutput; },
+     [](JournalRow& r, double v) { r.recordedOutput = v; },
+     "the output recorded",
+     "The output as the search recorded it, a whole number.",
+     kUnitsOfOutput,
+     {}},
+    {"response", 1, JournalColumnKind::whole, 0, 1,
+     [](const JournalRow& r) -> std::optional<double> { return r.response; },
+     [](JournalRow& r, double v) { r.response = static_cast<int>(v); }, nullptr,
+     "Whether the pulse evoked a response meeting the criterion.", nullptr, kResponseLevels},
+    {"estimate",
+     1,
+     JournalColumnKind::number,
+     0,
+     101,
+     [](const JournalRow& r) -> std::optional<double> { return r.estimate; },
+     [](JournalRow& r, double v) { r.estimate = v; },
+     "the estimate",
+     "The threshold estimate after this pulse, also the next output to try.",
+     kUnitsOfOutput,
+     {}},
+    {"lower_bound",
+     1,
+     JournalColumnKind::number,
+     kLowestBound,
+     kHighestBound,
+     [](const JournalRow& r) -> std::optional<double> { return r.interval.lower; },
+     [](JournalRow& r, double v) { r.interval.lower = v; },
+     "the lower bound",
+     "The lower bound of the estimate's confidence interval.",
+     kUnitsOfOutput,
+     {}},
+    {"upper_bound",
+     1,
+     JournalColumnKind::number,
+     kLowestBound,
+     kHighestBound,
+     [](const JournalRow& r) -> std::optional<double> { return r.interval.upper; },
+     [](JournalRow& r, double v) { r.interval.upper = v; },
+     "the upper bound",
+     "The upper bound of the estimate's confidence interval.",
+     kUnitsOfOutput,
+     {}},
+    {"stage", 1, JournalColumnKind::whole, 0, 3,
+     [](const JournalRow& r) -> std::optional<double> { return r.stage; },
+     [](JournalRow& r, double v) { r.stage = static_cast<int>(v); }, "the stage",
+     "The progress stage the run had reached after this pulse.", nullptr, kStageLevels},
+    {"time_ms",
+     3,
+     JournalColumnKind::whole,
+     0,
+     kLatestAnswerMs,
+     [](const JournalRow& r) -> std::optional<double> {
+         if (!r.elapsedMs) return std::nullopt;
+         return static_cast<double>(*r.elapsedMs);
+     },
+     [](JournalRow& r, double v) { r.elapsedMs = static_cast<std::int64_t>(v); },
+     nullptr,
+     "When the answer to this pulse was given, in milliseconds after the run was started.",
+     "ms",
+     {}},
+}};
+
+// How many columns the rows of a journal of `format` have (the columns since that format).
+std::size_t journalColumnCount(int format);
+
+// The column names line of a journal of `format`: "step,output_shown,...".
+std::string journalColumnsLine(int format = kJournalFormat);
+
+// One value as the journal writes it in `column`.
+std::string journalValueText(const JournalColumn& column, double value);
+
+// The row as a line of a journal of the current format, with its line feed.
+std::string journalRowText(const JournalRow& row);
+
+}  // namespace korvanel
