@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -110,9 +111,13 @@ public:
     // The journal's message for the operator, once per run (see RunJournal).
     std::optional<std::string> takeJournalFailureMessage() { return journal_.takeFailureMessage(); }
 
-    // The report of this run as "Print/Save" builds it, with the method selected now and the
-    // field above the history.
-    ReportInputs reportInputs(int method, std::string editField5) const;
+    // The report of this run as "Print/Save" builds it, with the method selected now, the
+    // field above the history and the percentages of the three guide rows chosen now.
+    ReportInputs reportInputs(int method, std::string editField5,
+                              const std::array<int, 3>& guidePercentages = {80, 100, 120}) const;
+    // The step at which this run had stopped when it was continued from its journal; nothing
+    // for a run started by START.
+    std::optional<int> continuedAfterStep() const { return continuedAfterStep_; }
 
     const PestRun& run() const { return run_; }
     // What the current (or last) run started from.
@@ -140,6 +145,7 @@ private:
     RunParameters parameters_;
     RunDetails runDetails_;
     std::string history_;
+    std::optional<int> continuedAfterStep_;
 };
 
 }  // namespace korvanel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <set>
 #include <system_error>
 #include <tuple>
 
@@ -75,7 +76,16 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
 }
 
 RunEntry readRunEntry(const fs::path& file) {
-    return summarizeJournal(file, readJournalFile(file), lastChange(file));
+    RunEntry entry = summarizeJournal(file, readJournalFile(file), lastChange(file));
+    readEntryMarks(entry);
+    return entry;
+}
+
+void readEntryMarks(RunEntry& entry) {
+    if (!entry.isRun()) return;
+    MarksReading reading = readMarks(entry.file);
+    entry.marks = std::move(reading.marks);
+    entry.marksProblem = std::move(reading.problem);
 }
 
 RunListing listRuns(const fs::path& folder) {
@@ -86,12 +96,18 @@ RunListing listRuns(const fs::path& folder) {
         if (error != std::errc::no_such_file_or_directory) listing.folderProblem = error.message();
         return listing;
     }
+    // Marks files are few: only the journals that have one are looked at twice.
+    std::set<fs::path> marked;
     for (; item != fs::directory_iterator(); item.increment(error)) {
         const fs::path& file = item->path();
+        if (file.extension() == kMarksExtension) marked.insert(file);
         if (file.extension() != kJournalExtension) continue;
-        listing.entries.push_back(readRunEntry(file));
+        listing.entries.push_back(summarizeJournal(file, readJournalFile(file), lastChange(file)));
     }
     if (error) listing.folderProblem = error.message();
+    for (RunEntry& entry : listing.entries) {
+        if (marked.contains(marksFileOf(entry.file))) readEntryMarks(entry);
+    }
     sortNewestFirst(listing.entries);
     return listing;
 }
@@ -118,7 +134,7 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
 
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
     const std::string file = entry.file.filename().string();
-    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), file};
+    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), "", file};
     const RunDetails& details = entry.header.details;
     return {journalTimeText(entry.header.startedAt),
             details.subject,
@@ -129,6 +145,8 @@ std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& ent
             estimateText(entry),
             intervalText(entry),
             statusText(entry),
+            entry.marksProblem.empty() ? marksSummaryText(entry.marks)
+                                       : "marks cannot be read: " + entry.marksProblem,
             file};
 }
 
