@@ -22,10 +22,10 @@ namespace korvanel {
 namespace {
 
 enum class Kind {
-    text,        // one line of free text
-    choice,      // one of the usual choices, or any typed text
-    hemisphere,  // left, right or not given
-    notes,       // several lines
+    text,    // one line of free text
+    choice,  // one of the usual choices, or any typed text
+    oneOf,   // one of a few choices (left or right, rest or active), or not given
+    notes,   // several lines
 };
 
 // How the dialog shows each detail: the letter of its access key, the kind of control and,
@@ -41,7 +41,8 @@ constexpr DetailControl kControls[] = {
     {"subject", 'S', Kind::text},
     {"session", 'e', Kind::text},
     {"muscle", 'm', Kind::choice, kMuscleChoices},
-    {"hemisphere", 'H', Kind::hemisphere, kHemisphereChoices},
+    {"muscle_state", 'u', Kind::oneOf, kMuscleStateChoices},
+    {"hemisphere", 'H', Kind::oneOf, kHemisphereChoices},
     {"criterion", 'r', Kind::choice, kCriterionChoices},
     {"stimulator", 't', Kind::text},
     {"coil", 'i', Kind::text},
@@ -78,12 +79,12 @@ QComboBox* choiceBox(std::span<const char* const> choices, const std::string& va
     return box;
 }
 
-QComboBox* hemisphereBox(std::span<const char* const> sides, const std::string& value,
-                         QWidget* parent) {
+QComboBox* oneOfBox(std::span<const char* const> choices, const std::string& value,
+                    QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->addItem(QString::fromLatin1(kNotGiven), QString());
-    for (const char* side : sides)
-        box->addItem(QString::fromUtf8(side), QString::fromUtf8(side));
+    for (const char* choice : choices)
+        box->addItem(QString::fromUtf8(choice), QString::fromUtf8(choice));
     // A value written by hand into the settings file is kept, not lost.
     if (box->findData(qText(value)) < 0) box->addItem(qText(value), qText(value));
     box->setCurrentIndex(box->findData(qText(value)));
@@ -178,8 +179,8 @@ QWidget* DetailsDialog::buildField(const DetailField& detail, const std::string&
         auto* line = new QLineEdit(qText(value), this);
         line->setReadOnly(readOnly_);
         control = line;
-    } else if (shown.kind == Kind::hemisphere) {
-        control = hemisphereBox(shown.choices, value, this);
+    } else if (shown.kind == Kind::oneOf) {
+        control = oneOfBox(shown.choices, value, this);
     } else {
         control = choiceBox(shown.choices, value, this);
     }
@@ -212,6 +213,10 @@ void DetailsDialog::describe() {
             {"muscleLabel", nullptr, "Names the target muscle field"},
             {"muscle", nullptr,
              "The muscle whose responses are judged: FDI, APB, ADM, biceps, or any other typed"},
+            {"muscle_stateLabel", nullptr, "Names the muscle state field"},
+            {"muscle_state", nullptr,
+             "Whether the target muscle was at rest or pre-activated while the threshold was "
+             "sought: rest, active or not given"},
             {"hemisphereLabel", nullptr, "Names the hemisphere field"},
             {"hemisphere", nullptr, "The hemisphere stimulated: left, right or not given"},
             {"criterionLabel", nullptr, "Names the criterion field"},

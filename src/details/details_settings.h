@@ -3,12 +3,14 @@
 // The subject and session details are remembered across runs and restarts in Korvanel's own
 // settings file, apart from PREFS (whose thirteen fields stay as they are): an INI file read
 // and written with QSettings, ~/.config/korvanel/korvanel.conf on Linux, one key per detail
-// under [details], named as in the journal ("subject", "muscle", ...).
+// under [details], named as in the journal ("subject", "muscle", ...), and beside them the day
+// the operator last confirmed them ("confirmed", "2026-12-13").
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "run/details_confirmation.h"
 #include "run/run_details.h"
 
 namespace korvanel {
@@ -23,5 +25,14 @@ RunDetails readRunDetails(const std::filesystem::path& file);
 // saved; otherwise the message for the operator, naming the file.
 std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
                                            const RunDetails& details);
+
+// The day the details were last entered or confirmed; nothing when the file does not say (or
+// says something that is no day).
+std::optional<CalendarDay> readDetailsConfirmed(const std::filesystem::path& file);
+
+// Remembers `day` as the day the details were last confirmed. Nothing when it is saved;
+// otherwise the message for the operator, naming the file.
+std::optional<std::string> writeDetailsConfirmed(const std::filesystem::path& file,
+                                                 const CalendarDay& day);
 
 }  // namespace korvanel

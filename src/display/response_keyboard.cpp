@@ -3,7 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "run/key_event_code.h"
 #include "run/run_session.h"
@@ -13,6 +18,17 @@ namespace {
 
 bool isReturn(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// A text field the operator can type into: its keys are typing, never answers.
+bool isTypingField(const QObject* receiver) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(receiver))
+        return line->isEnabled() && !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(receiver))
+        return text->isEnabled() && !text->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(receiver))
+        return rich->isEnabled() && !rich->isReadOnly();
+    return false;
 }
 
 }  // namespace
@@ -35,11 +51,46 @@ bool ResponseKeyboard::isForWindow(QObject* receiver) const {
     return static_cast<QWidget*>(receiver)->window() == window_;
 }
 
+void ResponseKeyboard::addCompanion(QWidget* companion) {
+    companions_.removeAll(nullptr);
+    if (!companions_.contains(companion)) companions_.append(companion);
+}
+
+bool ResponseKeyboard::isForCompanion(QObject* receiver) const {
+    if (!receiver->isWidgetType()) return false;
+    const QWidget* window = static_cast<QWidget*>(receiver)->window();
+    return std::any_of(companions_.begin(), companions_.end(),
+                       [window](const QPointer<QWidget>& c) { return c && c == window; });
+}
+
+bool ResponseKeyboard::answersInCompanion(QObject* receiver, const QKeyEvent& event) const {
+    if (!session_.isUnderWay() || QApplication::activeModalWidget()) return false;
+    if (isTypingField(receiver)) return false;
+    return session_.meaningOf(keyCodeOf(event)) != KeyMeaning::ignored;
+}
+
 bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool keyEvent =
         type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-    if (!keyEvent || !isForWindow(watched)) return false;
+    if (!keyEvent) return false;
+    if (isForCompanion(watched)) {
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (!answersInCompanion(watched, key)) return false;
+        if (type == QEvent::ShortcutOverride) {
+            key.accept();  // no shortcut of the companion takes an answer key
+            return true;
+        }
+        // A release counts only when its press was taken here (HeldKeys), so a key pressed
+        // before the run began, or in a text field, is no answer when it comes up.
+        if (type == QEvent::KeyPress) {
+            keyPress(key);
+        } else {
+            keyRelease(key);
+        }
+        return true;
+    }
+    if (!isForWindow(watched)) return false;
 
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window_) return true;

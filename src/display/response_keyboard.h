@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include "run/held_keys.h"
@@ -32,6 +34,12 @@ class RunSession;
 //   working; a key press that a shortcut took never reaches the window, so its release is no
 //   answer either.
 // - While a modal dialog is open the window takes no keys at all.
+//
+// Other windows of the program (the run browser) may be companions: while a run is under way,
+// a key that counts as an answer (with the keys of now) pressed and released in a companion
+// is an answer too, taken the same way, unless the focus is in a text field being typed in.
+// Every other key works there as usual, and before START and after Reset a companion keeps
+// all its keys.
 class ResponseKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +53,9 @@ public:
     // Hands on the release still waiting, if any, at once (the program is ending).
     void releaseWaitingKey();
 
+    // Another window whose answer keys count during a run; forgotten when it is destroyed.
+    void addCompanion(QWidget* companion);
+
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
     void keyReleased(int keyCode);
@@ -56,6 +67,9 @@ protected:
 
 private:
     bool isForWindow(QObject* receiver) const;
+    bool isForCompanion(QObject* receiver) const;
+    // Whether a key event in a companion is an answer of the run under way.
+    bool answersInCompanion(QObject* receiver, const QKeyEvent& event) const;
     void keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);
     void handOn(const HeldKeys::Outcome& outcome);
@@ -65,6 +79,7 @@ private:
     const RunSession& session_;
     HeldKeys held_;
     QTimer repeatWait_;
+    QList<QPointer<QWidget>> companions_;
 };
 
 }  // namespace korvanel

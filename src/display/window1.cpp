@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include "run/run_continuation.h"
 #include "run/window5.h"
 #include "runs/run_browser.h"
+#include "runs/run_marks.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/qt_text.h"
@@ -56,6 +58,8 @@ constexpr int kContentHeight = 612;
 constexpr int kHighestPercent = 200;
 constexpr int kStartTimerMs = 1000;
 constexpr const char* kContinueTitle = "Continue Interrupted Run";
+constexpr const char* kMainTitle = "Adaptive PEST Procedure ";
+constexpr const char* kDetailsTitle = "Subject and Session";
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
@@ -148,13 +152,15 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
       cues(seams.clips),
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
       journalFolder_(seams.journalFolder),
-      settingsFile_(seams.settingsFile) {
+      settingsFile_(seams.settingsFile),
+      now_(seams.now ? seams.now : localNow) {
     setObjectName(QStringLiteral("Window1"));
     auto* bar = new MenuBar1(this);
     setMenuBar(bar);
     connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
     connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
-    setWindowTitle(QStringLiteral("Adaptive PEST Procedure "));
+    connect(bar->FileNote, &QAction::triggered, this, &Window1::FileNote_Action);
+    setWindowTitle(QString::fromLatin1(kMainTitle));
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("Window1Content"));
@@ -305,6 +311,7 @@ void Window1::Event_Open() {
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
     session.details = readRunDetails(settingsFile());
+    showWhoseRun();
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
@@ -333,6 +340,7 @@ void Window1::PushButton6_Action() {
 // The keys that count now, also after a reading of the preferences during a run.
 void Window1::showKeyLine() {
     StaticText6->setText(qText(keyLine(session.keys)));
+    showRunStateInBrowser();
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -340,8 +348,8 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 }
 
 void Window1::PushButton4_Action() {
-    myoutput =
-        qText(runReport(session.reportInputs(selectedMethod(), EditField5->text().toStdString())));
+    myoutput = qText(runReport(session.reportInputs(
+        selectedMethod(), EditField5->text().toStdString(), guidePercentages())));
     showReport(myoutput.toStdString());
 }
 
@@ -377,6 +385,8 @@ void Window1::resetvariables() {
 void Window1::PushButton3_Action() {
     session.reset();
     showReset();
+    showWhoseRun();
+    showRunStateInBrowser();
     tellJournalFailure();
 }
 
@@ -402,9 +412,12 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
+    if (!detailsConfirmedForToday()) return;
     showStart();
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
+    showWhoseRun();
+    showRunStateInBrowser();
     tellJournalFailure();
     StaticText4->setText(qText(nextOutputText(first.value_or(0))));
 }
@@ -457,10 +470,109 @@ void Window1::FileDetails_Action() {
 
 void Window1::keepDetails(const RunDetails& edited) {
     session.details = edited;
+    // Entered today: confirmed for today, also when the settings file cannot keep them.
+    detailsConfirmed_ = calendarDayOf(now_());
+    showWhoseRun();
     if (const std::optional<std::string> problem =
             writeRunDetails(settingsFile(), session.details)) {
-        QMessageBox::warning(this, QStringLiteral("Subject and Session"), qText(*problem));
+        QMessageBox::warning(this, QString::fromLatin1(kDetailsTitle), qText(*problem));
+        return;
     }
+    rememberDetailsConfirmed();
+}
+
+// Entered or kept today: no question before the other runs of the day.
+void Window1::rememberDetailsConfirmed() {
+    detailsConfirmed_ = calendarDayOf(now_());
+    if (const std::optional<std::string> problem =
+            writeDetailsConfirmed(settingsFile(), *detailsConfirmed_)) {
+        QMessageBox::warning(this, QString::fromLatin1(kDetailsTitle), qText(*problem));
+    }
+}
+
+// Details are kept across starts, so the first run of a new day could silently be filed under
+// yesterday's subject: it asks once. Return keeps them, "Change…" opens the details dialog
+// (OK there starts the run with the new details), Escape cancels START.
+bool Window1::detailsConfirmedForToday() {
+    const CalendarDay today = calendarDayOf(now_());
+    std::optional<CalendarDay> confirmed = readDetailsConfirmed(settingsFile());
+    if (detailsConfirmed_ && (!confirmed || *confirmed < *detailsConfirmed_))
+        confirmed = detailsConfirmed_;
+    if (!needsDetailsConfirmation(session.details, confirmed, today)) return true;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDetailsTitle),
+                    qText(detailsConfirmationQuestion(session.details, confirmed, today)),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("DetailsConfirmation"));
+    QPushButton* keep = box.addButton(qText(kKeepDetailsCaption), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepDetailsButton"));
+    keep->setAccessibleDescription(QStringLiteral("Starts the run with these details"));
+    QPushButton* change = box.addButton(qText(kChangeDetailsCaption), QMessageBox::ActionRole);
+    change->setObjectName(QStringLiteral("ChangeDetailsButton"));
+    change->setAccessibleDescription(
+        QStringLiteral("Opens the subject and session details before the run starts"));
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setAccessibleDescription(QStringLiteral("Does not start the run"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    box.exec();
+    activateWindow();  // the keys belong to this window again
+    if (box.clickedButton() == keep) {
+        rememberDetailsConfirmed();
+        return true;
+    }
+    if (box.clickedButton() != change) return false;
+    DetailsDialog dialog(session.details, false, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    activateWindow();
+    if (accepted) keepDetails(dialog.details());
+    return accepted;
+}
+
+// A note kept with the last run, beside its journal, once the run has ended (Reset): while it
+// is under way the keyboard belongs to its answers.
+void Window1::FileNote_Action() {
+    const std::filesystem::path journal = session.journal().path();
+    const QString title = QStringLiteral("Note on the Run");
+    if (session.isUnderWay()) {
+        QMessageBox::information(this, title,
+                                 QStringLiteral("A note can be kept with the run once it has "
+                                                "ended (Reset)."));
+        activateWindow();
+        return;
+    }
+    if (journal.empty()) {
+        QMessageBox::information(this, title,
+                                 QStringLiteral("There is no run journal to keep a note with."));
+        activateWindow();
+        return;
+    }
+    const MarksReading reading = readMarks(journal);
+    bool ok = false;
+    const QString note = QInputDialog::getMultiLineText(
+        this, title,
+        QStringLiteral("A note kept with the run of %1:").arg(qPath(journal.filename())),
+        qText(reading.marks.note), &ok);
+    activateWindow();
+    if (!ok) return;
+    RunMarks marks = reading.marks;
+    marks.note = note.trimmed().left(kMaxNoteLength).toStdString();
+    if (const std::optional<FileError> failure = writeMarks(journal, marks)) {
+        QMessageBox::warning(this, title,
+                             QStringLiteral("%1 could not be written: %2")
+                                 .arg(qPath(failure->path), qText(failure->reason)));
+        activateWindow();
+    }
+}
+
+void Window1::showRunStateInBrowser() {
+    if (runBrowser_)
+        runBrowser_->setRunUnderWay(session.isUnderWay(), qText(keyLine(session.keys)));
+}
+
+void Window1::showWhoseRun() {
+    const RunDetails& whose = session.isUnderWay() ? session.runDetails() : session.details;
+    setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") +
+                   qText(whoseRunText(whose)));
 }
 
 // The journal's last lines are written as the program ends; when they still cannot be, the
@@ -595,6 +707,8 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
     };
     const std::optional<ContinuationRefusal> refusal = continueRun(
         session, found.path, found.journal, recordedStamp(found.journal.header.startedAt), view);
+    showWhoseRun();
+    showRunStateInBrowser();
     if (refusal) {
         passOverJournal(settingsFile(), found.path);
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kContinueTitle),
@@ -691,9 +805,12 @@ RunBrowser* Window1::runBrowser() const {
 
 void Window1::FileRuns_Action() {
     if (!runBrowser_) {
-        runBrowser_ = new RunBrowser(journalFolder(), this);
+        runBrowser_ = new RunBrowser(journalFolder(), this, settingsFile());
         runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
+        // During a run, the answer keys pressed in the browser are answers of the run.
+        keyboard_->addCompanion(runBrowser_);
     }
+    showRunStateInBrowser();
     runBrowser_->setGuidePercentages(guidePercentages());
     runBrowser_->show();
     runBrowser_->raise();

@@ -45,7 +45,9 @@
 //     -> updategraph(n) (graph from step 4 on) -> MT estimate and interval labels
 //     -> progress cue (bells at Slider2's volume, colours) -> updatescreen (large display,
 //        history) -> updateguides (guide rows) -> the pacer's pause.
-//   START: PushButton1_Action -> resetvariables (splash buffer) -> methods locked -> key line
+//   START: PushButton1_Action -> on a new day, details last confirmed earlier are asked about
+//     once (kept, changed, or START cancelled) -> resetvariables (splash buffer) -> methods locked
+//     -> key line
 //     -> START disabled -> session.start: date and time, under way -> seeds through the
 //     hidden fields (Window5 for methods 3 and 4) -> PestRun::start -> the details become
 //     the run's -> RunJournal::begin (which ends the previous run's file) -> first output in
@@ -70,10 +72,12 @@
 #include <QString>
 
 #include <array>
-
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "run/cue_player.h"
+#include "run/details_confirmation.h"
 #include "run/key_release_pacer.h"
 #include "run/run_session.h"
 
@@ -106,6 +110,9 @@ struct Window1Seams {
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;
+    // The clock that tells START which day it is (whether the details were confirmed today).
+    // Empty: the local time.
+    std::function<LocalDateTime()> now;
 };
 
 class Window1 : public QMainWindow {
@@ -190,6 +197,8 @@ public:
     // File > Runs…: the run browser, opened on the journal folder, its guide rows at the
     // percentages chosen here.
     void FileRuns_Action();
+    // File > Note on the Run…: a free note kept with the last run, beside its journal.
+    void FileNote_Action();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -248,6 +257,15 @@ private:
     void showKeyLine();
     void clickInTurn(QAbstractButton* button);
     void keepDetails(const RunDetails& edited);
+    // At START: whether the details may be taken for the run, asking first when they were last
+    // confirmed on an earlier day. False when the operator cancels START.
+    bool detailsConfirmedForToday();
+    void rememberDetailsConfirmed();
+    // The title: the specified text, then whose run it is (the run's details during a run,
+    // otherwise those the next START takes).
+    void showWhoseRun();
+    // Tells the run browser, when it is open, whether a run is under way and with which keys.
+    void showRunStateInBrowser();
     void endJournalAtQuit();
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
@@ -258,6 +276,10 @@ private:
     bool quitting_ = false;  // recording the answers still waiting as the program ends
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
+    std::function<LocalDateTime()> now_;
+    // The day the details were confirmed in this program, also when the settings file could
+    // not keep it.
+    std::optional<CalendarDay> detailsConfirmed_;
     QPointer<RunBrowser> runBrowser_;
     // The percentages of the three guide rows.
     std::array<int, 3> guidePercentages() const;

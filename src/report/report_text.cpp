@@ -27,6 +27,15 @@ std::string withReportLineEnds(const std::string& value) {
     return text;
 }
 
+std::string stageReportText(int stage) {
+    switch (stage) {
+        case 1: return "1 (red)";
+        case 2: return "2 (yellow)";
+        case 3: return "3 (green)";
+        default: return "none";
+    }
+}
+
 }  // namespace
 
 std::string detailsReportBlock(const RunDetails& details) {
@@ -39,6 +48,26 @@ std::string detailsReportBlock(const RunDetails& details) {
             block += std::string(field.label) + ": " + withReportLineEnds(value) + crlf;
     }
     return block + crlf;
+}
+
+std::string resultReportBlock(const ReportResult& result) {
+    const std::string crlf = kReportLineEnd;
+    std::string block = kReportResultHeading + crlf;
+    block +=
+        result.mtEstimate.value_or("MT Estimate: none yet (shown from the 4th answer on)") + crlf;
+    if (result.confidence) block += *result.confidence + crlf;
+    block += "Answers: " + std::to_string(result.answers) + crlf;
+    block += "Stage reached: " + stageReportText(result.stage) + crlf;
+    for (const ReportGuideRow& row : result.guides) {
+        block += "Guide " + std::to_string(row.percent) + "%: " + row.value + " (set " +
+                 row.wholeOutput + "), " + row.interval + crlf;
+    }
+    return block + crlf;
+}
+
+std::string continuedReportLine(int step) {
+    if (step <= 0) return "Continued after an interruption before the first answer";
+    return "Continued after an interruption at step " + std::to_string(step);
 }
 
 std::string methodReportLine(int method) {
@@ -61,9 +90,16 @@ std::string runReport(const ReportInputs& inputs) {
     if (const std::string line = methodReportLine(inputs.method); !line.empty()) {
         myoutput += line + crlf + crlf;
     }
+    if (inputs.continuedAfterStep) {
+        myoutput += continuedReportLine(*inputs.continuedAfterStep) + crlf + crlf;
+    }
+    // Without details the report is the plain record: no result block, no column names.
+    const bool withDetails = hasAnyDetail(inputs.details);
     myoutput += detailsReportBlock(inputs.details);
+    if (withDetails) myoutput += resultReportBlock(inputs.result);
     myoutput += kReportHistoryHeading + crlf;
     myoutput += inputs.editField5 + crlf;
+    if (withDetails) myoutput += kReportHistoryColumns + crlf;
     myoutput += inputs.editField2 + crlf;
     return myoutput;
 }

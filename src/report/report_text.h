@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "run/run_details.h"
 
@@ -21,27 +23,65 @@ namespace korvanel {
 //   Maximum-Liklihood Strategy:
 //   Estimation Method: <the selected method>              (absent when no method is selected)
 //
+//   Continued after an interruption at step 17            (only in a continued run, and
+//                                                           then followed by an empty line)
 //   SUBJECT AND SESSION:                                   (this block only when a detail is
 //   Subject: S014                                           set; one line per detail that is
 //   Target muscle: FDI                                      set, line breaks in a value
 //   ...                                                     become line ends of the report)
 //
+//   RESULT:                                                (with the details block only)
+//   MT Estimate: 54.64                                     (as the main window shows them)
+//   CI: 47.43 - 60.52
+//   Answers: 14
+//   Stage reached: 2 (yellow)
+//   Guide 80%: 43.71 (set 44), CI: 37.94 - 48.42          (the three guide rows, each value
+//   ...                                                     also as a whole output to set)
+//
 //   HISTORY:
 //   <EditField5>                                           (empty)
+//   No  Output  MEP   Lower   Upper                        (with the details block only)
 //   <EditField2: the history, newest step first>
+//
+// A report without details is therefore the plain record it always was; an operator who says
+// whose run it is gets the result stated in words, above the history.
 //
 // Every line the report writes itself ends with CR LF; the history is taken over as it comes,
 // each of its lines ended by a lone CR. The report therefore ends with the CR of the oldest
 // history line followed by CR LF, or, before the first step, with "HISTORY:" and three CR LF.
 
+// One guide row of the result: a percentage of the estimate, that value and its interval as
+// the main window shows them, and the value rounded to the whole output the operator sets.
+struct ReportGuideRow {
+    int percent = 0;
+    std::string value;        // "43.71"
+    std::string interval;     // "CI: 37.94 - 48.42"
+    std::string wholeOutput;  // "44"
+};
+
+// The state of the run when the report is built.
+struct ReportResult {
+    int answers = 0;  // the answers since START (or since Reset), as the history lists them
+    // From the fourth answer on, "MT Estimate: 54.64" and "CI: 47.43 - 60.52"; before that
+    // nothing, as the readouts show their captions only.
+    std::optional<std::string> mtEstimate = {};
+    std::optional<std::string> confidence = {};
+    int stage = 0;                            // the highest stage reached, 0 for none
+    std::vector<ReportGuideRow> guides = {};  // from the fourth answer on
+};
+
 // What the report is built from, all as the main window holds them.
 struct ReportInputs {
-    std::string mydate;       // the run's date in the platform's long form; empty before START
-    std::string mytime;       // the run's time in the platform's long form; empty before START
-    int method = 0;           // the selected method 1..4, or 0 when no method is selected
-    std::string editField5;   // the field above the history (never written, so empty)
-    std::string editField2;   // the history lines, each ended by a lone CR, newest first
-    RunDetails details = {};  // the subject and session details of the run
+    std::string mydate;        // the run's date in the platform's long form; empty before START
+    std::string mytime;        // the run's time in the platform's long form; empty before START
+    int method = 0;            // the selected method 1..4, or 0 when no method is selected
+    std::string editField5;    // the field above the history (never written, so empty)
+    std::string editField2;    // the history lines, each ended by a lone CR, newest first
+    RunDetails details = {};   // the subject and session details of the run
+    ReportResult result = {};  // stated only when the details block is written
+    // The step at which an interrupted run stopped, when this run was continued from its
+    // journal.
+    std::optional<int> continuedAfterStep = {};
 };
 
 inline constexpr const char* kReportLineEnd = "\r\n";
@@ -52,6 +92,9 @@ inline constexpr const char* kReportCredits =
 inline constexpr const char* kReportStrategyHeading = "Maximum-Liklihood Strategy:";
 inline constexpr const char* kReportHistoryHeading = "HISTORY:";
 inline constexpr const char* kReportDetailsHeading = "SUBJECT AND SESSION:";
+inline constexpr const char* kReportResultHeading = "RESULT:";
+// The names of the history's columns, each above the first character of its column.
+inline constexpr const char* kReportHistoryColumns = "No  Output  MEP   Lower   Upper";
 
 // "Estimation Method: " followed by the method's radio-button caption in capitals, e.g.
 // "Estimation Method: REFINEMENT OF A RAW THRESHOLD ESTIMATE"; empty for anything but 1..4.
@@ -60,6 +103,13 @@ std::string methodReportLine(int method);
 // The details block: the heading, "<label>: <value>" for each detail that is set, and an empty
 // line, every line ended by CR LF; empty when no detail is set.
 std::string detailsReportBlock(const RunDetails& details);
+
+// The result block: the heading, the estimate and interval, the answers, the stage and the guide
+// rows, and an empty line, every line ended by CR LF.
+std::string resultReportBlock(const ReportResult& result);
+
+// "Continued after an interruption at step 17" (or "before the first answer" for step 0).
+std::string continuedReportLine(int step);
 
 // The whole report (the main window's `myoutput`).
 std::string runReport(const ReportInputs& inputs);

@@ -12,9 +12,10 @@ namespace korvanel {
 struct RunDetails {
     std::string subject;  // an identifier such as "S014", never the person's name
     std::string session;
-    std::string muscle;      // the target muscle, "FDI", "APB", ...
-    std::string hemisphere;  // "left" or "right"
-    std::string criterion;   // what counted as a response, "MEP ≥ 50 µV peak-to-peak", ...
+    std::string muscle;       // the target muscle, "FDI", "APB", ...
+    std::string muscleState;  // "rest" or "active" (pre-activated while the threshold is sought)
+    std::string hemisphere;   // "left" or "right"
+    std::string criterion;    // what counted as a response, "MEP ≥ 50 µV peak-to-peak", ...
     std::string stimulator;
     std::string coil;
     std::string operatorName;  // who ran the session
@@ -32,10 +33,11 @@ struct DetailField {
     std::string RunDetails::*member;
 };
 
-inline constexpr std::array<DetailField, 9> kDetailFields{{
+inline constexpr std::array<DetailField, 10> kDetailFields{{
     {"subject", "Subject", &RunDetails::subject},
     {"session", "Session", &RunDetails::session},
     {"muscle", "Target muscle", &RunDetails::muscle},
+    {"muscle_state", "Muscle state", &RunDetails::muscleState},
     {"hemisphere", "Hemisphere", &RunDetails::hemisphere},
     {"criterion", "Criterion", &RunDetails::criterion},
     {"stimulator", "Stimulator", &RunDetails::stimulator},
@@ -53,6 +55,7 @@ bool hasAnyDetail(const RunDetails& details);
 // The choices the dialog offers; the operator may type others.
 inline constexpr std::array<const char*, 5> kMuscleChoices{"FDI", "APB", "ADM", "biceps", "other"};
 inline constexpr std::array<const char*, 2> kHemisphereChoices{"left", "right"};
+inline constexpr std::array<const char*, 2> kMuscleStateChoices{"rest", "active"};
 inline constexpr std::array<const char*, 3> kCriterionChoices{
     "MEP ≥ 50 µV peak-to-peak", "MEP ≥ 1 mV peak-to-peak", "visible twitch"};
 

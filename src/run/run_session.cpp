@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "run/readouts.h"
+
 namespace korvanel {
 
 RunStamp plainStamp(const LocalDateTime& at) {
@@ -53,12 +55,14 @@ void RunSession::resumeJournal(const std::filesystem::path& file, std::int64_t l
         sinceStart = std::max(sinceStart, (epochSeconds(now) - epochSeconds(stamp_.at)) * 1000);
     }
     startMs_ = seams_.steadyMs() - sinceStart;
+    continuedAfterStep_ = run_.stepnum;
     journal_.resume(file);
 }
 
 double RunSession::begin(int method, const ParameterSource& parameters, const RunStamp& stamp,
                          const RunDetails& runDetails) {
     untouched_ = false;
+    continuedAfterStep_.reset();
     stamp_ = stamp;
     startMs_ = seams_.steadyMs();
     run_.resetvariables();
@@ -96,13 +100,31 @@ void RunSession::quit() {
     journal_.end(seams_.clock().at, JournalEndReason::quit);
 }
 
-ReportInputs RunSession::reportInputs(int method, std::string editField5) const {
+ReportInputs RunSession::reportInputs(int method, std::string editField5,
+                                      const std::array<int, 3>& guidePercentages) const {
+    ReportResult result;
+    const int n = run_.stepnum;
+    result.answers = n;
+    result.stage = progressStage(method, n);
+    if (n >= PestRun::kFirstEstimateStep) {
+        const auto at = static_cast<std::size_t>(n);
+        const double estimate = run_.estimate[at];
+        result.mtEstimate = mtEstimateText(estimate);
+        result.confidence = confidenceText({run_.lciarray[at], run_.uciarray[at]});
+        for (const int percent : guidePercentages) {
+            const GuideRowText guide = guideRowText(percent, estimate, n, run_.tables);
+            result.guides.push_back({percent, guide.value, guide.interval,
+                                     nextOutputText((percent / 100.0) * estimate)});
+        }
+    }
     return {.mydate = stamp_.mydate,
             .mytime = stamp_.mytime,
             .method = method,
             .editField5 = std::move(editField5),
             .editField2 = history_,
-            .details = runDetails_};
+            .details = runDetails_,
+            .result = std::move(result),
+            .continuedAfterStep = continuedAfterStep_};
 }
 
 }  // namespace korvanel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -119,9 +120,13 @@ public:
     // not be written (the file, the reason and how many).
     std::optional<std::string> journalMissingMessage() const { return journal_.missingMessage(); }
 
-    // The report of this run as "Print/Save" builds it, with the method selected now and the
-    // field above the history.
-    ReportInputs reportInputs(int method, std::string editField5) const;
+    // The report of this run as "Print/Save" builds it, with the method selected now, the
+    // field above the history and the percentages of the three guide rows chosen now.
+    ReportInputs reportInputs(int method, std::string editField5,
+                              const std::array<int, 3>& guidePercentages = {80, 100, 120}) const;
+    // The step at which this run had stopped when it was continued from its journal; nothing
+    // for a run started by START.
+    std::optional<int> continuedAfterStep() const { return continuedAfterStep_; }
 
     const PestRun& run() const { return run_; }
     // What the current (or last) run started from.
@@ -150,6 +155,7 @@ private:
     RunDetails runDetails_;
     std::string history_;
     std::int64_t startMs_ = 0;  // START on the steady clock
+    std::optional<int> continuedAfterStep_;
 };
 
 }  // namespace korvanel

@@ -28,7 +28,7 @@ constexpr const char* kPulseColumn = "pulse";
 constexpr const char* kPulseDescription = "The pulse's number in the run, from 1.";
 
 constexpr const char* kTaskDescription =
-    "Resting motor threshold found with an adaptive maximum-likelihood threshold search: one "
+    "Motor threshold found with an adaptive maximum-likelihood threshold search: one "
     "TMS pulse per row at the output shown, and the operator's judgement whether it evoked a "
     "response meeting the criterion.";
 
@@ -45,10 +45,23 @@ constexpr const char* kReadme =
 struct Run {
     const JournalFile* source = nullptr;
     RunEntry entry;
-    std::string participant;  // labels
-    std::string session;      // empty: no session level
-    int number = 0;           // 0: the only run of its participant and session
+    std::string participant;                // labels
+    std::string session;                    // empty: no session level
+    int number = 0;                         // 0: the only run of its participant and session
+    const Run* sessionThreshold = nullptr;  // the run marked as its session's threshold
 };
+
+// Each run of a participant and session learns which of them is marked as the session's
+// threshold (the latest so marked, should several be).
+void markSessionThresholds(std::vector<Run>& runs) {
+    for (Run& run : runs) {
+        for (const Run& other : runs) {
+            if (other.participant == run.participant && other.session == run.session &&
+                other.entry.marks.sessionThreshold && other.entry.estimate)
+                run.sessionThreshold = &other;
+        }
+    }
+}
 
 // Each identifier gets its label; those that are labels already keep them, the others get
 // theirs in sorted order, told apart from the ones taken.
@@ -196,12 +209,14 @@ std::string measurementMethod(const std::string& criterion) {
 
 Json intensitySet(const RunEntry& run) {
     const std::string& criterion = run.header.details.criterion;
+    const ThresholdKind kind = thresholdKind(run.header.details);
     Json threshold = Json::object();
-    threshold.add("IntensityID", Json::string("rmt"))
+    threshold.add("IntensityID", Json::string(kind.intensityId))
         .add("Value", Json::number(shownEstimate(*run.estimate)))
         .add("Units", Json::string(kUnitsOfOutput))
-        .add("Type", Json::string("resting_motor"))
+        .add("Type", Json::string(kind.type))
         .add("Criterion", Json::string(orNotAvailable(criterion)))
+        .add("MuscleState", Json::string(orNotAvailable(run.header.details.muscleState)))
         .add("Algorithm",
              Json::string("adaptive maximum-likelihood threshold search, method " +
                           std::to_string(run.header.method) + ": " + run.header.caption))
@@ -219,6 +234,26 @@ Json runDetails(const RunEntry& run) {
     return details;
 }
 
+// Whether the threshold is the end of a whole run: not when the program stopped during it, or
+// when it stopped short of the first stage (too few answers for the estimate to have settled).
+Json runCompleteness(const Run& run) {
+    const std::vector<JournalRow> rows = run.source->journal.allRows();
+    const bool interrupted = run.entry.end == RunEnd::interrupted;
+    // Answers after a Reset go on in the same trial log: a stage reached before it counts.
+    const bool firstStage =
+        std::any_of(rows.begin(), rows.end(), [](const JournalRow& row) { return row.stage >= 1; });
+    std::string description = "The run ended as the operator ended it";
+    if (interrupted) description = "The run was interrupted (the program stopped during it)";
+    description += firstStage ? " and had reached its first stage."
+                              : " before reaching its first stage: too few answers for the "
+                                "estimate to have settled.";
+    Json completeness = Json::object();
+    completeness.add("Interrupted", Json::boolean(interrupted))
+        .add("ReachedFirstStage", Json::boolean(firstStage))
+        .add("Description", Json::string(description));
+    return completeness;
+}
+
 std::string sidecar(const Run& run) {
     Json json = Json::object();
     json.add("TaskName", Json::string(kBidsTask));
@@ -227,6 +262,17 @@ std::string sidecar(const Run& run) {
     for (const JournalColumn& column : kJournalRowColumns)
         json.add(column.name, columnDescription(column.description, column.units, column.levels));
     json.add("IntensitySet", intensitySet(run.entry));
+    json.add("RunCompleteness", runCompleteness(run));
+    if (run.sessionThreshold) {
+        Json threshold = Json::object();
+        threshold.add("Value", Json::number(shownEstimate(*run.sessionThreshold->entry.estimate)))
+            .add("Units", Json::string(kUnitsOfOutput))
+            .add("File", Json::string(run.sessionThreshold->entry.file.filename().string()))
+            .add("IsThisRun", Json::boolean(run.sessionThreshold == &run))
+            .add("Description",
+                 Json::string("The run the operator marked as this session's threshold."));
+        json.add("SessionThreshold", threshold);
+    }
     json.add("KorvanelRun", runDetails(run.entry));
     return json.text();
 }
@@ -274,6 +320,16 @@ std::string participantsDescription() {
 
 }  // namespace
 
+ThresholdKind thresholdKind(const RunDetails& details) {
+    const std::string& state = details.muscleState;
+    if (state == kMuscleStateChoices[1]) return {"amt", "active_motor"};
+    if (state == kMuscleStateChoices[0] && details.criterion == kCriterionChoices[0])
+        return {"rmt", "resting_motor"};
+    if (state != kMuscleStateChoices[1] && details.criterion == kCriterionChoices[1])
+        return {"si1mv", "mep_1mv"};
+    return {"mt", "motor"};
+}
+
 std::string bidsLabel(std::string_view text) {
     std::string label;
     for (const char c : text) {
@@ -284,16 +340,23 @@ std::string bidsLabel(std::string_view text) {
     return label;
 }
 
-BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view version) {
+BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view version,
+                      const BidsOptions& options) {
     BidsExport exported;
     std::vector<Run> runs;
     for (const JournalFile& journal : journals) {
-        const RunEntry entry = summarizeJournal(journal.file, journal.journal, {});
+        RunEntry entry = summarizeJournal(journal.file, journal.journal, {});
+        entry.marks = journal.marks;
         const std::string name = journal.file.filename().string();
         if (!entry.isRun()) {
             exported.leftOut.push_back(name + ": cannot be read: " + entry.problem);
         } else if (entry.answers == 0) {
             exported.leftOut.push_back(name + ": holds no answer");
+        } else if (!entry.isValid() && !options.includeNotValid) {
+            exported.leftOut.push_back(name + ": marked not valid" +
+                                       (entry.marks.notValidReason.empty()
+                                            ? std::string()
+                                            : " (" + entry.marks.notValidReason + ")"));
         } else {
             Run& run = runs.emplace_back();
             run.source = &journal;
@@ -303,6 +366,7 @@ BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view
     labelParticipants(runs);
     labelSessions(runs);
     numberRuns(runs);
+    markSessionThresholds(runs);
 
     exported.files.push_back({"dataset_description.json", datasetDescription(version)});
     exported.files.push_back({"README", kReadme});

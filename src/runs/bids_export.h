@@ -8,6 +8,7 @@
 
 #include "files/durable_file.h"
 #include "run/journal_reader.h"
+#include "runs/run_marks.h"
 
 namespace korvanel {
 
@@ -28,8 +29,11 @@ namespace korvanel {
 // Each run's pulses are behavioural data of the task "motorthreshold" (a datatype the standard
 // validator knows, so the dataset passes it as it is), and the sidecar gives the threshold in
 // the terms of the draft brain-stimulation extension: an IntensitySet entry with IntensityID,
-// Value (the final estimate as shown), Units "%MSO", Type "resting_motor", Criterion,
-// Algorithm and MeasurementMethod.
+// Value (the final estimate as shown), Units "%MSO", Type, Criterion, Algorithm and
+// MeasurementMethod. The type is what the details say was measured (thresholdKind): a resting
+// motor threshold only for a muscle at rest with the 50 µV criterion. The sidecar's
+// "RunCompleteness" says whether the run was interrupted and whether it reached its first
+// stage, so a threshold from a cut-short run is never taken for a finished one.
 //
 // Labels hold letters and digits only: the subject identifier "S-014" is the participant
 // "S014", the session "week 2" the session "week2". An identifier that keeps no letter or digit
@@ -39,10 +43,16 @@ namespace korvanel {
 // "unknown", without a session level; a run without a session has none either. Several runs of
 // one participant and session are run-1, run-2, ... in the order they were started.
 
-// A journal as it was read from its file.
+// A journal as it was read from its file, with the marks beside it (runs/run_marks.h).
 struct JournalFile {
     std::filesystem::path file;
     Journal journal;
+    RunMarks marks = {};
+};
+
+// What the export takes: runs marked not valid are left out unless asked for.
+struct BidsOptions {
+    bool includeNotValid = false;
 };
 
 struct BidsExport {
@@ -56,12 +66,28 @@ struct BidsExport {
 inline constexpr const char* kBidsTask = "motorthreshold";
 inline constexpr const char* kUnknownParticipant = "unknown";
 
+// What a run's threshold is, in the terms of the draft: its IntensityID and Type.
+struct ThresholdKind {
+    const char* intensityId;
+    const char* type;
+};
+// "rmt"/"resting_motor" for a muscle at rest with the 50 µV criterion; "amt"/"active_motor"
+// for a pre-activated muscle; "si1mv"/"mep_1mv" for the output that evokes 1 mV MEPs at rest
+// (or with the state not given); otherwise "mt"/"motor", the criterion saying which.
+ThresholdKind thresholdKind(const RunDetails& details);
+
 // The letters and digits (ASCII) of `text`, in order.
 std::string bidsLabel(std::string_view text);
 
 // The dataset of the runs in `journals` (in any order); `version` is Korvanel's. A journal that
 // is no run or holds no answer is left out, with the reason.
-BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view version);
+//
+// Marks: a run marked not valid is left out (with the reason) unless `options` asks for it;
+// the marks are in its sidecar (KorvanelRun). A run marked as its session's threshold gives
+// the session's threshold to every run of that participant and session exported
+// ("SessionThreshold": its value and file).
+BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view version,
+                      const BidsOptions& options = {});
 
 // What the operator is told after exporting to `folder`: how many runs of how many
 // participants, how many had no subject identifier, and what was left out.

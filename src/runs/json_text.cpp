@@ -50,6 +50,14 @@ Json Json::number(double number) {
     return value;
 }
 
+// Written as it stands, as a number is.
+Json Json::boolean(bool truth) {
+    Json value;
+    value.kind_ = Kind::number;
+    value.scalar_ = truth ? "true" : "false";
+    return value;
+}
+
 Json Json::array(std::vector<Json> items) {
     Json value;
     value.kind_ = Kind::array;

@@ -13,6 +13,7 @@ public:
     static Json string(std::string text);
     // Written as numberText writes it: the shortest text that reads back as the same double.
     static Json number(double value);
+    static Json boolean(bool value);
     static Json array(std::vector<Json> items = {});
     static Json object();
 

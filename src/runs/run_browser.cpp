@@ -1,12 +1,17 @@
 #include "runs/run_browser.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,11 +19,13 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -54,6 +61,13 @@ QImage notePicture(QSize size, const QString& note) {
     painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, note);
     return picture;
 }
+
+// The browser's size and column widths in the settings file.
+constexpr const char* kSizeKey = "browser/size";
+constexpr const char* kColumnsKey = "browser/columns";
+constexpr int kSmallestSide = 200;
+constexpr int kLargestSide = 20000;
+constexpr qsizetype kLargestColumnsState = 4096;  // a header's state is a few hundred bytes
 
 // A run is under way for minutes, seldom hours; a file unchanged for a day is not being written.
 constexpr auto kLately = std::chrono::hours(24);
@@ -138,16 +152,24 @@ void RunSubjectFilter::setSubjectText(const QString& text) {
     invalidateFilter();
 }
 
+void RunSubjectFilter::setValidOnly(bool validOnly) {
+    validOnly_ = validOnly;
+    invalidateFilter();
+}
+
 bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (text_.empty()) return true;
     const RunEntry& entry = static_cast<const RunListModel*>(sourceModel())->entry(sourceRow);
+    if (validOnly_ && entry.isRun() && !entry.isValid()) return false;
+    if (text_.empty()) return true;
     return entry.isRun() && subjectContains(entry, text_);
 }
 
 // --- The window ---
 
-RunBrowser::RunBrowser(fs::path folder, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(folder)) {
+RunBrowser::RunBrowser(fs::path folder, QWidget* parent, fs::path settingsFile)
+    : QWidget(parent, Qt::Window),
+      folder_(std::move(folder)),
+      settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("RunBrowser"));
     setWindowTitle(QStringLiteral("Runs"));
     filter_.setSourceModel(&model_);
@@ -162,9 +184,55 @@ RunBrowser::RunBrowser(fs::path folder, QWidget* parent)
     refresh();
     RunTable->sortByColumn(RunListModel::Started, Qt::DescendingOrder);
     showNoRun();
+    restoreLayout();
 }
 
 RunBrowser::~RunBrowser() = default;
+
+// The size and column widths of the last time, when the settings file holds sane ones.
+void RunBrowser::restoreLayout() {
+    if (settingsFile_.empty()) return;
+    const QSettings settings(qPath(settingsFile_), QSettings::IniFormat);
+    const QSize size = settings.value(QString::fromLatin1(kSizeKey)).toSize();
+    const auto sane = [](int side) { return side >= kSmallestSide && side <= kLargestSide; };
+    if (size.isValid() && sane(size.width()) && sane(size.height())) resize(size);
+    const QByteArray columns = settings.value(QString::fromLatin1(kColumnsKey)).toByteArray();
+    if (!columns.isEmpty() && columns.size() <= kLargestColumnsState) {
+        // The header checks what it reads and keeps its widths when the state is not its own.
+        RunTable->horizontalHeader()->restoreState(columns);
+    }
+}
+
+void RunBrowser::saveLayout() {
+    if (settingsFile_.empty()) return;
+    QSettings settings(qPath(settingsFile_), QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(kSizeKey), size());
+    settings.setValue(QString::fromLatin1(kColumnsKey), RunTable->horizontalHeader()->saveState());
+    settings.sync();  // a layout not remembered is no loss worth a message
+}
+
+void RunBrowser::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    QWidget::closeEvent(event);
+}
+
+// Escape closes the browser (during a run, an Escape that is an answer key never gets here).
+void RunBrowser::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RunBrowser::setRunUnderWay(bool underWay, const QString& keyLine) {
+    SubjectFilter->setReadOnly(underWay);
+    AnswerKeysLine->setVisible(underWay);
+    AnswerKeysLine->setText(
+        QStringLiteral("A run is under way: its answer keys (%1) pressed in this window are "
+                       "answers of the run; the subject filter takes no keys until it ends.")
+            .arg(keyLine.simplified()));
+}
 
 void RunBrowser::build() {
     auto* layout = new QVBoxLayout(this);
@@ -177,6 +245,8 @@ void RunBrowser::build() {
     filterLabel->setBuddy(SubjectFilter);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(SubjectFilter, 1);
+    ValidOnly = named(new QCheckBox(QStringLiteral("&Valid only"), this), "ValidOnly");
+    filterRow->addWidget(ValidOnly);
     layout->addLayout(filterRow);
 
     RunTable = named(new QTableView(this), "RunTable");
@@ -206,6 +276,13 @@ void RunBrowser::build() {
     FolderLine = named(new QLabel(this), "FolderLine");
     FolderLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(FolderLine);
+    AnswerKeysLine = named(new QLabel(this), "AnswerKeysLine");
+    AnswerKeysLine->setWordWrap(true);
+    AnswerKeysLine->setVisible(false);
+    QFont bold = AnswerKeysLine->font();
+    bold.setBold(true);
+    AnswerKeysLine->setFont(bold);
+    layout->addWidget(AnswerKeysLine);
 
     Views = named(new QTabWidget(this), "Views");
     auto* runPage = new QWidget(Views);
@@ -247,6 +324,15 @@ void RunBrowser::build() {
     layout->addWidget(Views, 2);
 
     auto* buttons = new QHBoxLayout;
+    MarkNotValid = named(new QPushButton(QStringLiteral("Mark &Not Valid…"), this), "MarkNotValid");
+    EditNote = named(new QPushButton(QStringLiteral("No&te…"), this), "EditNote");
+    SessionThreshold =
+        named(new QPushButton(QStringLiteral("Session's T&hreshold"), this), "SessionThreshold");
+    SessionThreshold->setCheckable(true);
+    buttons->addWidget(MarkNotValid);
+    buttons->addWidget(EditNote);
+    buttons->addWidget(SessionThreshold);
+    buttons->addSpacing(24);
     ExportBids = named(new QPushButton(QStringLiteral("&Export BIDS…"), this), "ExportBids");
     ExportSummary =
         named(new QPushButton(QStringLiteral("Export Su&mmary…"), this), "ExportSummary");
@@ -266,6 +352,14 @@ void RunBrowser::build() {
     connect(RunTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RunBrowser::showSelected);
     connect(SavePlot, &QPushButton::clicked, this, &RunBrowser::askPlotFile);
+    connect(ValidOnly, &QCheckBox::toggled, this,
+            [this](bool validOnly) { filter_.setValidOnly(validOnly); });
+    connect(MarkNotValid, &QPushButton::clicked, this, &RunBrowser::askNotValid);
+    connect(EditNote, &QPushButton::clicked, this, &RunBrowser::askNote);
+    connect(SessionThreshold, &QPushButton::clicked, this, [this](bool isThreshold) {
+        if (const auto problem = markSessionThreshold(isThreshold))
+            tell(QStringLiteral("Session's Threshold"), *problem);
+    });
     connect(ExportBids, &QPushButton::clicked, this, &RunBrowser::askExportFolder);
     connect(ExportSummary, &QPushButton::clicked, this, &RunBrowser::askSummaryFile);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -281,6 +375,8 @@ void RunBrowser::describe() {
           "Every run journal, newest first; a file that cannot be read says why. Select a run "
           "to see it again"},
          {"FolderLine", nullptr, "The folder of the run journals"},
+         {"AnswerKeysLine", nullptr,
+          "During a run: says that the run's answer keys pressed in this window are answers"},
          {"History", "History",
           "The selected run's answers, newest first, as the main window "
           "listed them"},
@@ -293,6 +389,13 @@ void RunBrowser::describe() {
          {"Plot", "Threshold over time",
           "Every final estimate of the selected run's subject with its interval, by date"},
          {"SavePlot", nullptr, "Saves the plot as a PNG picture or an SVG drawing"},
+         {"ValidOnly", nullptr, "Leaves the runs marked not valid out of the list"},
+         {"MarkNotValid", nullptr,
+          "Marks the selected run not valid, with a reason, or valid again; its measured rows "
+          "stay as they are"},
+         {"EditNote", nullptr, "Keeps a free note with the selected run"},
+         {"SessionThreshold", nullptr,
+          "Marks the selected run as its session's threshold, when a session has several runs"},
          {"ExportBids", nullptr,
           "Exports the selected runs, or all runs shown, as a BIDS dataset into an empty "
           "folder"},
@@ -354,10 +457,15 @@ void RunBrowser::refreshFile(const QString& path) {
         refreshSoon_->start();
         return;
     }
-    model_.putEntry(readRunEntry(file));
+    const RunEntry entry = readRunEntry(file);
+    model_.putEntry(entry);
     // A file written anew under its name is no longer the one watched.
     if (!watcher_->files().contains(path)) watcher_->addPath(path);
-    if (selectedFile() == file) showSelected();
+    if (selectedFile() == file) {
+        showSelected();
+    } else if (!plotSubject_.empty() && entry.header.details.subject == plotSubject_) {
+        showPlot(plotSubject_);  // the plot shows what the list shows, also of other runs
+    }
 }
 
 std::optional<fs::path> RunBrowser::selectedFile() const {
@@ -367,6 +475,7 @@ std::optional<fs::path> RunBrowser::selectedFile() const {
 }
 
 void RunBrowser::showSelected() {
+    showMarkButtons();
     const QModelIndex current = RunTable->selectionModel()->currentIndex();
     if (!current.isValid()) {
         showNoRun();
@@ -406,6 +515,7 @@ void RunBrowser::showRun(const RunEntry& entry) {
 }
 
 void RunBrowser::showNoRun() {
+    showMarkButtons();
     view_.reset();
     History->clear();
     MtEstimate->clear();
@@ -467,11 +577,110 @@ std::vector<RunEntry> RunBrowser::chosenEntries() const {
     return entries;
 }
 
-std::optional<QString> RunBrowser::exportTo(const fs::path& folder) {
+const RunEntry* RunBrowser::selectedRun() const {
+    const QModelIndex current = RunTable->selectionModel()->currentIndex();
+    if (!current.isValid()) return nullptr;
+    const RunEntry& entry = model_.entry(filter_.mapToSource(current).row());
+    return entry.isRun() ? &entry : nullptr;
+}
+
+void RunBrowser::showMarkButtons() {
+    const RunEntry* run = selectedRun();
+    for (QPushButton* button : {MarkNotValid, EditNote, SessionThreshold})
+        button->setEnabled(run != nullptr);
+    const bool notValid = run && !run->isValid();
+    MarkNotValid->setText(notValid ? QStringLiteral("Mark &Valid Again")
+                                   : QStringLiteral("Mark &Not Valid…"));
+    SessionThreshold->setChecked(run && run->marks.sessionThreshold);
+}
+
+std::optional<QString> RunBrowser::putMarks(const fs::path& file, const RunMarks& marks) {
+    if (const auto failure = writeMarks(file, marks)) return errorText(*failure);
+    model_.putEntry(readRunEntry(file));
+    showSelected();
+    return std::nullopt;
+}
+
+std::optional<QString> RunBrowser::markNotValid(bool notValid, const QString& reason) {
+    const RunEntry* run = selectedRun();
+    if (!run) return QStringLiteral("Select a run first.");
+    RunMarks marks = run->marks;
+    marks.notValid = notValid;
+    marks.notValidReason = notValid ? reason.trimmed().left(kMaxReasonLength).toStdString() : "";
+    return putMarks(run->file, marks);
+}
+
+std::optional<QString> RunBrowser::setNote(const QString& note) {
+    const RunEntry* run = selectedRun();
+    if (!run) return QStringLiteral("Select a run first.");
+    RunMarks marks = run->marks;
+    marks.note = note.trimmed().left(kMaxNoteLength).toStdString();
+    return putMarks(run->file, marks);
+}
+
+// One run per subject and session is its threshold: marking one takes the mark from the
+// others of that session.
+std::optional<QString> RunBrowser::markSessionThreshold(bool isThreshold) {
+    const RunEntry* run = selectedRun();
+    if (!run) return QStringLiteral("Select a run first.");
+    const fs::path file = run->file;
+    RunMarks marks = run->marks;
+    if (isThreshold) {
+        const RunDetails chosen = run->header.details;
+        std::vector<RunEntry> others;
+        for (const RunEntry& entry : model_.entries()) {
+            if (entry.isRun() && entry.file != file && entry.marks.sessionThreshold &&
+                entry.header.details.subject == chosen.subject &&
+                entry.header.details.session == chosen.session)
+                others.push_back(entry);
+        }
+        for (const RunEntry& other : others) {
+            RunMarks cleared = other.marks;
+            cleared.sessionThreshold = false;
+            if (const auto problem = putMarks(other.file, cleared)) return problem;
+        }
+    }
+    marks.sessionThreshold = isThreshold;
+    return putMarks(file, marks);
+}
+
+void RunBrowser::askNotValid() {
+    const RunEntry* run = selectedRun();
+    if (!run) return;
+    if (!run->isValid()) {
+        if (const auto problem = markNotValid(false)) tell(QStringLiteral("Mark Valid"), *problem);
+        return;
+    }
+    QStringList reasons;
+    for (const char* reason : kNotValidReasons)
+        reasons << QString::fromLatin1(reason);
+    bool ok = false;
+    const QString reason = QInputDialog::getItem(
+        this, QStringLiteral("Mark Not Valid"),
+        QStringLiteral("Why is this run not valid? (choose or type a reason)"), reasons, 0, true,
+        &ok);
+    if (!ok) return;
+    if (const auto problem = markNotValid(true, reason))
+        tell(QStringLiteral("Mark Not Valid"), *problem);
+}
+
+void RunBrowser::askNote() {
+    const RunEntry* run = selectedRun();
+    if (!run) return;
+    bool ok = false;
+    const QString note = QInputDialog::getMultiLineText(
+        this, QStringLiteral("Note"), QStringLiteral("A note kept with this run:"),
+        qText(run->marks.note), &ok);
+    if (!ok) return;
+    if (const auto problem = setNote(note)) tell(QStringLiteral("Note"), *problem);
+}
+
+std::optional<QString> RunBrowser::exportTo(const fs::path& folder, bool includeNotValid) {
     std::vector<JournalFile> journals;
     for (const RunEntry& entry : chosenEntries())
-        journals.push_back({entry.file, readJournalFile(entry.file)});
-    const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
+        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const BidsExport exported =
+        bidsExport(journals, KORVANEL_VERSION, {.includeNotValid = includeNotValid});
     if (exported.runs == 0) return QStringLiteral("There is no run with answers to export.");
     if (const auto failure = writeFolder(folder, exported.files)) {
         if (failure->code == EEXIST && failure->path == folder)
@@ -506,12 +715,37 @@ void RunBrowser::tell(const QString& title, const QString& message) {
     box->open();
 }
 
+// The folder is named as a file is saved: an empty folder chosen, or the name of a new one
+// typed (it is made by the export).
 void RunBrowser::askExportFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Export the runs into an empty folder"), QString(),
-        QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(this, QStringLiteral("Export the runs into a new or empty folder"));
+    dialog.setObjectName(QStringLiteral("ExportFolderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));
+    dialog.selectFile(QStringLiteral("bids-export"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString folder = dialog.selectedFiles().value(0);
     if (folder.isEmpty()) return;
-    if (const auto problem = exportTo(folder.toStdString()))
+    const std::vector<RunEntry> chosen = chosenEntries();
+    const auto notValid = std::count_if(chosen.begin(), chosen.end(), [](const RunEntry& entry) {
+        return entry.isRun() && !entry.isValid();
+    });
+    bool includeNotValid = false;
+    if (notValid > 0) {
+        includeNotValid =
+            QMessageBox::question(
+                this, QStringLiteral("Export"),
+                QStringLiteral("%1 of the runs to export %2 marked not valid. Export %3 too?")
+                    .arg(notValid)
+                    .arg(notValid == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                    .arg(notValid == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+    if (const auto problem = exportTo(folder.toStdString(), includeNotValid))
         tell(QStringLiteral("Export"), *problem);
 }
 
@@ -520,8 +754,12 @@ void RunBrowser::askSummaryFile() {
         this, QStringLiteral("Export the summary table"), QStringLiteral("runs.csv"),
         QStringLiteral("CSV table (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
-    if (const auto problem = saveSummaryTo(file.toStdString()))
+    if (const auto problem = saveSummaryTo(file.toStdString())) {
         tell(QStringLiteral("Export Summary"), *problem);
+        return;
+    }
+    tell(QStringLiteral("Export Summary"),
+         QStringLiteral("The summary was written to %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void RunBrowser::askPlotFile() {

@@ -16,6 +16,7 @@
 #include "runs/run_view.h"
 #include "runs/threshold_history.h"
 
+class QCheckBox;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
@@ -41,6 +42,7 @@ public:
         Estimate,
         Interval,
         Run,
+        Marks,
         File,
         ColumnCount
     };
@@ -68,18 +70,20 @@ private:
 };
 
 // Keeps the runs whose subject holds the typed text; a file that is no run shows only while
-// nothing is typed.
+// nothing is typed. With "valid only", the runs marked not valid are left out too.
 class RunSubjectFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setSubjectText(const QString& text);
+    void setValidOnly(bool validOnly);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
     std::string text_;
+    bool validOnly_ = false;
 };
 
 // The run browser: every journal of the runs folder, newest first, kept current while runs
@@ -89,8 +93,16 @@ private:
 class RunBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit RunBrowser(std::filesystem::path folder, QWidget* parent = nullptr);
+    // `settingsFile`: where the browser's size and column widths are remembered (none when
+    // empty).
+    explicit RunBrowser(std::filesystem::path folder, QWidget* parent = nullptr,
+                        std::filesystem::path settingsFile = {});
     ~RunBrowser() override;
+
+    // Whether a run is under way in the main window, and the line that names its keys
+    // ("Success = y     Failure = n"). During a run the answer keys pressed here are answers
+    // of the run: the browser says so under the list, and its subject filter takes no keys.
+    void setRunUnderWay(bool underWay, const QString& keyLine);
 
     // The percentages of the three guide rows, as chosen in the main window.
     void setGuidePercentages(const std::array<int, 3>& percents);
@@ -98,7 +110,16 @@ public:
     // The exports and the plot to a path the operator chose. The BIDS export and the summary
     // take the selected runs, or every run the list shows when none is selected. Nothing on
     // success, else what the operator is told.
-    std::optional<QString> exportTo(const std::filesystem::path& folder);
+    // Runs marked not valid are left out of the BIDS export unless `includeNotValid`.
+    std::optional<QString> exportTo(const std::filesystem::path& folder,
+                                    bool includeNotValid = false);
+    // The marks of the selected run: not valid with a reason (or valid again), its note, and
+    // whether it is its session's threshold (one run per subject and session: marking one
+    // takes the mark from the others). Written beside the journal at once; nothing on success,
+    // else what the operator is told.
+    std::optional<QString> markNotValid(bool notValid, const QString& reason = {});
+    std::optional<QString> setNote(const QString& note);
+    std::optional<QString> markSessionThreshold(bool isThreshold);
     std::optional<QString> saveSummaryTo(const std::filesystem::path& file);
     std::optional<QString> savePlotTo(const std::filesystem::path& file);  // .svg or else PNG
 
@@ -112,7 +133,8 @@ public:
     // The controls; each one's object name is its member name.
     QLineEdit* SubjectFilter = nullptr;
     QTableView* RunTable = nullptr;
-    QLabel* FolderLine = nullptr;  // the folder and how many files it holds
+    QLabel* FolderLine = nullptr;      // the folder and how many files it holds
+    QLabel* AnswerKeysLine = nullptr;  // during a run: where the answer keys go
     QTabWidget* Views = nullptr;
     QPlainTextEdit* History = nullptr;
     QLabel* MtEstimate = nullptr;
@@ -121,12 +143,22 @@ public:
     std::array<QLabel*, 3> GuideRows{};
     QLabel* Plot = nullptr;
     QPushButton* SavePlot = nullptr;
+    QCheckBox* ValidOnly = nullptr;
+    QPushButton* MarkNotValid = nullptr;
+    QPushButton* EditNote = nullptr;
+    QPushButton* SessionThreshold = nullptr;
     QPushButton* ExportBids = nullptr;
     QPushButton* ExportSummary = nullptr;
     QPushButton* CloseButton = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build();
+    void restoreLayout();
+    void saveLayout();
     void describe();
     void watch();
     void refreshFile(const QString& path);
@@ -142,8 +174,16 @@ private:
     void askExportFolder();
     void askSummaryFile();
     void askPlotFile();
+    void askNotValid();
+    void askNote();
+    void showMarkButtons();
+    // The selected entry, when it is a run.
+    const RunEntry* selectedRun() const;
+    // Writes `marks` for the run of `file` and shows them.
+    std::optional<QString> putMarks(const std::filesystem::path& file, const RunMarks& marks);
 
     std::filesystem::path folder_;
+    std::filesystem::path settingsFile_;
     const GuideTables tables_;
     RunListModel model_;
     RunSubjectFilter filter_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <set>
 #include <system_error>
 #include <tuple>
 
@@ -75,11 +76,30 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
     return entry;
 }
 
-RunEntry readRunEntry(const fs::path& file) {
+namespace {
+
+// A journal as the list shows it, without its marks: one without an end line that a writer
+// holds locked is a run in progress.
+RunEntry readJournalEntry(const fs::path& file) {
     RunEntry entry = summarizeJournal(file, readJournalFile(file), lastChange(file));
     if (entry.isRun() && entry.end == RunEnd::interrupted && isLockedByAWriter(file))
         entry.end = RunEnd::inProgress;
     return entry;
+}
+
+}  // namespace
+
+RunEntry readRunEntry(const fs::path& file) {
+    RunEntry entry = readJournalEntry(file);
+    readEntryMarks(entry);
+    return entry;
+}
+
+void readEntryMarks(RunEntry& entry) {
+    if (!entry.isRun()) return;
+    MarksReading reading = readMarks(entry.file);
+    entry.marks = std::move(reading.marks);
+    entry.marksProblem = std::move(reading.problem);
 }
 
 RunListing listRuns(const fs::path& folder) {
@@ -90,12 +110,18 @@ RunListing listRuns(const fs::path& folder) {
         if (error != std::errc::no_such_file_or_directory) listing.folderProblem = error.message();
         return listing;
     }
+    // Marks files are few: only the journals that have one are looked at twice.
+    std::set<fs::path> marked;
     for (; item != fs::directory_iterator(); item.increment(error)) {
         const fs::path& file = item->path();
+        if (file.extension() == kMarksExtension) marked.insert(file);
         if (file.extension() != kJournalExtension) continue;
-        listing.entries.push_back(readRunEntry(file));
+        listing.entries.push_back(readJournalEntry(file));
     }
     if (error) listing.folderProblem = error.message();
+    for (RunEntry& entry : listing.entries) {
+        if (marked.contains(marksFileOf(entry.file))) readEntryMarks(entry);
+    }
     sortNewestFirst(listing.entries);
     return listing;
 }
@@ -122,7 +148,7 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
 
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
     const std::string file = entry.file.filename().string();
-    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), file};
+    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), "", file};
     const RunDetails& details = entry.header.details;
     return {journalTimeText(entry.header.startedAt),
             details.subject,
@@ -133,6 +159,8 @@ std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& ent
             estimateText(entry),
             intervalText(entry),
             statusText(entry),
+            entry.marksProblem.empty() ? marksSummaryText(entry.marks)
+                                       : "marks cannot be read: " + entry.marksProblem,
             file};
 }
 

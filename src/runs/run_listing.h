@@ -11,6 +11,7 @@
 #include "engine/guide_tables.h"
 #include "run/journal_reader.h"
 #include "run/run_journal.h"
+#include "runs/run_marks.h"
 
 namespace korvanel {
 
@@ -41,6 +42,10 @@ struct RunEntry {
     std::optional<Interval> interval;
     RunEnd end = RunEnd::interrupted;
     std::string damage;  // the first line that is not as the program writes it ("line 12: ...")
+    RunMarks marks;      // what the operator marked on the run afterwards
+    std::string marksProblem;  // why its marks file could not be read; empty when it could
+
+    bool isValid() const { return !marks.notValid; }
 
     bool isRun() const { return problem.empty(); }
 };
@@ -49,9 +54,11 @@ struct RunEntry {
 RunEntry summarizeJournal(const std::filesystem::path& file, const Journal& journal,
                           const LocalDateTime& fileTime);
 
-// One file of the folder as the list shows it, read now: a journal without an end line that a
-// writer holds locked is a run in progress.
+// One file of the folder as the list shows it, read now, with its marks: a journal without an
+// end line that a writer holds locked is a run in progress.
 RunEntry readRunEntry(const std::filesystem::path& file);
+// Reads the marks file beside the entry's journal into the entry.
+void readEntryMarks(RunEntry& entry);
 
 struct RunListing {
     std::vector<RunEntry> entries;  // newest first
@@ -70,9 +77,9 @@ bool subjectContains(const RunEntry& entry, std::string_view text);
 std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries, std::string_view subject);
 
 // The columns of the list, the same in the run browser and in korvanel-runs.
-inline constexpr std::array<const char*, 10> kRunListColumns{
-    "Started", "Subject",     "Session",  "Muscle", "Method",
-    "Answers", "MT estimate", "Interval", "Run",    "File"};
+inline constexpr std::array<const char*, 11> kRunListColumns{
+    "Started",     "Subject",  "Session", "Muscle", "Method", "Answers",
+    "MT estimate", "Interval", "Run",     "Marks",  "File"};
 // An entry's text in each of those columns; a file that is no run shows its status and name.
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry);
 

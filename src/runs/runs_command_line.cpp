@@ -61,6 +61,8 @@ RunsCommand parseRunsArguments(const std::vector<std::string>& arguments) {
     exportCommand->add_option("--csv", "also write the summary table, one row per run")
         ->type_name("FILE")
         ->each([&exported](const std::string& text) { exported.csvPath = nonEmpty(text); });
+    exportCommand->add_flag("--include-not-valid", exported.includeNotValid,
+                            "also export the runs marked not valid (left out otherwise)");
 
     if (auto outcome = cli::parseCommandLine(program, arguments))
         return std::visit([](auto&& o) -> RunsCommand { return o; }, std::move(*outcome));

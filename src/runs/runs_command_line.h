@@ -14,11 +14,12 @@ struct ListOptions {
     std::optional<std::string> subject;
 };
 
-// `korvanel-runs export --to DIR [--subject S] [--csv FILE]`
+// `korvanel-runs export --to DIR [--subject S] [--csv FILE] [--include-not-valid]`
 struct ExportOptions {
     std::string folder;
     std::optional<std::string> subject;
     std::string csvPath;  // empty: no summary table
+    bool includeNotValid = false;
 };
 
 using RunsCommand = std::variant<cli::HelpRequest, ListOptions, ExportOptions, cli::UsageError>;

@@ -68,8 +68,9 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
     if (!entries) return cli::kExitFailed;
     std::vector<JournalFile> journals;
     for (const RunEntry& entry : *entries)
-        journals.push_back({entry.file, readJournalFile(entry.file)});
-    const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
+        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const BidsExport exported =
+        bidsExport(journals, KORVANEL_VERSION, {.includeNotValid = options.includeNotValid});
     if (exported.runs == 0) {
         err << kProgram << ": nothing to export: no runs" << ofSubject(options.subject) << " in "
             << folder.string() << "\n";

@@ -42,6 +42,11 @@ std::vector<SummaryField> summaryFields(const RunEntry& run) {
     fields.push_back(number("upper_bound", bound(&Interval::upper)));
     fields.push_back({"run_end", runEndText(run.end)});
     fields.push_back({"damage", run.damage});
+    // The operator's marks: valid 1 or 0, and a session's threshold 1 (empty otherwise).
+    fields.push_back(whole("valid", run.marks.notValid ? 0 : 1));
+    fields.push_back({"not_valid_reason", run.marks.notValidReason});
+    fields.push_back({"note", run.marks.note});
+    fields.push_back({"session_threshold", run.marks.sessionThreshold ? "1" : "", true});
     return fields;
 }
 

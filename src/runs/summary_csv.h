@@ -18,8 +18,10 @@ struct SummaryField {
 // keys, method, answers, final estimate and interval, how it ended and its first damaged
 // line. Numbers are written in full as the journal has them, "." as decimal point.
 //
-//   file,started,subject,session,muscle,hemisphere,criterion,stimulator,coil,operator,notes,
-//   method,method_name,answers,estimate,lower_bound,upper_bound,run_end,damage
+//   file,started,subject,session,muscle,muscle_state,hemisphere,criterion,stimulator,coil,
+//   operator,notes,
+//   method,method_name,answers,estimate,lower_bound,upper_bound,run_end,damage,
+//   valid,not_valid_reason,note,session_threshold
 std::vector<SummaryField> summaryFields(const RunEntry& run);
 
 // The runs as a table for a spreadsheet: a row of the field names, then one row per run

@@ -10,9 +10,9 @@ std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entrie
                                              std::string_view subject) {
     std::vector<ThresholdPoint> points;
     for (const RunEntry& run : runsOfSubject(entries, subject)) {
-        if (!run.estimate || !run.interval) continue;
+        if (!run.estimate || !run.interval || !run.isValid()) continue;
         points.push_back({run.header.startedAt, *run.estimate, *run.interval,
-                          run.header.details.session, run.file});
+                          run.header.details.session, run.file, run.marks.sessionThreshold});
     }
     std::sort(points.begin(), points.end(), [](const ThresholdPoint& a, const ThresholdPoint& b) {
         return dayNumber(a.started) < dayNumber(b.started);

@@ -19,9 +19,11 @@ struct ThresholdPoint {
     Interval interval;
     std::string session;
     std::filesystem::path file;
+    bool sessionThreshold = false;  // marked as its session's threshold
 };
 
-// The runs of `subject` (exactly that identifier) that have an estimate, oldest first.
+// The runs of `subject` (exactly that identifier) that have an estimate and are not marked not
+// valid, oldest first.
 std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entries,
                                              std::string_view subject);
 

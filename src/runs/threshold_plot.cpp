@@ -156,6 +156,13 @@ void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<Thresho
     painter.setBrush(point);
     for (const QPointF& dot : layout.dots)
         painter.drawEllipse(dot, kDotDiameter / 2, kDotDiameter / 2);
+    // A session's threshold, where one run of a session was marked as it: a ring around its dot.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgb(kSessionThresholdColour), 2));
+    for (std::size_t i = 0; i < layout.dots.size() && i < points.size(); ++i) {
+        if (points[i].sessionThreshold)
+            painter.drawEllipse(layout.dots[i], kSessionRingDiameter / 2, kSessionRingDiameter / 2);
+    }
 }
 
 QImage thresholdPlotImage(const std::vector<ThresholdPoint>& points, const QString& subject) {

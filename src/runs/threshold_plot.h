@@ -36,6 +36,9 @@ ThresholdPlotLayout thresholdPlotLayout(const std::vector<ThresholdPoint>& point
 
 // The colour of the dots and bars.
 inline constexpr QRgb kPlotPointColour = 0xff1f4e9c;
+// The ring around the dot of a run marked as its session's threshold.
+inline constexpr QRgb kSessionThresholdColour = 0xffc0392b;
+inline constexpr double kSessionRingDiameter = 16;
 
 // Paints the plot of `subject` into `painter` over a picture of `size`.
 void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<ThresholdPoint>& points,

@@ -73,6 +73,7 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     FileMenu = appendMenu(this, "FileMenu", "&File");
     FileDetails = addItem(FileMenu, "FileDetails", "&Subject and Session…", nullptr);
     FileRuns = addItem(FileMenu, "FileRuns", "&Runs…", nullptr);
+    FileNote = addItem(FileMenu, "FileNote", "&Note on the Run…", nullptr);
     UntitledMenu1 = FileMenu->addSeparator();
     UntitledMenu1->setObjectName(QStringLiteral("UntitledMenu1"));
     FileQuit = addItem(FileMenu, "FileQuit", "Quit", "Ctrl+Q");

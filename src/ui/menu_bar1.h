@@ -7,11 +7,12 @@ class QMenu;
 
 namespace korvanel {
 
-// The program's menu bar: File > "Subject and Session…" and "Runs…" (no shortcuts: during a run
+// The program's menu bar: File > "Subject and Session…", "Runs…" and "Note on the Run…" (no
+// shortcuts: during a run
 // every key typed at the main window is an answer) and Quit (Ctrl+Q), and the Edit menu with the
 // standard editing commands, which act on the text field that has the keyboard focus. Every item
 // is visible and enabled. Each menu and item carries its name as its object name; the window that
-// shows the bar connects FileDetails and FileRuns.
+// shows the bar connects FileDetails, FileRuns and FileNote.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     QMenu* FileMenu = nullptr;
     QAction* FileDetails = nullptr;    // "Subject and Session…"
     QAction* FileRuns = nullptr;       // "Runs…": the run browser
+    QAction* FileNote = nullptr;       // "Note on the Run…": a note kept with the last run
     QAction* UntitledMenu1 = nullptr;  // the separator before Quit
     QAction* FileQuit = nullptr;
     QMenu* EditMenu = nullptr;

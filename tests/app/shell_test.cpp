@@ -146,9 +146,11 @@ void ShellTest::menuItems_data() {
                                  << "" << false;
     QTest::newRow("FileRuns") << "FileMenu" << 1 << "&Runs…"
                               << "" << false;
-    QTest::newRow("UntitledMenu1") << "FileMenu" << 2 << ""
+    QTest::newRow("FileNote") << "FileMenu" << 2 << "&Note on the Run…"
+                              << "" << false;
+    QTest::newRow("UntitledMenu1") << "FileMenu" << 3 << ""
                                    << "" << true;
-    QTest::newRow("FileQuit") << "FileMenu" << 3 << "Quit"
+    QTest::newRow("FileQuit") << "FileMenu" << 4 << "Quit"
                               << "Ctrl+Q" << false;
     QTest::newRow("EditUndo") << "EditMenu" << 0 << "&Undo"
                               << "Ctrl+Z" << false;
@@ -186,7 +188,7 @@ void ShellTest::menuItems() {
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 4 : 6);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 5 : 6);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);

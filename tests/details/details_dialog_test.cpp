@@ -119,6 +119,12 @@ void DetailsDialogTest::showsTheDetailsItIsGiven() {
     QCOMPARE(criterion->itemText(0), QStringLiteral("MEP ≥ 50 µV peak-to-peak"));
     QCOMPARE(qobject_cast<QComboBox*>(empty.field("hemisphere"))->currentText(),
              QStringLiteral("not given"));
+    auto* state = qobject_cast<QComboBox*>(empty.field("muscle_state"));
+    QVERIFY(!state->isEditable());
+    QStringList states;
+    for (int i = 0; i < state->count(); ++i)
+        states << state->itemText(i);
+    QCOMPARE(states, (QStringList{"not given", "rest", "active"}));
 }
 
 void DetailsDialogTest::aHemisphereWrittenByHandIsKept() {
@@ -142,6 +148,9 @@ void DetailsDialogTest::everyDetailIsTypedByKeyboardAndReturnKeepsThem() {
     press(Qt::Key_Tab);
     QCOMPARE(focusedDetail(), QStringLiteral("muscle"));
     type(QStringLiteral("trapezius"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedDetail(), QStringLiteral("muscle_state"));
+    press(Qt::Key_A);  // the list jumps to "active"
     press(Qt::Key_Tab);
     QCOMPARE(focusedDetail(), QStringLiteral("hemisphere"));
     press(Qt::Key_L);  // the list jumps to "left"
@@ -173,6 +182,7 @@ void DetailsDialogTest::everyDetailIsTypedByKeyboardAndReturnKeepsThem() {
     expected.subject = "S015";
     expected.session = "3";
     expected.muscle = "trapezius";
+    expected.muscleState = "active";
     expected.hemisphere = "left";
     expected.criterion = "visible twitch";
     expected.stimulator = "stimulator B";
@@ -191,6 +201,7 @@ void DetailsDialogTest::accessKeysGoToTheirDetail_data() {
     QTest::newRow("Alt+S subject") << int(Qt::Key_S) << "subject";
     QTest::newRow("Alt+E session") << int(Qt::Key_E) << "session";
     QTest::newRow("Alt+M target muscle") << int(Qt::Key_M) << "muscle";
+    QTest::newRow("Alt+U muscle state") << int(Qt::Key_U) << "muscle_state";
     QTest::newRow("Alt+H hemisphere") << int(Qt::Key_H) << "hemisphere";
     QTest::newRow("Alt+R criterion") << int(Qt::Key_R) << "criterion";
     QTest::newRow("Alt+T stimulator") << int(Qt::Key_T) << "stimulator";
@@ -267,9 +278,10 @@ void DetailsDialogTest::everyControlSaysWhatItIsFor() {
     QFETCH(bool, readOnly);
     DetailsDialog dialog(someDetails(), readOnly);
     const QList<QWidget*> controls = testing_support::windowControls(dialog);
-    // Nine details with their labels, the subject's hint, and the buttons (with the run's
-    // note during a run).
-    QCOMPARE(controls.size(), readOnly ? 9 * 2 + 1 + 1 + 1 : 9 * 2 + 1 + 2);
+    // Every detail with its label, the subject's hint, and the buttons (with the run's note
+    // during a run).
+    const auto details = static_cast<qsizetype>(kDetailFields.size());
+    QCOMPARE(controls.size(), readOnly ? details * 2 + 1 + 1 + 1 : details * 2 + 1 + 2);
     testing_support::checkControlsSayWhatTheyAreFor(controls);
     QCOMPARE(accessibleName(&dialog), QStringLiteral("Subject and Session"));
     for (const DetailField& detail : kDetailFields) {

@@ -220,7 +220,14 @@ void Window1ContinuationTest::continuedRunIsTheUninterruptedRun() {
     QTest::mouseClick(uninterrupted.PushButton4, Qt::LeftButton);
     const QString report = uninterrupted.myoutput;
     QTest::mouseClick(continued.PushButton4, Qt::LeftButton);
-    QCOMPARE(continued.myoutput, report);  // the same START second, the same long forms
+    // The same START second, the same long forms; and where the run was interrupted.
+    const QString interruptedAt =
+        QStringLiteral("Continued after an interruption at step %1\r\n\r\n")
+            .arg(parts.back().size());
+    QString continuedReport = continued.myoutput;
+    QVERIFY2(continuedReport.contains(interruptedAt), qPrintable(continuedReport));
+    continuedReport.remove(interruptedAt);
+    QCOMPARE(continuedReport, report);
     QCOMPARE(fileText(journal), fileText(uninterrupted.session.journal().path()));
     QCOMPARE(continued.session.journal().path(), journal);
 }

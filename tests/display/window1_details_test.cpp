@@ -6,14 +6,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "details/details_dialog.h"
@@ -21,6 +27,8 @@
 #include "display/window1.h"
 #include "report/window4.h"
 #include "run/journal_reader.h"
+#include "runs/run_marks.h"
+#include "support/file_text.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"
 #include "window1_driver.h"
@@ -75,6 +83,49 @@ std::filesystem::path settingsFileOf(const Window1& w) {
     return w.settingsFile();
 }
 
+constexpr LocalDateTime kMonday{2026, 12, 14, 8, 30, 0};
+constexpr CalendarDay kSunday{2026, 12, 13};
+
+// Seams whose clock says it is Monday morning.
+Window1Seams mondaySeams() {
+    Window1Seams seams = testSeams();
+    seams.now = [] { return kMonday; };
+    return seams;
+}
+
+// Subject S021, visit 2, muscle FDI, entered (or last confirmed) on `confirmed`.
+void putDetails(const std::filesystem::path& file, std::optional<CalendarDay> confirmed) {
+    RunDetails details;
+    details.subject = "S021";
+    details.session = "visit 2";
+    details.muscle = "FDI";
+    QCOMPARE(writeRunDetails(file, details), std::nullopt);
+    if (confirmed) QCOMPARE(writeDetailsConfirmed(file, *confirmed), std::nullopt);
+}
+
+// Presses START with Return, as an operator does before a run, and lets the key be handled.
+void pressStartByReturn(Window1& w) {
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QVERIFY(testing_support::waitForAnswers(w));
+}
+
+// Watches for any modal window while `press` runs: it is closed again and counted.
+int modalWindowsDuring(const std::function<void()>& press) {
+    auto seen = std::make_shared<int>(0);
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [seen] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++*seen;
+            modal->close();
+        }
+    });
+    watch.start();
+    press();
+    QTest::qWait(100);
+    return *seen;
+}
+
 }  // namespace
 
 class Window1DetailsTest : public QObject {
@@ -91,6 +142,11 @@ private slots:
     void detailsThatCannotBeSavedAreToldAndStillApply();
     void quitEndsTheRunsJournal_data();
     void quitEndsTheRunsJournal();
+    void theTitleSaysWhoseRunItIs();
+    void aNewDaysFirstStartAsksOnce_data();
+    void aNewDaysFirstStartAsksOnce();
+    void noQuestionWithoutDetailsOrWhenConfirmedToday();
+    void aNoteIsKeptWithTheRunAfterIt();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -146,10 +202,23 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     QCOMPARE(journal.answerCount(), std::size_t{4});
     QVERIFY(journal.interrupted());
 
+    // The report states the result as the window shows it: estimate, interval, answers,
+    // stage and the guide rows, each value also as the whole output to set.
     click(w.PushButton4);
+    const QString guides =
+        QStringLiteral("Guide 80%: %1 (set %2), %3\r\nGuide 100%: %4 (set %5), %6\r\n")
+            .arg(w.StaticText7->text(), QString::number(qRound(w.StaticText7->text().toDouble())),
+                 w.StaticText3->text(), w.StaticText8->text(),
+                 QString::number(qRound(w.StaticText8->text().toDouble())), w.StaticText23->text());
+    QVERIFY2(
+        w.myoutput.contains(
+            QStringLiteral("SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\n"
+                           "RESULT:\r\n") +
+            w.StaticText1->text() + QStringLiteral("\r\n") + w.StaticText2->text() +
+            QStringLiteral("\r\nAnswers: 4\r\nStage reached: none\r\n") + guides),
+        qPrintable(w.myoutput));
     QVERIFY(w.myoutput.contains(
-        QStringLiteral("SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\n"
-                       "HISTORY:")));
+        QStringLiteral("\r\n\r\nHISTORY:\r\n\r\nNo  Output  MEP   Lower   Upper\r\n04  ")));
 
     click(w.PushButton3);  // Reset
     journal = readJournalFile(first);
@@ -296,6 +365,130 @@ void Window1DetailsTest::quitEndsTheRunsJournal() {
     QCOMPARE(journal.answerCount(), std::size_t{3});
     QVERIFY(journal.ended());
     QCOMPARE(journal.segments.back().end->why, std::string("quit"));
+}
+
+// The title keeps its specified text and says whose run it is: the details the next START
+// takes, and during a run the run's own.
+void Window1DetailsTest::theTitleSaysWhoseRunItIs() {
+    Window1& w = fixture_.window();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — no subject"));
+    DetailsDialog* dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S021"), QStringLiteral("FDI"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — S021"));
+    startRun(w, 2);
+    answer(w, "y");
+    click(w.PushButton3);  // Reset
+    dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S022"), QStringLiteral("APB"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — S022"));
+
+    putDetails(settingsFileOf(w), CalendarDay{2026, 12, 14});
+    QVERIFY(fixture_.reopen(mondaySeams()));
+    QCOMPARE(fixture_.window().windowTitle(),
+             QStringLiteral("Adaptive PEST Procedure — S021, session visit 2"));
+}
+
+void Window1DetailsTest::aNewDaysFirstStartAsksOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Return keeps them") << "Return";
+    QTest::newRow("Escape cancels START") << "Escape";
+    QTest::newRow("Change… opens the details") << "Change";
+}
+
+// Details entered on Sunday, START on Monday: asked once, naming the details in full.
+void Window1DetailsTest::aNewDaysFirstStartAsksOnce() {
+    QFETCH(QString, how);
+    putDetails(settingsFileOf(fixture_.window()), kSunday);
+    QVERIFY(fixture_.reopen(mondaySeams()));
+    Window1& w = fixture_.window();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    auto asked = std::make_shared<QString>();
+    auto buttons = std::make_shared<QStringList>();
+    testing_support::whenModalOpens<QMessageBox>([asked, buttons, how](QMessageBox* box) {
+        *asked = box->text();
+        for (QAbstractButton* button : box->buttons())
+            *buttons << button->text();
+        if (how == QLatin1String("Change")) {
+            testing_support::whenModalOpens<DetailsDialog>([](DetailsDialog* dialog) {
+                QLineEdit* field = qobject_cast<QLineEdit*>(dialog->field("subject"));
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("S030"));
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+            QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("ChangeDetailsButton")),
+                              Qt::LeftButton);
+            return;
+        }
+        QTest::keyClick(box, how == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    pressStartByReturn(w);
+    QTRY_VERIFY(!asked->isEmpty());
+    QCOMPARE(asked->section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Subject S021, session visit 2 — entered on 13 December."));
+    QVERIFY(asked->contains(QStringLiteral("\nTarget muscle: FDI")));
+    QVERIFY(buttons->contains(QStringLiteral("Keep them for this run")));
+    QVERIFY(buttons->contains(QStringLiteral("Change…")));
+
+    if (how == QLatin1String("Escape")) {
+        QVERIFY(w.session.isReady());
+        QVERIFY(w.PushButton1->isEnabled());
+        QVERIFY(!std::filesystem::exists("runs"));
+        QCOMPARE(readDetailsConfirmed(settingsFileOf(w)), std::optional<CalendarDay>(kSunday));
+        return;
+    }
+    QTRY_VERIFY(w.session.isUnderWay());
+    const std::string subject = how == QLatin1String("Change") ? "S030" : "S021";
+    QCOMPARE(w.session.runDetails().subject, subject);
+    QCOMPARE(readJournalFile(w.session.journal().path()).header.details.subject, subject);
+    QCOMPARE(readDetailsConfirmed(settingsFileOf(w)),
+             std::optional<CalendarDay>(CalendarDay{2026, 12, 14}));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — ") +
+                                  QString::fromStdString(subject) +
+                                  QStringLiteral(", session visit 2"));
+
+    // Once a day: the next START asks nothing.
+    click(w.PushButton3);
+    QCOMPARE(modalWindowsDuring([&w] { pressStartByReturn(w); }), 0);
+    QVERIFY(w.session.isUnderWay());
+}
+
+void Window1DetailsTest::noQuestionWithoutDetailsOrWhenConfirmedToday() {
+    QVERIFY(fixture_.reopen(mondaySeams()));
+    QCOMPARE(modalWindowsDuring([this] { pressStartByReturn(fixture_.window()); }), 0);
+    QVERIFY(fixture_.window().session.isUnderWay());
+    click(fixture_.window().PushButton3);  // Reset: the run ends, nothing to continue
+
+    putDetails(settingsFileOf(fixture_.window()), CalendarDay{2026, 12, 14});
+    QVERIFY(fixture_.reopen(mondaySeams()));
+    QCOMPARE(modalWindowsDuring([this] { pressStartByReturn(fixture_.window()); }), 0);
+    QVERIFY(fixture_.window().session.isUnderWay());
+    QCOMPARE(fixture_.window().session.runDetails().subject, std::string("S021"));
+}
+
+// File > Note on the Run…: after Reset, a note typed for the run is kept beside its journal.
+void Window1DetailsTest::aNoteIsKeptWithTheRunAfterIt() {
+    Window1& w = fixture_.window();
+    startRun(w, 2);
+    answer(w, "nyny");
+    const std::filesystem::path journal = w.session.journal().path();
+    click(w.PushButton3);  // Reset
+    const std::string before = testing_support::fileText(journal);
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QInputDialog>([](QInputDialog* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>();
+            QVERIFY(text);
+            QTest::keyClicks(text, QStringLiteral("subject sneezed at step 3"));
+            dialog->done(QDialog::Accepted);
+        });
+        w.menuBar()->findChild<QAction*>(QStringLiteral("FileNote"))->trigger();
+    }
+    QCOMPARE(readMarks(journal).marks.note, std::string("subject sneezed at step 3"));
+    // The journal's rows and end line stay as they were.
+    QCOMPARE(testing_support::fileText(journal), before);
 }
 
 }  // namespace korvanel

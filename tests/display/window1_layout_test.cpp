@@ -189,7 +189,9 @@ void Window1LayoutTest::controls() {
 void Window1LayoutTest::windowProperties() {
     Window1& w = fixture_.window();
     QCOMPARE(w.objectName(), QStringLiteral("Window1"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure "));
+    // The specified title, then whose run it is.
+    QVERIFY(w.windowTitle().startsWith(QStringLiteral("Adaptive PEST Procedure ")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — no subject"));
     QCOMPARE(w.centralWidget()->size(), QSize(833, 612));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!w.isModal());

@@ -26,7 +26,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import oracle  # noqa: E402
 
-MAIN_TITLE = "Adaptive PEST Procedure "
+MAIN_TITLE = "Adaptive PEST Procedure .*"  # a pattern: the title goes on with whose run it is
 CONTENT_HEIGHT = 612
 NEW_PREFS = b"PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE"
 STEPS = 20
@@ -229,7 +229,11 @@ def save_report(desktop, main, top, target):
     return output
 
 
-def check_report(text, run):
+def continued_line(step):
+    return f"Continued after an interruption at step {step}"
+
+
+def check_report(text, run, continued_at=None):
     lines = text.split("\r\n")
     # The history lines end in a lone carriage return inside the report; an editor shows each
     # on its own line whichever way the text area hands them back.
@@ -247,6 +251,9 @@ def check_report(text, run):
     if str(time.localtime().tm_year) not in date or not clock:
         raise Failure(f"date and time lines are {date!r}, {clock!r}")
     expected = oracle.report_lines_after_time(run)
+    if continued_at is not None:  # a continued run says where it was interrupted
+        at = expected.index("HISTORY:")
+        expected[at:at] = [continued_line(continued_at), ""]
     if flat[8:] != expected:
         raise Failure("report differs from the expected run:\n" +
                       "\n".join(f"  got {g!r}\n want {w!r}" for g, w in zip(flat[8:], expected)
@@ -362,10 +369,10 @@ def start_method_one(desktop, session):
     return main_window, top
 
 
-def report_and_quit(desktop, session, main_window, top, run, name):
+def report_and_quit(desktop, session, main_window, top, run, name, continued_at=None):
     target = session.root / name
     save_report(desktop, main_window, top, target)
-    check_report(target.read_bytes().decode("utf-8"), run)
+    check_report(target.read_bytes().decode("utf-8"), run, continued_at)
     desktop.key(main_window, "ctrl+q")
     code = session.app.wait(timeout=15)
     if code != 0:
@@ -433,7 +440,10 @@ def killed_run_is_continued(desktop, session):
         times = [int(row["time_ms"]) for row in rows]
         if times != sorted(times):
             raise Failure(f"the continued journal's answer times go back: {times}")
-        report = report_and_quit(desktop, restarted, main_window, top, run, "continued.rtf")
+        report = report_and_quit(desktop, restarted, main_window, top, run, "continued.rtf",
+                                 continued_at=KILLED_AT)
+        # The same report but for the line that says where the run was interrupted.
+        report = report.replace(continued_line(KILLED_AT) + "\r\n\r\n", "", 1)
         if without_start_time(report) != without_start_time(expected_report):
             raise Failure("the continued run's report differs from the uninterrupted run's")
     finally:

@@ -123,9 +123,33 @@ INSTANTIATE_TEST_SUITE_P(
                            "\r\n"}),
     testing_support::CaseName());
 
-// The same inputs with subject and session details.
-ReportInputs withDetails(ReportInputs inputs, const RunDetails& details) {
+// A run at its 14th answer, at the second stage, with the guide rows at 80, 100 and 120 %.
+ReportResult fourteenAnswers() {
+    return {.answers = 14,
+            .mtEstimate = "MT Estimate: 54.64",
+            .confidence = "CI: 47.43 - 60.52",
+            .stage = 2,
+            .guides = {{80, "43.71", "CI: 37.94 - 48.42", "44"},
+                       {100, "54.64", "CI: 47.43 - 60.52", "55"},
+                       {120, "65.57", "CI: 56.92 - 72.62", "66"}}};
+}
+
+const std::string kResultOfFourteenAnswers =
+    "RESULT:\r\n"
+    "MT Estimate: 54.64\r\n"
+    "CI: 47.43 - 60.52\r\n"
+    "Answers: 14\r\n"
+    "Stage reached: 2 (yellow)\r\n"
+    "Guide 80%: 43.71 (set 44), CI: 37.94 - 48.42\r\n"
+    "Guide 100%: 54.64 (set 55), CI: 47.43 - 60.52\r\n"
+    "Guide 120%: 65.57 (set 66), CI: 56.92 - 72.62\r\n"
+    "\r\n";
+
+// The same inputs with subject and session details, and the run's result.
+ReportInputs withDetails(ReportInputs inputs, const RunDetails& details,
+                         const ReportResult& result = fourteenAnswers()) {
     inputs.details = details;
+    inputs.result = result;
     return inputs;
 }
 
@@ -143,56 +167,104 @@ const std::string kStrategyOfMethod2 =
 const std::string kHistoryOfTwoSteps =
     "HISTORY:\r\n"
     "\r\n"
+    "No  Output  MEP   Lower   Upper\r\n"
     "02  032.50  0.0   032.07  043.44\r"
     "01  045.00  1.0   022.98  039.93\r"
     "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Details, RunReportTest,
-    testing::Values(ReportCase{"subject_and_muscle",
-                               withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle()),
-                               kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
-                                   "SUBJECT AND SESSION:\r\n"
-                                   "Subject: S014\r\n"
-                                   "Target muscle: FDI\r\n"
-                                   "\r\n" +
-                                   kHistoryOfTwoSteps},
-                    ReportCase{"every_detail",
-                               withDetails({"d", "t", 2, "", kTwoSteps}, everyDetailSet()),
-                               kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
-                                   "SUBJECT AND SESSION:\r\n"
-                                   "Subject: S014\r\n"
-                                   "Session: week 3, visit 2\r\n"
-                                   "Target muscle: FDI\r\n"
-                                   "Hemisphere: left\r\n"
-                                   "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
-                                   "Stimulator: stimulator \"A\"\r\n"
-                                   "Coil: figure-of-8, 70 mm\r\n"
-                                   "Operator: Zoë Ångström\r\n"
-                                   "Notes: first line\r\n"
-                                   "second line\r\n"
-                                   "third, with a \\n that is no break\r\n"
-                                   "last\r\n"
-                                   "\r\n" +
-                                   kHistoryOfTwoSteps},
-                    // Without a method line the block follows the strategy heading.
-                    ReportCase{"no_method",
-                               withDetails({"d", "t", 0, "", kTwoSteps}, subjectAndMuscle()),
-                               kHead +
-                                   "d\r\nt\r\n\r\n"
-                                   "Maximum-Liklihood Strategy:\r\n"
-                                   "SUBJECT AND SESSION:\r\n"
-                                   "Subject: S014\r\n"
-                                   "Target muscle: FDI\r\n"
-                                   "\r\n" +
-                                   kHistoryOfTwoSteps}),
+    testing::Values(
+        ReportCase{"subject_and_muscle",
+                   withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle()),
+                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                       "SUBJECT AND SESSION:\r\n"
+                       "Subject: S014\r\n"
+                       "Target muscle: FDI\r\n"
+                       "\r\n" +
+                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+        ReportCase{"every_detail", withDetails({"d", "t", 2, "", kTwoSteps}, everyDetailSet()),
+                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                       "SUBJECT AND SESSION:\r\n"
+                       "Subject: S014\r\n"
+                       "Session: week 3, visit 2\r\n"
+                       "Target muscle: FDI\r\n"
+                       "Hemisphere: left\r\n"
+                       "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
+                       "Stimulator: stimulator \"A\"\r\n"
+                       "Coil: figure-of-8, 70 mm\r\n"
+                       "Operator: Zoë Ångström\r\n"
+                       "Notes: first line\r\n"
+                       "second line\r\n"
+                       "third, with a \\n that is no break\r\n"
+                       "last\r\n"
+                       "\r\n" +
+                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+        // Without a method line the block follows the strategy heading.
+        ReportCase{"no_method", withDetails({"d", "t", 0, "", kTwoSteps}, subjectAndMuscle()),
+                   kHead +
+                       "d\r\nt\r\n\r\n"
+                       "Maximum-Liklihood Strategy:\r\n"
+                       "SUBJECT AND SESSION:\r\n"
+                       "Subject: S014\r\n"
+                       "Target muscle: FDI\r\n"
+                       "\r\n" +
+                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+        // Before the fourth answer there is no estimate yet, and no guide rows.
+        ReportCase{"before_an_estimate",
+                   withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle(), {.answers = 2}),
+                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                       "SUBJECT AND SESSION:\r\n"
+                       "Subject: S014\r\n"
+                       "Target muscle: FDI\r\n"
+                       "\r\n"
+                       "RESULT:\r\n"
+                       "MT Estimate: none yet (shown from the 4th answer on)\r\n"
+                       "Answers: 2\r\n"
+                       "Stage reached: none\r\n"
+                       "\r\n" +
+                       kHistoryOfTwoSteps}),
     testing_support::CaseName());
 
 TEST(RunReport, WithoutDetailsTheReportIsAsBefore) {
     const ReportInputs plain{"d", "t", 2, "", kTwoSteps};
+    // A result known but no detail given: the report is the plain record all the same.
     EXPECT_EQ(runReport(withDetails(plain, RunDetails{})), runReport(plain));
     EXPECT_EQ(runReport(plain).find("SUBJECT"), std::string::npos);
+    EXPECT_EQ(runReport(withDetails(plain, RunDetails{})).find("RESULT"), std::string::npos);
     EXPECT_EQ(detailsReportBlock(RunDetails{}), "");
+}
+
+// Each name of the history's columns stands above the first character of its column.
+TEST(RunReport, ColumnNamesStandAboveTheirColumns) {
+    const std::string columns = kReportHistoryColumns;
+    const std::string line = "05  045.00  1.0   038.20  051.07";
+    for (const std::size_t start : {0u, 4u, 12u, 18u, 26u}) {
+        ASSERT_LT(start, columns.size());
+        EXPECT_NE(columns[start], ' ') << start;
+        EXPECT_NE(line[start], ' ') << start;
+        if (start > 0) {
+            EXPECT_EQ(columns[start - 1], ' ') << start;
+            EXPECT_EQ(line[start - 1], ' ') << start;
+        }
+    }
+}
+
+// A continued run says so, with or without details, right after the method line.
+TEST(RunReport, AContinuedRunSaysWhereItWasInterrupted) {
+    ReportInputs plain{"d", "t", 2, "", kTwoSteps};
+    plain.continuedAfterStep = 17;
+    const std::string report = runReport(plain);
+    EXPECT_NE(report.find(kStrategyOfMethod2 +
+                          "Continued after an interruption at step 17\r\n\r\nHISTORY:\r\n"),
+              std::string::npos)
+        << report;
+    plain.continuedAfterStep = 0;
+    EXPECT_NE(runReport(plain).find("Continued after an interruption before the first answer\r\n"),
+              std::string::npos);
+    ReportInputs detailed = withDetails(plain, subjectAndMuscle());
+    detailed.continuedAfterStep = 5;
+    EXPECT_NE(runReport(detailed).find("at step 5\r\n\r\nSUBJECT AND SESSION:"), std::string::npos);
 }
 
 TEST(RunReport, DetailsWithLineBreaksLeaveNoBareLineEnd) {

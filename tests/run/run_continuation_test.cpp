@@ -163,8 +163,14 @@ TEST_P(Continuation, GoesOnAsTheUninterruptedRunWould) {
     give(original, methodOriginal, c.after);
     give(continued, methodContinued, c.after);
     expectSameRun(continued, original);
-    EXPECT_EQ(runReport(continued.reportInputs(method, "")),
-              runReport(original.reportInputs(method, "")));
+    // The same report, but for the line that says where the run was interrupted.
+    ReportInputs continuedReport = continued.reportInputs(method, "");
+    ASSERT_TRUE(continuedReport.continuedAfterStep.has_value());
+    EXPECT_EQ(static_cast<std::size_t>(*continuedReport.continuedAfterStep),
+              journal.segments.empty() ? 0u : journal.segments.back().rows.size());
+    EXPECT_FALSE(original.reportInputs(method, "").continuedAfterStep.has_value());
+    continuedReport.continuedAfterStep.reset();
+    EXPECT_EQ(runReport(continuedReport), runReport(original.reportInputs(method, "")));
     EXPECT_EQ(fileText(file), fileText(original.journal().path()));
     EXPECT_FALSE(fs::exists(root / "unused"));  // no new journal was begun
 }

@@ -200,5 +200,87 @@ TEST(BidsExport, JournalsThatAreNoRunsAreLeftOutWithTheReason) {
                                         "journal: it does not begin with its program line"}));
 }
 
+struct KindCase {
+    std::string name;
+    std::string muscleState;
+    std::string criterion;
+    std::string intensityId;
+    std::string type;
+};
+
+class ThresholdKindTest : public testing::TestWithParam<KindCase> {};
+
+// Only a muscle at rest with the 50 µV criterion gives a resting motor threshold.
+TEST_P(ThresholdKindTest, SaysWhatWasMeasured) {
+    const KindCase& c = GetParam();
+    RunDetails details;
+    details.muscleState = c.muscleState;
+    details.criterion = c.criterion;
+    const ThresholdKind kind = thresholdKind(details);
+    EXPECT_EQ(kind.intensityId, c.intensityId);
+    EXPECT_EQ(kind.type, c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Details, ThresholdKindTest,
+    testing::Values(
+        KindCase{"rest_50uV", "rest", "MEP ≥ 50 µV peak-to-peak", "rmt", "resting_motor"},
+        KindCase{"state_not_given_50uV", "", "MEP ≥ 50 µV peak-to-peak", "mt", "motor"},
+        KindCase{"active_50uV", "active", "MEP ≥ 50 µV peak-to-peak", "amt", "active_motor"},
+        KindCase{"active_no_criterion", "active", "", "amt", "active_motor"},
+        KindCase{"rest_1mV", "rest", "MEP ≥ 1 mV peak-to-peak", "si1mv", "mep_1mv"},
+        KindCase{"state_not_given_1mV", "", "MEP ≥ 1 mV peak-to-peak", "si1mv", "mep_1mv"},
+        KindCase{"rest_visible_twitch", "rest", "visible twitch", "mt", "motor"},
+        KindCase{"rest_typed_criterion", "rest", "MEP ≥ 100 µV", "mt", "motor"},
+        KindCase{"nothing_given", "", "", "mt", "motor"}),
+    testing_support::CaseName());
+
+// The details of a journal, as header lines.
+std::string detailLines(const std::string& muscleState, const std::string& criterion) {
+    return "# muscle_state," + muscleState + "\n# criterion," + criterion + "\n";
+}
+
+const std::string kHeadOfMethod2 =
+    "# program,Korvanel,1.0.0\n"
+    "# format,2\n"
+    "# method,2,Threshold estimation in the range from 20% to 80% stimulator output\n"
+    "# seed outputs,20,80\n"
+    "# started,2026-11-02 09:30:00\n"
+    "# subject,S014\n";
+
+std::string onlySidecar(const BidsExport& exported) {
+    for (const FolderFile& file : exported.files) {
+        if (file.path.extension() == ".json" && file.path.has_parent_path()) return file.bytes;
+    }
+    return {};
+}
+
+// A run the program stopped during, after one answer: interrupted, short of the first stage.
+TEST(BidsExport, AnInterruptedShortRunIsMarkedInItsSidecar) {
+    const std::string text = kHeadOfMethod2 + detailLines("rest", "MEP ≥ 50 µV peak-to-peak") +
+                             std::string(kJournalColumns) +
+                             "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+    const std::string sidecar = onlySidecar(bidsExport({{"S014.csv", parseJournal(text)}}, "1"));
+    EXPECT_NE(sidecar.find("\"IntensityID\": \"rmt\""), std::string::npos) << sidecar;
+    EXPECT_NE(sidecar.find("\"Type\": \"resting_motor\""), std::string::npos);
+    EXPECT_NE(sidecar.find("\"MuscleState\": \"rest\""), std::string::npos);
+    EXPECT_NE(sidecar.find("\"Interrupted\": true"), std::string::npos);
+    EXPECT_NE(sidecar.find("\"ReachedFirstStage\": false"), std::string::npos);
+}
+
+// A run ended by Reset after reaching a stage: neither mark; a pre-activated muscle with the
+// 1 mV criterion is an active motor threshold.
+TEST(BidsExport, AnEndedRunPastItsFirstStageIsNotMarked) {
+    const std::string text = kHeadOfMethod2 + detailLines("active", "MEP ≥ 1 mV peak-to-peak") +
+                             std::string(kJournalColumns) +
+                             "\n1,45,45,1,32.5,22.979125,39.93379,1\n"
+                             "# ended,2026-11-02 09:40:00,reset\n";
+    const std::string sidecar = onlySidecar(bidsExport({{"S014.csv", parseJournal(text)}}, "1"));
+    EXPECT_NE(sidecar.find("\"IntensityID\": \"amt\""), std::string::npos) << sidecar;
+    EXPECT_NE(sidecar.find("\"Type\": \"active_motor\""), std::string::npos);
+    EXPECT_NE(sidecar.find("\"Interrupted\": false"), std::string::npos);
+    EXPECT_NE(sidecar.find("\"ReachedFirstStage\": true"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvanel

@@ -33,5 +33,11 @@ TEST(JsonText, AnEmptyObjectIsBraces) {
     EXPECT_EQ(Json::object().text(), "{}\n");
 }
 
+TEST(JsonText, TruthIsWrittenBare) {
+    Json object = Json::object();
+    object.add("yes", Json::boolean(true)).add("no", Json::boolean(false));
+    EXPECT_EQ(object.text(), "{\n  \"yes\": true,\n  \"no\": false\n}\n");
+}
+
 }  // namespace
 }  // namespace korvanel

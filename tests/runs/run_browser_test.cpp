@@ -2,15 +2,19 @@
 // journals folder, the filter, the columns that sort, the list kept current while runs write,
 // a run seen again exactly as the main window showed it, the subject's plot and the exports.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -23,6 +27,7 @@
 
 #include "display/run_graph.h"
 #include "display/window1_driver.h"
+#include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "runs/run_browser.h"
 #include "runs/summary_csv.h"
@@ -120,6 +125,11 @@ private slots:
     void theExportsTakeTheSelectedRuns();
     void exportsThatCannotBeWrittenSayWhy();
     void everyControlSaysWhatItIsFor();
+    void answerKeysPressedInTheBrowserDuringARunAreAnswers();
+    void escapeClosesTheBrowserWhichKeepsItsSizeAndColumns();
+    void thePlotFollowsTheList();
+    void theExportDialogsMakeANewFolderAndSayWhereTheyWrote();
+    void runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals();
 
 private:
     std::unique_ptr<RunBrowser> openBrowser(const fs::path& folder);
@@ -416,6 +426,208 @@ void RunBrowserTest::everyControlSaysWhatItIsFor() {
     browser->RunTable->setFocus();
     QTest::keyClick(browser.get(), Qt::Key_S, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), browser->SubjectFilter);
+}
+
+// File > Runs… during a run: the success key pressed in the browser is an answer of the run,
+// in the journal as in the main window; the browser says so, and its filter takes no keys.
+void RunBrowserTest::answerKeysPressedInTheBrowserDuringARunAreAnswers() {
+    testing_support::putPrefs(testing_support::kOpeningValuesPrefs);
+    auto window = testing_support::openMainWindow();
+    QVERIFY(window);
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "ny");
+    window->findChild<QAction*>(QStringLiteral("FileRuns"))->trigger();
+    QTRY_VERIFY(window->runBrowser() && window->runBrowser()->isVisible());
+    RunBrowser& browser = *window->runBrowser();
+    QApplication::setActiveWindow(&browser);
+    QVERIFY(QTest::qWaitForWindowActive(&browser));
+    QVERIFY(browser.AnswerKeysLine->isVisible());
+    QVERIFY2(browser.AnswerKeysLine->text().contains(window->StaticText6->text().simplified()),
+             qPrintable(browser.AnswerKeysLine->text()));
+    QVERIFY(browser.SubjectFilter->isReadOnly());
+
+    // The success key ("1"), pressed on the list and in the filter: two answers.
+    browser.RunTable->setFocus();
+    QTest::keyClick(browser.RunTable, Qt::Key_1);
+    QVERIFY(testing_support::waitForAnswers(*window));
+    browser.SubjectFilter->setFocus();
+    QTest::keyClick(browser.SubjectFilter, Qt::Key_0);
+    QVERIFY(testing_support::waitForAnswers(*window));
+    QTRY_COMPARE(window->session.run().stepnum, 4);
+    QVERIFY(browser.SubjectFilter->text().isEmpty());
+    const Journal journal = readJournalFile(window->session.journal().path());
+    QCOMPARE(journal.answerCount(), std::size_t{4});
+    QCOMPARE(journal.allRows()[2].response, 1);
+    QCOMPARE(journal.allRows()[3].response, 0);
+    // A key that is no answer works in the browser as usual.
+    QTest::keyClick(browser.SubjectFilter, Qt::Key_S);
+    QCOMPARE(window->session.run().stepnum, 4);
+
+    // After Reset the browser has its keys again: "1" types into the filter.
+    QTest::mouseClick(window->PushButton3, Qt::LeftButton);
+    QVERIFY(!browser.AnswerKeysLine->isVisible());
+    QVERIFY(!browser.SubjectFilter->isReadOnly());
+    QApplication::setActiveWindow(&browser);
+    browser.SubjectFilter->setFocus();
+    QTest::keyClicks(browser.SubjectFilter, QStringLiteral("S1"));
+    QCOMPARE(browser.SubjectFilter->text(), QStringLiteral("S1"));
+    QCOMPARE(readJournalFile(window->session.journal().path()).answerCount(), std::size_t{4});
+}
+
+void RunBrowserTest::escapeClosesTheBrowserWhichKeepsItsSizeAndColumns() {
+    copyJournals(kData / "journals", work_ / "runs");
+    const fs::path settings = work_ / "korvanel.conf";
+    {
+        RunBrowser browser(work_ / "runs", nullptr, settings);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowActive(&browser));
+        browser.resize(900, 640);
+        browser.RunTable->setColumnWidth(RunListModel::Subject, 217);
+        browser.RunTable->setFocus();
+        QTest::keyClick(browser.RunTable, Qt::Key_Escape);
+        QVERIFY(!browser.isVisible());
+    }
+    RunBrowser again(work_ / "runs", nullptr, settings);
+    QCOMPARE(again.size(), QSize(900, 640));
+    QCOMPARE(again.RunTable->columnWidth(RunListModel::Subject), 217);
+
+    // What is no size or no header state is left alone.
+    {
+        QFile file(QString::fromStdString(settings.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[browser]\nsize=@Size(5 999999)\ncolumns=@ByteArray(garbage)\n");
+    }
+    RunBrowser damaged(work_ / "runs", nullptr, settings);
+    QCOMPARE(damaged.size(), QSize(1060, 780));
+    QVERIFY(damaged.RunTable->columnWidth(RunListModel::Subject) != 217);
+}
+
+// A run of the selected run's subject goes on: the list shows its new estimate, and so do the
+// plot and a plot saved then.
+void RunBrowserTest::thePlotFollowsTheList() {
+    fs::create_directories(work_ / "runs");
+    fs::copy_file(kData / "journals" / "S014_2026-11-02_091500.csv",
+                  work_ / "runs" / "S014_2026-11-02_091500.csv");
+    setOld(work_ / "runs" / "S014_2026-11-02_091500.csv");
+    fs::copy_file(kData / "journals" / "S014_2026-11-09_093000.csv", work_ / "runs" / "b.csv");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-02_091500.csv");
+    const int before =
+        static_cast<int>(thresholdHistory(browser->model().entries(), "S014").size());
+    QCOMPARE(before, 2);
+
+    std::ofstream(work_ / "runs" / "b.csv", std::ios::app) << "13,30.78,31,1,30.5,28.7,32.3,1\n";
+    const int row = shownRowOf(*browser, "b.csv");
+    QTRY_COMPARE(cell(*browser, row, RunListModel::Estimate), QStringLiteral("30.50"));
+    const QImage expected = thresholdPlotImage(
+        thresholdHistory(listRuns(work_ / "runs").entries, "S014"), QStringLiteral("S014"));
+    QTRY_COMPARE(browser->plotImage(), expected);
+    QCOMPARE(browser->savePlotTo(work_ / "plot.svg"), std::nullopt);
+    QCOMPARE(QByteArray::fromStdString(fileText(work_ / "plot.svg")),
+             thresholdPlotSvg(thresholdHistory(listRuns(work_ / "runs").entries, "S014"),
+                              QStringLiteral("S014")));
+}
+
+// Export BIDS… takes the name of a folder that does not exist yet and makes it; Export
+// Summary… says where it wrote.
+void RunBrowserTest::theExportDialogsMakeANewFolderAndSayWhereTheyWrote() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    const QString folder = QString::fromStdString((work_ / "new-export").string());
+    const QString table = QString::fromStdString((work_ / "all.csv").string());
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QFileDialog>([folder](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(folder);  // typed as the operator would, then Return
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(browser->ExportBids, Qt::LeftButton);
+        QTRY_COMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages[0].startsWith(QStringLiteral("Exported 6 runs")),
+                 qPrintable(driver.messages[0]));
+        driver.then<QFileDialog>([table](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(table);  // typed as the operator would, then Return
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(browser->ExportSummary, Qt::LeftButton);
+        QTRY_COMPARE(driver.messages.size(), 2);
+        QCOMPARE(driver.messages[1], QStringLiteral("The summary was written to ") + table);
+    }
+    QVERIFY(fs::exists(work_ / "new-export" / "participants.tsv"));
+    QVERIFY(fs::exists(work_ / "all.csv"));
+}
+
+// Not valid with a reason, a note, the session's threshold: set with the mouse and the
+// keyboard, written beside the journal (whose bytes stay), shown in the list and its filter.
+void RunBrowserTest::runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    const auto before = fingerprints(work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    QVERIFY(!browser->MarkNotValid->isEnabled());  // no run selected
+    const QString first = QStringLiteral("S014_2026-11-02_091500.csv");
+    const QString second = QStringLiteral("S014_2026-11-02_093000.csv");
+    clickRow(*browser, first);
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QInputDialog>([](QInputDialog* dialog) {
+            auto* reason = dialog->findChild<QComboBox*>();
+            QVERIFY(reason);
+            reason->lineEdit()->selectAll();
+            QTest::keyClicks(reason->lineEdit(), QStringLiteral("coil moved twice"));
+            QTest::keyClick(reason->lineEdit(), Qt::Key_Return);
+        });
+        QTest::mouseClick(browser->MarkNotValid, Qt::LeftButton);
+    }
+    const int row = shownRowOf(*browser, first);
+    QCOMPARE(cell(*browser, row, RunListModel::Marks),
+             QStringLiteral("not valid: coil moved twice"));
+    QCOMPARE(browser->MarkNotValid->text(), QStringLiteral("Mark &Valid Again"));
+    QCOMPARE(readMarks(work_ / "runs" / first.toStdString()).marks.notValidReason,
+             std::string("coil moved twice"));
+
+    // Valid only: the run marked not valid leaves the list, and comes back.
+    QTest::mouseClick(browser->ValidOnly, Qt::LeftButton);
+    QCOMPARE(shownRowOf(*browser, first), -1);
+    QVERIFY(shownRowOf(*browser, second) >= 0);
+    QTest::mouseClick(browser->ValidOnly, Qt::LeftButton);
+    QVERIFY(shownRowOf(*browser, first) >= 0);
+
+    clickRow(*browser, second);
+    QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QInputDialog>([](QInputDialog* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>();
+            QVERIFY(text);
+            QTest::keyClicks(text, QStringLiteral("the better coil position"));
+            dialog->done(QDialog::Accepted);
+        });
+        QTest::mouseClick(browser->EditNote, Qt::LeftButton);
+    }
+    QCOMPARE(cell(*browser, shownRowOf(*browser, second), RunListModel::Marks),
+             QStringLiteral("session's threshold; note"));
+    const RunMarks marks = readMarks(work_ / "runs" / second.toStdString()).marks;
+    QVERIFY(marks.sessionThreshold);
+    QCOMPARE(marks.note, std::string("the better coil position"));
+    // One threshold per session: marking the first takes it from the second.
+    clickRow(*browser, first);
+    QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
+    QVERIFY(!readMarks(work_ / "runs" / second.toStdString()).marks.sessionThreshold);
+    QVERIFY(readMarks(work_ / "runs" / first.toStdString()).marks.sessionThreshold);
+
+    // Valid again; the journals are as they were, byte for byte.
+    QTest::mouseClick(browser->MarkNotValid, Qt::LeftButton);
+    QVERIFY(browser->model().entries().size() > 0);
+    QCOMPARE(readMarks(work_ / "runs" / first.toStdString()).marks.notValid, false);
+    for (const auto& [file, print] : before)
+        QCOMPARE(fingerprints(work_ / "runs").at(file), print);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line_parser.h"
@@ -124,7 +125,8 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
     EXPECT_EQ(lineOf("S016_2026-11-10_080000.csv"),
               "2026-11-10 08:00:00  S016              ADM     4       5        51.51        "
               "47.32 - 55.33  interrupted" +
-                  std::string(95, ' ') + "S016_2026-11-10_080000.csv");
+                  std::string(95 + std::string_view("Marks  ").size(), ' ') +
+                  "S016_2026-11-10_080000.csv");
     EXPECT_NE(lineOf("garbage.csv").find("cannot be read: line 1: not a Korvanel journal"),
               std::string::npos);
     EXPECT_LT(f.out.find("S016_2026-11-10_080000.csv"), f.out.find("2026-10-20_140000.csv"));

@@ -14,24 +14,26 @@ const fs::path kJournals = fs::path(KORVANEL_RUNS_TEST_DATA) / "journals";
 
 TEST(SummaryCsv, OneRowPerRunWithItsDetailsAndFinalEstimate) {
     const std::string expected =
-        "file,started,subject,session,muscle,hemisphere,criterion,stimulator,coil,operator,"
-        "notes,method,method_name,answers,estimate,lower_bound,upper_bound,run_end,damage\n"
-        "S016_2026-11-10_080000.csv,2026-11-10 08:00:00,S016,,ADM,left,,,,,,4,Confirmation of "
-        "a good threshold estimate,5,51.51,47.32197945,55.33023915,interrupted,\n"
-        "S014_2026-11-09_093000.csv,2026-11-09 09:30:00,S014,2,FDI,left,MEP ≥ 50 µV "
+        "file,started,subject,session,muscle,muscle_state,hemisphere,criterion,stimulator,coil,"
+        "operator,"
+        "notes,method,method_name,answers,estimate,lower_bound,upper_bound,run_end,damage,valid,"
+        "not_valid_reason,note,session_threshold\n"
+        "S016_2026-11-10_080000.csv,2026-11-10 08:00:00,S016,,ADM,,left,,,,,,4,Confirmation of "
+        "a good threshold estimate,5,51.51,47.32197945,55.33023915,interrupted,,1,,,\n"
+        "S014_2026-11-09_093000.csv,2026-11-09 09:30:00,S014,2,FDI,,left,MEP ≥ 50 µV "
         "peak-to-peak,Stimulator A,figure-of-eight 70 mm,op1,\"after the break,\n\"\"second\"\" "
         "try\",2,Threshold estimation in the range from 20% to 80% stimulator "
-        "output,12,30.78,28.926397620000003,32.5521585,interrupted,\n"
-        "S015_2026-11-03_101500.csv,2026-11-03 10:15:00,S015,1,APB,right,visible twitch,,,op2,,"
+        "output,12,30.78,28.926397620000003,32.5521585,interrupted,,1,,,\n"
+        "S015_2026-11-03_101500.csv,2026-11-03 10:15:00,S015,1,APB,,right,visible twitch,,,op2,,"
         "3,Refinement of a raw threshold estimate,7,55.26,51.307860059999996,58.98546342,ended,"
         "\"line 16: a row of 9 fields instead of 8: "
-        "\"\"4,56.52,57,1,55,01,49.08569805,60.540760...\"\"\"\n"
-        "S014_2026-11-02_091500.csv,2026-11-02 09:15:00,S014,1,FDI,left,MEP ≥ 50 µV "
+        "\"\"4,56.52,57,1,55,01,49.08569805,60.540760...\"\"\",1,,,\n"
+        "S014_2026-11-02_091500.csv,2026-11-02 09:15:00,S014,1,FDI,,left,MEP ≥ 50 µV "
         "peak-to-peak,Stimulator A,figure-of-eight 70 mm,op1,first session,2,Threshold "
         "estimation in the range from 20% to 80% stimulator "
-        "output,20,53.29,50.973483699999996,55.5542921,ended,\n"
-        "2026-10-20_140000.csv,2026-10-20 14:00:00,,,,,,,,,,1,Threshold estimation without a "
-        "priori information,8,23.18,21.1525613,24.980274700000002,not recorded,\n";
+        "output,20,53.29,50.973483699999996,55.5542921,ended,,1,,,\n"
+        "2026-10-20_140000.csv,2026-10-20 14:00:00,,,,,,,,,,,1,Threshold estimation without a "
+        "priori information,8,23.18,21.1525613,24.980274700000002,not recorded,,1,,,\n";
     EXPECT_EQ(summaryCsv(listRuns(kJournals).entries), expected);
 }
 
