@@ -1,9 +1,12 @@
 #include "details/details_settings.h"
 
+#include <cerrno>
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 
+#include "files/durable_file.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {
@@ -19,7 +22,31 @@ std::filesystem::path defaultSettingsFile() {
     return std::filesystem::path(folder.toStdString()) / kSettingsFileName;
 }
 
+std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file) {
+    // Read once without blocking: a FIFO, a device or a huge file is refused at once.
+    const SmallFile reading = readSmallFile(file, kMaxSettingsBytes);
+    if (reading.status != SmallFile::Status::failed) return std::nullopt;
+    // A path through a regular file names no file at all: nothing to read, and writing it
+    // fails on its own.
+    if (reading.error.code == ENOTDIR) return std::nullopt;
+    return reading.error.reason;
+}
+
+std::optional<std::string> settingsFileProblem(const std::filesystem::path& file) {
+    const std::optional<std::string> refusal = settingsFileRefusal(file);
+    if (!refusal) return std::nullopt;
+    std::string message = "Korvanel's settings file \"";
+    message += file.string();
+    message += "\" was not read: ";
+    message += *refusal;
+    message +=
+        ".\n\nThe subject and session details start empty, and the settings file is left "
+        "as it is.";
+    return message;
+}
+
 RunDetails readRunDetails(const std::filesystem::path& file) {
+    if (settingsFileRefusal(file)) return {};
     QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
     RunDetails details;
@@ -27,24 +54,33 @@ RunDetails readRunDetails(const std::filesystem::path& file) {
         details.*field.member =
             settings.value(QString::fromLatin1(field.key)).toString().toStdString();
     }
-    return details;
+    return withinDetailLimits(details);
 }
 
 std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
                                            const RunDetails& details) {
+    std::string problem =
+        "The subject and session details could not be saved in the settings "
+        "file \"";
+    problem += file.string();
+    problem += '"';
+    const std::string consequence =
+        "\n\nThey apply to the runs started until Korvanel quits, and are written into each "
+        "run's journal and report as usual.";
+    if (const std::optional<std::string> refusal = settingsFileRefusal(file)) {
+        return problem + ": " + *refusal + "." + consequence;
+    }
     QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
+    const RunDetails kept = withinDetailLimits(details);
     for (const DetailField& field : kDetailFields) {
         settings.setValue(QString::fromLatin1(field.key),
-                          QString::fromStdString(details.*field.member));
+                          QString::fromStdString(kept.*field.member));
     }
     settings.endGroup();
     settings.sync();
     if (settings.status() == QSettings::NoError) return std::nullopt;
-    return "The subject and session details could not be saved in the settings file \"" +
-           file.string() +
-           "\".\n\nThey apply to the runs started until Korvanel quits, and are written into "
-           "each run's journal and report as usual.";
+    return problem + "." + consequence;
 }
 
 }  // namespace korvanel

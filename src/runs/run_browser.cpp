@@ -1,5 +1,6 @@
 #include "runs/run_browser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -27,6 +28,7 @@
 #include "run/progress_cue.h"
 #include "runs/bids_export.h"
 #include "runs/summary_csv.h"
+#include "runs/threshold_history.h"
 #include "runs/threshold_plot.h"
 #include "ui/accessible_texts.h"
 #include "ui/qt_text.h"
@@ -147,7 +149,7 @@ bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 // --- The window ---
 
 RunBrowser::RunBrowser(fs::path folder, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(folder)) {
+    : QWidget(parent, Qt::Window), folder_(std::move(folder)), lastFolder_(QDir::homePath()) {
     setObjectName(QStringLiteral("RunBrowser"));
     setWindowTitle(QStringLiteral("Runs"));
     filter_.setSourceModel(&model_);
@@ -505,31 +507,38 @@ void RunBrowser::tell(const QString& title, const QString& message) {
     box->open();
 }
 
+QString RunBrowser::proposedPlotFile() const {
+    return QDir(lastFolder_).filePath(qText(plotFileName(plotSubject_)));
+}
+
 void RunBrowser::askExportFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Export the runs into an empty folder"), QString(),
+        this, QStringLiteral("Export the runs into an empty folder"), lastFolder_,
         QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return;
+    lastFolder_ = QFileInfo(folder).absolutePath();
     if (const auto problem = exportTo(folder.toStdString()))
         tell(QStringLiteral("Export"), *problem);
 }
 
 void RunBrowser::askSummaryFile() {
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export the summary table"), QStringLiteral("runs.csv"),
-        QStringLiteral("CSV table (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+        this, QStringLiteral("Export the summary table"),
+        QDir(lastFolder_).filePath(QStringLiteral("runs.csv")), QStringLiteral("CSV table (*.csv)"),
+        nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
+    lastFolder_ = QFileInfo(file).absolutePath();
     if (const auto problem = saveSummaryTo(file.toStdString()))
         tell(QStringLiteral("Export Summary"), *problem);
 }
 
 void RunBrowser::askPlotFile() {
-    const QString suggested = qText(plotSubject_) + QStringLiteral("-threshold-over-time.png");
     const QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), suggested,
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), proposedPlotFile(),
                                      QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"),
                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
+    lastFolder_ = QFileInfo(file).absolutePath();
     if (const auto problem = savePlotTo(file.toStdString()))
         tell(QStringLiteral("Save Plot"), *problem);
 }
