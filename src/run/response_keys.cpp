@@ -36,9 +36,12 @@ bool answersShareAKey(const ResponseKeys& keys) {
 }
 
 std::string sharedKeyMessage(const ResponseKeys& keys) {
-    return "The success key and the failure key are the same key (" + keyName(keys.successkey) +
-           "), so every press would be recorded as \"no MEP\".\n\nNo run starts until they "
-           "differ: choose two different keys in Prefs.";
+    std::string message = "The success key and the failure key are the same key (";
+    message += keyName(keys.successkey);
+    message +=
+        "), so every press would be recorded as \"no MEP\".\n\nNo run starts until "
+        "they differ: choose two different keys in Prefs.";
+    return message;
 }
 
 std::string keyLine(const ResponseKeys& keys) {
