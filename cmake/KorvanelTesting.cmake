@@ -23,3 +23,23 @@ function(korvanel_add_test name kind)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${kind};${T_LABELS}"
         TIMEOUT 300)
 endfunction()
+
+# korvanel_add_foreign_locale_runs(name)
+# Runs the registered test `name` again under each locale with other number separators, as a
+# desktop in Germany or France starts the program (QApplication takes the process locale from
+# the environment), as `name`.de_DE and `name`.fr_FR. The test itself must give exactly what it
+# gives under C.UTF-8; a window test says it is skipped when the machine lacks the locale
+# (support/process_locale.h, KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE).
+function(korvanel_add_foreign_locale_runs name)
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} LABELS labels)
+    foreach(locale de_DE.UTF-8 fr_FR.UTF-8)
+        string(REGEX REPLACE "\\..*" "" short ${locale})
+        # The system's own words (strerror) stay English, so that the texts compared are the
+        # program's; numbers and dates follow the locale.
+        string(REPLACE "LC_ALL=C.UTF-8" "LC_ALL=${locale};LANGUAGE=en" localeEnv "${env}")
+        add_test(NAME ${name}.${short} COMMAND ${name})
+        set_tests_properties(${name}.${short} PROPERTIES ENVIRONMENT "${localeEnv}"
+            LABELS "${labels};LOCALE" TIMEOUT 300)
+    endforeach()
+endfunction()

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/app.h"
+#include "app/one_program.h"
 #include "display/window1.h"
 #include "ui/file_types.h"
 #include "ui/resources/resources.h"
@@ -17,8 +18,18 @@ Window1* startUp() {
 int runApplication(int& argc, char** argv) {
     fileTypes();  // the file-type set is built first
     App app(argc, argv);
+    // A second start brings the running copy forward and ends.
+    OneProgram one(programSocketPath());
+    if (one.anotherIsRunning()) return 0;
     QApplication::setWindowIcon(programIcon());
-    startUp();
+    Window1* window = startUp();
+    QObject::connect(&one, &OneProgram::comeForward, window, [] {
+        if (Window1* shown = SingleInstance<Window1>::existing()) {
+            shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        }
+    });
     return app.exec();
 }
 

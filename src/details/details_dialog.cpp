@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -173,16 +174,27 @@ QWidget* DetailsDialog::buildField(const DetailField& detail, const std::string&
         const int margins =
             2 * (notes->frameWidth() + static_cast<int>(notes->document()->documentMargin()));
         notes->setFixedHeight(notes->fontMetrics().lineSpacing() * kNotesLinesShown + margins);
+        // A text area has no length limit of its own: what goes past it is cut off at once.
+        const auto most = static_cast<qsizetype>(detail.maxCharacters);
+        connect(notes, &QPlainTextEdit::textChanged, notes, [notes, most] {
+            const QString text = notes->toPlainText();
+            if (text.size() <= most) return;
+            notes->setPlainText(text.left(most));
+            notes->moveCursor(QTextCursor::End);
+        });
         control = notes;
     } else if (readOnly_ || shown.kind == Kind::text) {
         // During a run every detail is a read-only line: it can be focused and read, not changed.
         auto* line = new QLineEdit(qText(value), this);
         line->setReadOnly(readOnly_);
+        line->setMaxLength(static_cast<int>(detail.maxCharacters));
         control = line;
     } else if (shown.kind == Kind::oneOf) {
         control = oneOfBox(shown.choices, value, this);
     } else {
-        control = choiceBox(shown.choices, value, this);
+        auto* box = choiceBox(shown.choices, value, this);
+        box->lineEdit()->setMaxLength(static_cast<int>(detail.maxCharacters));
+        control = box;
     }
     control->setObjectName(QString::fromLatin1(detail.key));
     return control;
@@ -192,7 +204,7 @@ RunDetails DetailsDialog::details() const {
     RunDetails details;
     for (const DetailField& detail : kDetailFields)
         details.*detail.member = valueOf(field(detail.key)).trimmed().toStdString();
-    return details;
+    return withinDetailLimits(details);
 }
 
 QWidget* DetailsDialog::field(std::string_view key) const {

@@ -1,9 +1,12 @@
 #include "details/details_settings.h"
 
+#include <cerrno>
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 
+#include "files/durable_file.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {
@@ -15,11 +18,22 @@ constexpr const char* kConfirmedKey = "confirmed";
 // A day is ten characters; anything much longer is not one and is not read further.
 constexpr qsizetype kMaxDayText = 32;
 
-std::string notSavedMessage(const std::filesystem::path& file) {
-    return "The subject and session details could not be saved in the settings file \"" +
-           file.string() +
-           "\".\n\nThey apply to the runs started until Korvanel quits, and are written into "
-           "each run's journal and report as usual.";
+// Why the details were not saved in `file`: the settings file's own refusal (a FIFO, a folder,
+// too large), or nothing when the settings library failed on its own.
+std::string notSavedMessage(const std::filesystem::path& file,
+                            const std::optional<std::string>& refusal = std::nullopt) {
+    std::string message =
+        "The subject and session details could not be saved in the settings file "";
+    message += file.string();
+    message += '"';
+    if (refusal) {
+        message += ": ";
+        message += *refusal;
+    }
+    message +=
+        ".\n\nThey apply to the runs started until Korvanel quits, and are written into each "
+        "run's journal and report as usual.";
+    return message;
 }
 
 }  // namespace
@@ -29,7 +43,31 @@ std::filesystem::path defaultSettingsFile() {
     return std::filesystem::path(folder.toStdString()) / kSettingsFileName;
 }
 
+std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file) {
+    // Read once without blocking: a FIFO, a device or a huge file is refused at once.
+    const SmallFile reading = readSmallFile(file, kMaxSettingsBytes);
+    if (reading.status != SmallFile::Status::failed) return std::nullopt;
+    // A path through a regular file names no file at all: nothing to read, and writing it
+    // fails on its own.
+    if (reading.error.code == ENOTDIR) return std::nullopt;
+    return reading.error.reason;
+}
+
+std::optional<std::string> settingsFileProblem(const std::filesystem::path& file) {
+    const std::optional<std::string> refusal = settingsFileRefusal(file);
+    if (!refusal) return std::nullopt;
+    std::string message = "Korvanel's settings file \"";
+    message += file.string();
+    message += "\" was not read: ";
+    message += *refusal;
+    message +=
+        ".\n\nThe subject and session details start empty, and the settings file is left "
+        "as it is.";
+    return message;
+}
+
 RunDetails readRunDetails(const std::filesystem::path& file) {
+    if (settingsFileRefusal(file)) return {};
     QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
     RunDetails details;
@@ -37,16 +75,19 @@ RunDetails readRunDetails(const std::filesystem::path& file) {
         details.*field.member =
             settings.value(QString::fromLatin1(field.key)).toString().toStdString();
     }
-    return details;
+    return withinDetailLimits(details);
 }
 
 std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
                                            const RunDetails& details) {
+    if (const std::optional<std::string> refusal = settingsFileRefusal(file))
+        return notSavedMessage(file, refusal);
     QSettings settings(qPath(file), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kDetailsGroup));
+    const RunDetails kept = withinDetailLimits(details);
     for (const DetailField& field : kDetailFields) {
         settings.setValue(QString::fromLatin1(field.key),
-                          QString::fromStdString(details.*field.member));
+                          QString::fromStdString(kept.*field.member));
     }
     settings.endGroup();
     settings.sync();
@@ -55,6 +96,7 @@ std::optional<std::string> writeRunDetails(const std::filesystem::path& file,
 }
 
 std::optional<CalendarDay> readDetailsConfirmed(const std::filesystem::path& file) {
+    if (settingsFileRefusal(file)) return std::nullopt;
     QSettings settings(qPath(file), QSettings::IniFormat);
     const QString text = settings
                              .value(QString::fromLatin1(kDetailsGroup) + QLatin1Char('/') +
@@ -66,6 +108,8 @@ std::optional<CalendarDay> readDetailsConfirmed(const std::filesystem::path& fil
 
 std::optional<std::string> writeDetailsConfirmed(const std::filesystem::path& file,
                                                  const CalendarDay& day) {
+    if (const std::optional<std::string> refusal = settingsFileRefusal(file))
+        return notSavedMessage(file, refusal);
     QSettings settings(qPath(file), QSettings::IniFormat);
     settings.setValue(
         QString::fromLatin1(kDetailsGroup) + QLatin1Char('/') + QString::fromLatin1(kConfirmedKey),

@@ -6,6 +6,7 @@
 // under [details], named as in the journal ("subject", "muscle", ...), and beside them the day
 // the operator last confirmed them ("confirmed", "2026-12-13").
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,21 @@ namespace korvanel {
 // The settings file in the platform's per-user configuration folder.
 std::filesystem::path defaultSettingsFile();
 
-// The details the file holds; missing keys (or a missing file) are empty details.
+// The largest settings file read: its details and a long list of passed-over journals.
+inline constexpr std::size_t kMaxSettingsBytes = 256 * 1024;
+
+// Why the settings file is not handed to QSettings (which would block for good on a FIFO and
+// read a device without end): anything but a missing file or a regular file of at most
+// kMaxSettingsBytes is refused, in the system's words ("Not a regular file"). Nothing when the
+// file may be read and written.
+std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file);
+
+// The same as the operator's message at start-up, naming the path and the reason and saying
+// that Korvanel goes on with empty details.
+std::optional<std::string> settingsFileProblem(const std::filesystem::path& file);
+
+// The details the file holds, each cut to the characters it may hold; missing keys (or a
+// missing file, or one refused by settingsFileProblem) are empty details.
 RunDetails readRunDetails(const std::filesystem::path& file);
 
 // Writes the details into the file (its folder is created when missing). Nothing when they are

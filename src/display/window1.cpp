@@ -310,6 +310,7 @@ void Window1::Event_Open() {
     newPictureBuffer();
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
+    settingsProblem_ = settingsFileProblem(settingsFile());
     session.details = readRunDetails(settingsFile());
     showWhoseRun();
     // The eight guide tables were filled when `run` was built.
@@ -412,6 +413,14 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
+    if (answersShareAKey(session.keys)) {
+        // A run whose every answer would be "no MEP" never starts: the operator is told and
+        // given Prefs to choose two keys.
+        QMessageBox::warning(this, QStringLiteral("Response Keys"),
+                             qText(sharedKeyMessage(session.keys)));
+        PushButton6_Action();
+        return;
+    }
     if (!detailsConfirmedForToday()) return;
     showStart();
     const std::optional<double> first =
@@ -656,6 +665,7 @@ void Window1::showProgress(const ProgressCue& cue, Bells bells) {
 void Window1::offerToContinue() {
     if (continuationOffered_) return;
     continuationOffered_ = true;
+    if (settingsProblem_) tellSettingsProblem(*settingsProblem_);
     if (!session.isUntouched()) return;
     const std::vector<InterruptedJournal> found =
         interruptedJournals(journalFolder(), localNow(), passedOverJournals(settingsFile()));
@@ -663,9 +673,18 @@ void Window1::offerToContinue() {
     const InterruptedJournal& latest = found.front();
     if (askToContinue(latest)) {
         continueInterruptedRun(latest);
-    } else {
-        passOverJournal(settingsFile(), latest.path);
+    } else if (const auto problem = passOverJournal(settingsFile(), latest.path)) {
+        tellSettingsProblem(*problem);
     }
+}
+
+// A settings file that cannot be read or written: one message naming the file and the reason.
+void Window1::tellSettingsProblem(const std::string& message) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Settings File"), qText(message),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("SettingsMessage"));
+    box.exec();
+    activateWindow();  // the keys belong to this window again
 }
 
 bool Window1::askToContinue(const InterruptedJournal& found) {
@@ -710,10 +729,12 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
     showWhoseRun();
     showRunStateInBrowser();
     if (refusal) {
-        passOverJournal(settingsFile(), found.path);
+        std::string message = continuationRefusalMessage(found.path, *refusal);
+        if (const auto problem = passOverJournal(settingsFile(), found.path)) {
+            message += "\n\n" + *problem;
+        }
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kContinueTitle),
-                                    qText(continuationRefusalMessage(found.path, *refusal)),
-                                    QMessageBox::Ok, this);
+                                    qText(message), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ContinueRefusal"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->exec();

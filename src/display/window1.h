@@ -75,6 +75,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "run/cue_player.h"
 #include "run/details_confirmation.h"
@@ -253,6 +254,7 @@ private:
     void continueInterruptedRun(const InterruptedJournal& found);
     void tellRunIsFull();
     void tellJournalFailure();
+    void tellSettingsProblem(const std::string& message);
     void setMethodsEnabled(bool enabled);
     void showKeyLine();
     void clickInTurn(QAbstractButton* button);
@@ -283,7 +285,8 @@ private:
     QPointer<RunBrowser> runBrowser_;
     // The percentages of the three guide rows.
     std::array<int, 3> guidePercentages() const;
-    bool continuationOffered_ = false;  // at most once, at start-up
+    bool continuationOffered_ = false;            // at most once, at start-up
+    std::optional<std::string> settingsProblem_;  // the settings file refused at start-up
 };
 
 }  // namespace korvanel

@@ -24,10 +24,10 @@ constexpr std::array<NamedKey, 9> kKeysWithoutCharacter = {{
 }};
 
 std::string nameOfKeyWithoutCharacter(int code) {
-    const int function = code - keycode::kF1 + 1;
-    if (function >= 1 && function <= keycode::kFunctionKeyCount) {
+    // Any 32-bit code may come from a preferences file: compare before subtracting.
+    if (code >= keycode::kF1 && code < keycode::kF1 + keycode::kFunctionKeyCount) {
         std::string name = "F";
-        name += std::to_string(function);
+        name += std::to_string(code - keycode::kF1 + 1);
         return name;
     }
     for (const NamedKey& key : kKeysWithoutCharacter) {

@@ -1,9 +1,9 @@
 #include "format/number_pattern.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
 namespace korvanel {
 namespace {
@@ -26,14 +26,15 @@ PatternShape shapeOf(std::string_view pattern) {
 }
 
 // The digits of |value| rounded half away from zero to `decimals` places, without the point.
-// Rounding works on the exact decimal expansion of the double (printed with 25 guard digits),
-// so a value that is exactly a half rounds up and one a hair below it rounds down.
+// Rounding works on the exact decimal expansion of the double (written with 25 guard digits),
+// so a value that is exactly a half rounds up and one a hair below it rounds down. The digits
+// come from std::to_chars, which writes a point whatever the process locale says.
 std::string roundedDigits(double magnitude, int decimals) {
     constexpr int kGuardDigits = 25;
-    std::vector<char> buffer(400);
-    const int length =
-        std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals + kGuardDigits, magnitude);
-    std::string text(buffer.data(), static_cast<std::size_t>(length));
+    std::array<char, 400> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                       std::chars_format::fixed, decimals + kGuardDigits);
+    std::string text(buffer.data(), written.ptr);
     text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
     const std::size_t keep = text.size() - kGuardDigits;
     const bool roundUp = text[keep] >= '5';

@@ -31,6 +31,19 @@ KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys) {
     return meaning;
 }
 
+bool answersShareAKey(const ResponseKeys& keys) {
+    return !keys.successall && !keys.failall && sameResponseKey(keys.successkey, keys.failkey);
+}
+
+std::string sharedKeyMessage(const ResponseKeys& keys) {
+    std::string message = "The success key and the failure key are the same key (";
+    message += keyName(keys.successkey);
+    message +=
+        "), so every press would be recorded as \"no MEP\".\n\nNo run starts until "
+        "they differ: choose two different keys in Prefs.";
+    return message;
+}
+
 std::string keyLine(const ResponseKeys& keys) {
     const std::string success = keys.successall ? "ANY" : keyName(keys.successkey);
     const std::string failure = keys.failall ? "ANY" : keyName(keys.failkey);

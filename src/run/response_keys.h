@@ -25,6 +25,13 @@ bool sameResponseKey(int a, int b);
 // unless only failall is set.
 KeyMeaning classifyKey(int keyCode, const ResponseKeys& keys);
 
+// Whether success and failure share one key with neither all-keys flag set (121 and 121, or 89
+// and 121 since case is ignored): every press of it would be a failure, so no run may start.
+bool answersShareAKey(const ResponseKeys& keys);
+
+// What START says when the answers share a key.
+std::string sharedKeyMessage(const ResponseKeys& keys);
+
 // "Success = " + name + "     Failure = " + name, with "ANY" for a side whose all-keys flag is
 // set.
 std::string keyLine(const ResponseKeys& keys);

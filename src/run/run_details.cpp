@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "format/short_name.h"
+
 namespace korvanel {
 namespace {
 
@@ -39,9 +41,25 @@ std::string fileSafeSubject(std::string_view subject) {
     const std::size_t first = safe.find_first_not_of("-_");
     if (first == std::string::npos) return {};
     safe.erase(0, first);
-    if (safe.size() > kMaxFileSafeSubject) safe.resize(kMaxFileSafeSubject);
     safe.erase(safe.find_last_not_of("-_") + 1);
-    return safe;
+    return cutWithHash(safe, kMaxFileSafeSubject, "-");
+}
+
+std::string firstCharacters(std::string_view utf8, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const bool continuation = (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == maxCharacters) return std::string(utf8.substr(0, at));
+    }
+    return std::string(utf8);
+}
+
+RunDetails withinDetailLimits(RunDetails details) {
+    for (const DetailField& field : kDetailFields) {
+        std::string& value = details.*field.member;
+        value = firstCharacters(value, field.maxCharacters);
+    }
+    return details;
 }
 
 }  // namespace korvanel

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "format/number_text.h"
+#include "format/short_name.h"
 #include "run/readouts.h"
 #include "run/run_details.h"
 #include "runs/json_text.h"
@@ -337,7 +338,7 @@ std::string bidsLabel(std::string_view text) {
         const bool digit = c >= '0' && c <= '9';
         if (letter || digit) label += c;
     }
-    return label;
+    return cutWithHash(label, kMaxBidsLabel, "");
 }
 
 BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view version,

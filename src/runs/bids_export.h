@@ -76,7 +76,12 @@ struct ThresholdKind {
 // (or with the state not given); otherwise "mt"/"motor", the criterion saying which.
 ThresholdKind thresholdKind(const RunDetails& details);
 
-// The letters and digits (ASCII) of `text`, in order.
+// The longest label a file or folder name gets, so that every name of the dataset stays well
+// within what a file system takes.
+inline constexpr std::size_t kMaxBidsLabel = 64;
+
+// The letters and digits (ASCII) of `text`, in order; a longer label than kMaxBidsLabel keeps
+// its first 56 and ends in 8 hexadecimal digits of a hash of the whole label.
 std::string bidsLabel(std::string_view text);
 
 // The dataset of the runs in `journals` (in any order); `version` is Korvanel's. A journal that

@@ -34,6 +34,7 @@
 #include "run/progress_cue.h"
 #include "runs/bids_export.h"
 #include "runs/summary_csv.h"
+#include "runs/threshold_history.h"
 #include "runs/threshold_plot.h"
 #include "ui/accessible_texts.h"
 #include "ui/qt_text.h"
@@ -169,7 +170,8 @@ bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 RunBrowser::RunBrowser(fs::path folder, QWidget* parent, fs::path settingsFile)
     : QWidget(parent, Qt::Window),
       folder_(std::move(folder)),
-      settingsFile_(std::move(settingsFile)) {
+      settingsFile_(std::move(settingsFile)),
+      lastFolder_(QDir::homePath()) {
     setObjectName(QStringLiteral("RunBrowser"));
     setWindowTitle(QStringLiteral("Runs"));
     filter_.setSourceModel(&model_);
@@ -715,6 +717,10 @@ void RunBrowser::tell(const QString& title, const QString& message) {
     box->open();
 }
 
+QString RunBrowser::proposedPlotFile() const {
+    return QDir(lastFolder_).filePath(qText(plotFileName(plotSubject_)));
+}
+
 // The folder is named as a file is saved: an empty folder chosen, or the name of a new one
 // typed (it is made by the export).
 void RunBrowser::askExportFolder() {
@@ -726,10 +732,12 @@ void RunBrowser::askExportFolder() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));
+    dialog.setDirectory(lastFolder_);
     dialog.selectFile(QStringLiteral("bids-export"));
     if (dialog.exec() != QDialog::Accepted) return;
     const QString folder = dialog.selectedFiles().value(0);
     if (folder.isEmpty()) return;
+    lastFolder_ = QFileInfo(folder).absolutePath();
     const std::vector<RunEntry> chosen = chosenEntries();
     const auto notValid = std::count_if(chosen.begin(), chosen.end(), [](const RunEntry& entry) {
         return entry.isRun() && !entry.isValid();
@@ -751,9 +759,11 @@ void RunBrowser::askExportFolder() {
 
 void RunBrowser::askSummaryFile() {
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export the summary table"), QStringLiteral("runs.csv"),
-        QStringLiteral("CSV table (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+        this, QStringLiteral("Export the summary table"),
+        QDir(lastFolder_).filePath(QStringLiteral("runs.csv")), QStringLiteral("CSV table (*.csv)"),
+        nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
+    lastFolder_ = QFileInfo(file).absolutePath();
     if (const auto problem = saveSummaryTo(file.toStdString())) {
         tell(QStringLiteral("Export Summary"), *problem);
         return;
@@ -763,12 +773,12 @@ void RunBrowser::askSummaryFile() {
 }
 
 void RunBrowser::askPlotFile() {
-    const QString suggested = qText(plotSubject_) + QStringLiteral("-threshold-over-time.png");
     const QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), suggested,
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save the plot"), proposedPlotFile(),
                                      QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"),
                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
+    lastFolder_ = QFileInfo(file).absolutePath();
     if (const auto problem = savePlotTo(file.toStdString()))
         tell(QStringLiteral("Save Plot"), *problem);
 }

@@ -123,6 +123,10 @@ public:
     std::optional<QString> saveSummaryTo(const std::filesystem::path& file);
     std::optional<QString> savePlotTo(const std::filesystem::path& file);  // .svg or else PNG
 
+    // Where "Save Plot..." proposes to save the selected subject's plot: a safe file name in
+    // the folder the operator last chose a file or folder in (the home folder at first).
+    QString proposedPlotFile() const;
+
     // Reads the folder again now (the watcher does it by itself).
     void refresh();
 
@@ -193,6 +197,7 @@ private:
     QImage graph_;
     QImage plot_;
     std::string plotSubject_;
+    QString lastFolder_;  // where the operator last saved or exported
     std::vector<ThresholdPoint> plotPoints_;
     std::optional<RunView> view_;  // the selected run's
 };

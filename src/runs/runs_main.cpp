@@ -8,6 +8,7 @@
 #include "runs/bids_export.h"
 #include "runs/runs_command_line.h"
 #include "runs/summary_csv.h"
+#include "runs/terminal_text.h"
 
 namespace korvanel {
 namespace {
@@ -69,7 +70,7 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
     std::vector<JournalFile> journals;
     for (const RunEntry& entry : *entries)
         journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
-    const BidsExport exported =
+    BidsExport exported =
         bidsExport(journals, KORVANEL_VERSION, {.includeNotValid = options.includeNotValid});
     if (exported.runs == 0) {
         err << kProgram << ": nothing to export: no runs" << ofSubject(options.subject) << " in "
@@ -78,6 +79,8 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
     }
     if (const auto failure = writeFolder(options.folder, exported.files))
         return cannotWrite(*failure, err);
+    for (std::string& reason : exported.leftOut)
+        reason = terminalText(reason);  // journal names and reasons come from the files
     out << exportSummary(exported, options.folder);
     if (options.csvPath.empty()) return cli::kExitDone;
     if (const auto failure = replaceFile(options.csvPath, summaryCsv(*entries)))
@@ -94,8 +97,10 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
 std::string runsTable(const std::vector<RunEntry>& entries) {
     std::vector<Row> rows{Row(kRunListColumns.begin(), kRunListColumns.end())};
     for (const RunEntry& entry : entries) {
-        const auto texts = runListTexts(entry);
-        rows.emplace_back(texts.begin(), texts.end());
+        Row row;
+        for (const std::string& text : runListTexts(entry))
+            row.push_back(terminalText(text));  // what a journal says is shown as text
+        rows.push_back(std::move(row));
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const Row& row : rows) {

@@ -16,7 +16,7 @@ int runRuns(const std::vector<std::string>& arguments, const std::filesystem::pa
             std::ostream& out, std::ostream& err);
 
 // The list as korvanel-runs prints it: a line of column names, then a line per entry in its
-// order, columns aligned.
+// order, columns aligned; what the journals say is shown through terminalText.
 std::string runsTable(const std::vector<RunEntry>& entries);
 
 }  // namespace korvanel

@@ -1,5 +1,7 @@
 #include "runs/summary_csv.h"
 
+#include <string_view>
+
 #include "format/number_text.h"
 #include "run/run_details.h"
 
@@ -24,6 +26,12 @@ SummaryField whole(const char* name, long long value) {
 }
 
 }  // namespace
+
+std::string spreadsheetText(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return text;
+    return "'" + text;
+}
 
 std::vector<SummaryField> summaryFields(const RunEntry& run) {
     const JournalHeader& header = run.header;
@@ -59,7 +67,7 @@ std::string summaryCsv(const std::vector<RunEntry>& entries) {
         if (!entry.isRun()) continue;
         std::vector<std::string> values;
         for (const SummaryField& field : summaryFields(entry))
-            values.push_back(field.text);
+            values.push_back(field.isNumber ? field.text : spreadsheetText(field.text));
         text += csvLine(values);
     }
     return text;

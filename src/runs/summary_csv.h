@@ -24,8 +24,13 @@ struct SummaryField {
 //   valid,not_valid_reason,note,session_threshold
 std::vector<SummaryField> summaryFields(const RunEntry& run);
 
+// A text cell as a spreadsheet must take it: one that begins with "=", "+", "-", "@", a tab or
+// a carriage return would be read as a formula, so it gets a leading apostrophe.
+std::string spreadsheetText(const std::string& text);
+
 // The runs as a table for a spreadsheet: a row of the field names, then one row per run
-// (files that are no run are left out) in the order given.
+// (files that are no run are left out) in the order given. Text cells go through
+// spreadsheetText; numbers are written as they are.
 std::string summaryCsv(const std::vector<RunEntry>& entries);
 
 }  // namespace korvanel

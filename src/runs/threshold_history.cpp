@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "run/run_details.h"
+
 namespace korvanel {
 
 std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entries,
@@ -18,6 +20,11 @@ std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entrie
         return dayNumber(a.started) < dayNumber(b.started);
     });
     return points;
+}
+
+std::string plotFileName(std::string_view subject) {
+    const std::string safe = fileSafeSubject(subject);
+    return (safe.empty() ? std::string() : safe + "-") + "threshold-over-time.png";
 }
 
 double dayNumber(const LocalDateTime& time) {

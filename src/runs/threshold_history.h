@@ -29,6 +29,11 @@ std::vector<ThresholdPoint> thresholdHistory(const std::vector<RunEntry>& entrie
 
 // The moment as days since 1970-01-01 on the calendar, the time of day as the fraction: the
 // plot's time axis (local time as the journals give it, so no day is cut by a time zone).
+// The file name proposed for a subject's plot: one safe name component, never a path, whatever
+// the identifier holds ("S014-threshold-over-time.png"; "threshold-over-time.png" when nothing
+// of it is safe).
+std::string plotFileName(std::string_view subject);
+
 double dayNumber(const LocalDateTime& time);
 
 // Tick marks for an axis that covers low..high: from `first` to `last` in steps of `step`

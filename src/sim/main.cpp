@@ -1,4 +1,5 @@
 #include <iostream>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -6,5 +7,8 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Numbers go out with a point whatever locale the process runs under.
+    std::cout.imbue(std::locale::classic());
+    std::cerr.imbue(std::locale::classic());
     return korvanel::sim::runSim(arguments, std::cout, std::cerr);
 }

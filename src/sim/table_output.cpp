@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <locale>
 #include <sstream>
 #include <vector>
 
@@ -141,6 +142,7 @@ void printTable(const SimulationTable& table, std::ostream& out) {
 
 std::string csvText(const SimulationTable& table) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "method,step,median_abs_error_pct,p90_abs_error_pct,within_5pct,coverage,stage,"
            "median_pulses,p90_pulses,mean_pulses\n";
     for (const MethodTable& method : table.methods) {
@@ -176,6 +178,7 @@ std::string svgText(const SimulationTable& table) {
     auto yOf = [&](double error) { return kBottom - error / top * (kBottom - kTop); };
 
     std::ostringstream svg;
+    svg.imbue(std::locale::classic());
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
         << kHeight << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight

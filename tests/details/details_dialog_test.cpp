@@ -81,6 +81,7 @@ private slots:
     void duringARunTheDetailsAreReadOnly();
     void everyControlSaysWhatItIsFor_data();
     void everyControlSaysWhatItIsFor();
+    void noDetailTakesMoreThanItHolds();
 
 private:
     testing_support::WidgetFixture fixture_;
@@ -291,6 +292,31 @@ void DetailsDialogTest::everyControlSaysWhatItIsFor() {
     }
     QVERIFY(testing_support::accessibleDescription(dialog.field("subject"))
                 .contains(QStringLiteral("never the person's name")));
+}
+
+// What is typed or pasted beyond a detail's limit is not taken, so every journal holds details
+// its reader takes: a line, an editable list and the notes alike.
+void DetailsDialogTest::noDetailTakesMoreThanItHolds() {
+    DetailsDialog dialog(RunDetails{}, false);
+    QVERIFY(showActive(dialog));
+    QCOMPARE(focusedDetail(), QStringLiteral("subject"));
+    type(QString(int(kMaxDetailCharacters) + 5, QLatin1Char('s')));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedDetail(), QStringLiteral("muscle"));
+    type(QString(int(kMaxDetailCharacters) + 5, QLatin1Char('m')));
+    auto* notes = qobject_cast<QPlainTextEdit*>(dialog.field("notes"));
+    QVERIFY(notes);
+    notes->setFocus();
+    notes->insertPlainText(QString(int(kMaxNotesCharacters) * 2, QLatin1Char('n')));
+    QCOMPARE(notes->toPlainText().size(), qsizetype(kMaxNotesCharacters));
+    type(QStringLiteral("more"));
+    QCOMPARE(notes->toPlainText().size(), qsizetype(kMaxNotesCharacters));
+
+    const RunDetails details = dialog.details();
+    QCOMPARE(details.subject, std::string(kMaxDetailCharacters, 's'));
+    QCOMPARE(details.muscle, std::string(kMaxDetailCharacters, 'm'));
+    QCOMPARE(details.notes, std::string(kMaxNotesCharacters, 'n'));
 }
 
 }  // namespace korvanel

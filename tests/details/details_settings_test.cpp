@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -44,6 +47,9 @@ private slots:
     void aFileThatCannotBeWrittenIsNamedInTheMessage();
     void aFullDiskIsTold();
     void aReadOnlyFolderIsToldToAnUnprivilegedUser();
+    void aFileThatIsNoSettingsFileIsRefusedAtOnce_data();
+    void aFileThatIsNoSettingsFileIsRefusedAtOnce();
+    void detailsAreCutToWhatAFieldHolds();
 
 private:
     fs::path file(const char* name = "korvanel.conf") const {
@@ -142,6 +148,86 @@ void DetailsSettingsTest::aReadOnlyFolderIsToldToAnUnprivilegedUser() {
     if (!answer) QSKIP(whyNot.c_str());
     QVERIFY2(answer->find((folder / "korvanel.conf").string()) != std::string::npos,
              answer->c_str());
+}
+
+void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("link to an endless device") << "device"
+                                               << "Not a regular file";
+    QTest::newRow("larger than a settings file can be") << "huge"
+                                                        << "Too large";
+}
+
+// A FIFO would hold the start for good and a device would be read without end: such a file is
+// refused before QSettings sees it, with the path and the reason; the details are empty, and
+// writing them is refused too, leaving the file as it is.
+void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const fs::path path = file();
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    } else if (kind == "folder") {
+        fs::create_directory(path);
+    } else if (kind == "device") {
+        fs::create_symlink("/dev/zero", path);
+    } else {
+        QFile huge(QString::fromStdString(path.string()));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        const QByteArray line = "[details]\nsubject=S014\n" + QByteArray(1000, ';') + "\n";
+        for (std::size_t written = 0; written <= kMaxSettingsBytes; written += line.size())
+            QCOMPARE(huge.write(line), line.size());
+    }
+    const auto status = fs::symlink_status(path);
+
+    const std::optional<std::string> problem = settingsFileProblem(path);
+    QVERIFY(problem);
+    QVERIFY2(problem->find(path.string()) != std::string::npos, problem->c_str());
+    QVERIFY2(problem->find(reason.toStdString()) != std::string::npos, problem->c_str());
+    QVERIFY(readRunDetails(path) == RunDetails{});
+
+    const std::optional<std::string> notSaved = writeRunDetails(path, awkwardDetails());
+    QVERIFY(notSaved);
+    QVERIFY2(notSaved->find(path.string()) != std::string::npos, notSaved->c_str());
+    QVERIFY2(notSaved->find(reason.toStdString()) != std::string::npos, notSaved->c_str());
+    QCOMPARE(fs::symlink_status(path).type(), status.type());
+}
+
+// What the settings reader takes is what the dialog lets be typed: a file edited to hold more
+// gives each field's first characters, never half a character; what is written is cut alike.
+void DetailsSettingsTest::detailsAreCutToWhatAFieldHolds() {
+    RunDetails tooLong;
+    tooLong.subject = std::string(kMaxDetailCharacters + 50, 'S');
+    tooLong.coil = "";
+    for (std::size_t i = 0; i < kMaxDetailCharacters + 1; ++i)
+        tooLong.coil += "\xc3\xa9";  // é, two bytes each
+    tooLong.notes = std::string(kMaxNotesCharacters * 3, 'n');
+    {
+        QSettings edited(QString::fromStdString(file().string()), QSettings::IniFormat);
+        edited.setValue(QStringLiteral("details/subject"), QString::fromStdString(tooLong.subject));
+        edited.setValue(QStringLiteral("details/coil"), QString::fromStdString(tooLong.coil));
+        edited.setValue(QStringLiteral("details/notes"), QString::fromStdString(tooLong.notes));
+    }
+
+    const RunDetails read = readRunDetails(file());
+    QCOMPARE(read.subject, std::string(kMaxDetailCharacters, 'S'));
+    QCOMPARE(read.coil.size(), 2 * kMaxDetailCharacters);
+    QCOMPARE(read.coil.substr(0, 2), std::string("\xc3\xa9"));
+    QCOMPARE(read.notes, std::string(kMaxNotesCharacters, 'n'));
+
+    // Within the limits nothing is cut.
+    RunDetails fits;
+    fits.subject = std::string(kMaxDetailCharacters, 'x');
+    fits.notes = std::string(kMaxNotesCharacters, 'y');
+    QCOMPARE(writeRunDetails(file(), fits), std::nullopt);
+    QVERIFY(readRunDetails(file()) == fits);
+    QCOMPARE(writeRunDetails(file(), tooLong), std::nullopt);
+    QVERIFY(readRunDetails(file()) == read);
 }
 
 }  // namespace korvanel

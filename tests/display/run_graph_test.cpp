@@ -8,6 +8,7 @@
 #include "engine/guide_tables.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "support/process_locale.h"
 
 namespace korvanel {
 namespace {
@@ -77,7 +78,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase() { KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE(); }
 
     void workedExampleUsesTheTablesStoredBounds() {
         const Arrays a = workedExample();

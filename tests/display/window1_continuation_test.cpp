@@ -79,6 +79,7 @@ struct Restart {
     std::unique_ptr<Window1> window;
     QString offer;
     QString refusal;
+    QStringList told;  // every other message box, in order (the refusal is the last)
     bool offered = false;
 };
 
@@ -111,6 +112,7 @@ Restart restart(const Answer& answer, const Window1Seams& seams = restartSeams()
             act = answer;
         } else {
             result.refusal = box->text();
+            result.told << box->text();
             act = [](QMessageBox& refusal) {
                 QTest::mouseClick(refusal.button(QMessageBox::Ok), Qt::LeftButton);
             };
@@ -161,6 +163,7 @@ private slots:
     void truncatedLastLineIsDroppedAndSaid();
     void runEndedByQuitIsNotOffered();
     void offerIsAnsweredByKeyboard();
+    void leaveItThatCannotBeKeptIsTold();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -352,6 +355,36 @@ void Window1ContinuationTest::offerIsAnsweredByKeyboard() {
     QVERIFY(continued.offered);
     QCOMPARE(continued.window->session.run().stepnum, 4);
     compareWindows(*continued.window, fixture_.window());
+}
+
+// A settings file that cannot be written (a folder in its place) is told once at the start,
+// and "Leave It" says that the run will be offered again, as it then is.
+void Window1ContinuationTest::leaveItThatCannotBeKeptIsTold() {
+    startRun(fixture_.window(), 2);
+    answer(fixture_.window(), "nyny");
+    const fs::path journal = crash(fixture_.window());
+    const fs::path settings = restartSeams().settingsFile;
+    fs::remove(settings);
+    fs::create_directory(settings);
+
+    Restart declined = restart(clicking("LeaveButton"));
+    QVERIFY(declined.window);
+    QVERIFY(declined.offered);
+    QTRY_COMPARE(declined.told.size(), 2);
+    const QString path = QString::fromStdString(settings.string());
+    QVERIFY2(declined.told[0].contains(path), qPrintable(declined.told[0]));
+    QVERIFY2(declined.told[0].contains(QStringLiteral("Is a directory")),
+             qPrintable(declined.told[0]));
+    QVERIFY2(declined.told[1].contains(path), qPrintable(declined.told[1]));
+    QVERIFY2(declined.told[1].contains(QStringLiteral("offered again")),
+             qPrintable(declined.told[1]));
+    QVERIFY(declined.window->session.isUntouched());
+    declined.window.reset();
+
+    Restart again = restart(clicking("LeaveButton"));
+    QVERIFY(again.window);
+    QVERIFY(again.offered);
+    QVERIFY(fs::is_directory(settings));
 }
 
 }  // namespace korvanel

@@ -96,6 +96,8 @@ private slots:
     void keyLineAfterAStartBeforeTheStartUpReading();
     void keyLineAfterPrefsDuringARun();
     void keysWithoutCharacterChosenAreKeptForTheNextStart();
+    void startRefusesWhileTheAnswersShareAKey_data();
+    void startRefusesWhileTheAnswersShareAKey();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -400,6 +402,65 @@ void Window1PrefsTest::keysWithoutCharacterChosenAreKeptForTheNextStart() {
     QCOMPARE(next.session.run().stepnum, 2);
     QCOMPARE(next.session.run().engine.thevariable1[3], 1.0);
     QCOMPARE(next.session.run().engine.thevariable1[4], 0.0);
+}
+
+void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey_data() {
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::newRow("y and y") << QByteArray(
+        "PESTPREFS\t0\t85\t85\t121\t121\t0\t0\t0\t1\t0\t0\tENDOFFILE");
+    QTest::newRow("Y and y, case ignored")
+        << QByteArray("PESTPREFS\t0\t85\t85\t89\t121\t0\t0\t0\t1\t0\t0\tENDOFFILE");
+}
+
+// A file that gives one key to both answers would record every press as "no MEP": START says so
+// in one message and opens Prefs, and no run starts (by the button or by Return, and no
+// journal is begun) until two keys are chosen there.
+void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
+    QFETCH(QByteArray, prefs);
+    QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
+    Window1& w = fixture_.window();
+    const QString shownBefore = w.StaticText4->text();
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
+        startRun(w, 2);
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages.front().contains(QStringLiteral("same key (")),
+                 qPrintable(driver.messages.front()));
+        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
+    }
+    QVERIFY(w.session.isReady());
+    QVERIFY(w.PushButton1->isEnabled());
+    QCOMPARE(w.StaticText4->text(), shownBefore);
+    QVERIFY(!w.session.isUnderWay());
+    QVERIFY(!QDir(QStringLiteral("runs")).exists());
+
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) {
+            click(dialog->PushButton3);  // the failure key
+            click(dialog->PushButton4);  // OK
+        });
+        driver.then<Window3>([](Window3* capture) { typeKey(capture, 'n'); });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START, the default button
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+    }
+    QCOMPARE(w.session.keys.failkey, int('n'));
+    QVERIFY(w.session.isReady());  // the refused START stays refused; the next one runs
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startRun(w, 2);
+    QVERIFY(w.session.isUnderWay());
+    QTest::keyClick(keyTarget(w), 'n');
+    QVERIFY(testing_support::waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, 1);
 }
 
 }  // namespace korvanel

@@ -74,6 +74,7 @@ QByteArray readAll(const QString& path) {
 class Window1ReportTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE(); }
     void init();
     void cleanup();
     void beforeAnyStart();

@@ -36,6 +36,7 @@ QString text(const std::string& utf8) {
 class Window1RunTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE(); }
     void init();
     void cleanup();
     void startSetsUpEachMethod_data();

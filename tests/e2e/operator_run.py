@@ -11,6 +11,13 @@ Then a run killed with SIGKILL keeps its journal, and a run killed at step 17 is
 the program starts again: the window shows what the same answers showed without the
 interruption (compared pixel by pixel), and the remaining answers give the same report and the
 same journal rows.
+
+The same run under LC_ALL=de_DE.UTF-8, as a desktop in Germany starts the program, shows the
+same readouts, history, guide rows and graph (pixel by pixel) and saves the same report as under
+C.UTF-8.
+
+Last, two starts at once give one window (the other start ends with 0), and the socket a copy
+killed with SIGKILL leaves behind does not stop the next start.
 """
 
 import argparse
@@ -263,7 +270,7 @@ def check_report(text, run, continued_at=None):
 class Session:
     """One start of the installed program in its own working folder and home."""
 
-    def __init__(self, desktop, program, root, prefs=None, again=False):
+    def __init__(self, desktop, program, root, prefs=None, again=False, locale=None):
         self.desktop = desktop
         self.program = program
         self.root = root
@@ -279,9 +286,17 @@ class Session:
         env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local/share"),
                    XDG_CONFIG_HOME=str(self.home / ".config"),
                    XDG_RUNTIME_DIR=str(root))
+        if locale is not None:
+            env.update(LC_ALL=locale)
+        self.env = env
         with open(self.stderr_path, "w") as stderr:
             self.app = subprocess.Popen([str(program)], cwd=self.folder, env=env,
                                         stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def start_again(self):
+        """One more start of the program in the same session (same environment and folder)."""
+        return subprocess.Popen([str(self.program)], cwd=self.folder, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def journal_rows(self):
         """The answer rows of the run journals, oldest file first."""
@@ -450,17 +465,101 @@ def killed_run_is_continued(desktop, session):
         restarted.stop()
 
 
+def same_run_in_every_locale(desktop, session):
+    """The run of 20 answers under C.UTF-8 (this session) and under de_DE.UTF-8: the same."""
+    views, reports = {}, {}
+    sessions = [("C.UTF-8", session)]
+    for name, current in sessions:
+        try:
+            main_window, top = start_method_one(desktop, current)
+            run = oracle.MethodOneRun()
+            answer_method_one(desktop, main_window, run, STEPS)
+            current.wait_answers(STEPS)
+            views[name] = desktop.regions(main_window, top, COMPARED_REGIONS)
+            reports[name] = report_and_quit(desktop, current, main_window, top, run,
+                                            f"report-{name}.rtf")
+        finally:
+            current.stop()
+        if name == "C.UTF-8":
+            sessions.append(("de_DE.UTF-8",
+                             Session(desktop, session.program, session.root.parent / "de_DE",
+                                     NEW_PREFS, locale="de_DE.UTF-8")))
+    for region in COMPARED_REGIONS:
+        if views["de_DE.UTF-8"][region] != views["C.UTF-8"][region]:
+            desktop.screenshot("de_DE")
+            raise Failure(f"under de_DE.UTF-8 the {region} differs from C.UTF-8's")
+    if without_start_time(reports["de_DE.UTF-8"]) != without_start_time(reports["C.UTF-8"]):
+        raise Failure("under de_DE.UTF-8 the report differs from C.UTF-8's")
+
+
+def main_windows(desktop):
+    found = desktop.run("xdotool", "search", "--onlyvisible", "--name", f"^{MAIN_TITLE}$",
+                        check=False)
+    return found.split()
+
+
+def one_program_per_session(desktop, session):
+    """Two starts at once give one window; the other start ends with 0. A copy killed with
+    SIGKILL leaves its socket behind, which does not stop the next start."""
+    second = session.start_again()
+    try:
+        wait_for(lambda: session.app.poll() is not None or second.poll() is not None,
+                 "one of two starts to end", timeout=20)
+        ended, running = (session.app, second) if session.app.poll() is not None else (
+            second, session.app)
+        if ended.returncode != 0:
+            raise Failure(f"the second start ended with {ended.returncode}, not 0")
+        desktop.wait_window(MAIN_TITLE)
+        time.sleep(1.5)
+        if len(main_windows(desktop)) != 1:
+            raise Failure(f"{len(main_windows(desktop))} main windows after two starts")
+        if running.poll() is not None:
+            raise Failure("the program that came first has ended too")
+        third = session.start_again()
+        if third.wait(timeout=20) != 0:
+            raise Failure(f"a third start ended with {third.returncode}, not 0")
+        if len(main_windows(desktop)) != 1:
+            raise Failure("a third start opened a window of its own")
+
+        running.send_signal(signal.SIGKILL)
+        running.wait(timeout=10)
+        desktop.wait_gone(MAIN_TITLE)
+        socket = session.root / "korvanel.socket"
+        if not socket.exists():
+            raise Failure(f"the killed copy left no socket {socket} to test with")
+        after = session.start_again()
+        try:
+            main_window = desktop.wait_window(MAIN_TITLE)
+            time.sleep(1.5)
+            if after.poll() is not None:
+                raise Failure(f"the start after the killed copy ended with {after.returncode}")
+            desktop.key(main_window, "ctrl+q")
+            if after.wait(timeout=15) != 0:
+                raise Failure(f"korvanel exited with {after.returncode} after Ctrl+Q")
+        finally:
+            if after.poll() is None:
+                after.kill()
+    finally:
+        if second.poll() is None:
+            second.kill()
+            second.wait(timeout=10)
+
+
 SCENARIOS = [
     ("first day: preferences, a 20-step run, report saved, Ctrl+Q", first_day, None),
     ("a killed run keeps its journal", killed_run_keeps_its_journal, NEW_PREFS),
     ("a run killed at step 17 is continued on restart", killed_run_is_continued, NEW_PREFS),
+    ("the same run under de_DE.UTF-8 as under C.UTF-8", same_run_in_every_locale, NEW_PREFS,
+     "C.UTF-8"),
+    ("one program per session: two starts, one window; a killed copy's socket",
+     one_program_per_session, NEW_PREFS),
 ]
 
 
 def run_scenarios(scenarios, prefix):
     """Installs the build named on the command line, runs each (name, scenario, PREFS bytes or
-    None) in a session of its own in one X server, and returns the exit status: 1 if any
-    failed. A failure's screenshot and the program's stderr are kept in a temporary folder
+    None[, locale]) in a session of its own in one X server, and returns the exit status: 1 if
+    any failed. A failure's screenshot and the program's stderr are kept in a temporary folder
     whose name starts with `prefix`."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True, type=Path)
@@ -471,8 +570,9 @@ def run_scenarios(scenarios, prefix):
     desktop = Desktop(workdir)
     passed = failed = 0
     try:
-        for number, (name, scenario, prefs) in enumerate(scenarios, start=1):
-            session = Session(desktop, program, workdir / f"session{number}", prefs)
+        for number, (name, scenario, prefs, *locale) in enumerate(scenarios, start=1):
+            session = Session(desktop, program, workdir / f"session{number}", prefs,
+                              locale=locale[0] if locale else None)
             try:
                 scenario(desktop, session)
                 passed += 1

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "format/key_names.h"
 #include "format/number_pattern.h"
 #include "format/number_text.h"
 #include "format/rounding.h"
+#include "format/short_name.h"
+#include "support/process_locale.h"
 
 namespace korvanel {
 namespace {
@@ -24,20 +27,32 @@ TEST_P(NumberPattern, FormatsAsTheOperatorReadsIt) {
         << c.value << " with \"" << c.pattern << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, NumberPattern,
-    testing::Values(PatternCase{7, "##0", "7"}, PatternCase{0, "##0", "0"},
-                    PatternCase{101, "##0", "101"}, PatternCase{4, "00", "04"},
-                    PatternCase{12, "00", "12"}, PatternCase{123, "00", "123"},
-                    PatternCase{1, "0.0", "1.0"}, PatternCase{0, "0.0", "0.0"},
-                    PatternCase{45.5, "000.00", "045.50"}, PatternCase{38.2, "000.00", "038.20"},
-                    PatternCase{4.5, "00.00", "04.50"}, PatternCase{4.5, "#00.00", "04.50"},
-                    PatternCase{105, "#00.00", "105.00"}, PatternCase{0, "#00.00", "00.00"},
-                    PatternCase{47.5, "##0", "48"}, PatternCase{46.5, "##0", "47"},
-                    PatternCase{0.125, "0.00", "0.13"}, PatternCase{1.005, "0.00", "1.00"},
-                    PatternCase{99.996, "00.00", "100.00"}, PatternCase{-5, "##0", "-5"},
-                    PatternCase{-4.5, "00.00", "-04.50"}, PatternCase{-0.001, "00.00", "00.00"},
-                    PatternCase{-2.5, "##0", "-3"}, PatternCase{1e6, "##0", "1000000"}));
+const PatternCase kPatternCases[] = {PatternCase{7, "##0", "7"},
+                                     PatternCase{0, "##0", "0"},
+                                     PatternCase{101, "##0", "101"},
+                                     PatternCase{4, "00", "04"},
+                                     PatternCase{12, "00", "12"},
+                                     PatternCase{123, "00", "123"},
+                                     PatternCase{1, "0.0", "1.0"},
+                                     PatternCase{0, "0.0", "0.0"},
+                                     PatternCase{45.5, "000.00", "045.50"},
+                                     PatternCase{38.2, "000.00", "038.20"},
+                                     PatternCase{4.5, "00.00", "04.50"},
+                                     PatternCase{4.5, "#00.00", "04.50"},
+                                     PatternCase{105, "#00.00", "105.00"},
+                                     PatternCase{0, "#00.00", "00.00"},
+                                     PatternCase{47.5, "##0", "48"},
+                                     PatternCase{46.5, "##0", "47"},
+                                     PatternCase{0.125, "0.00", "0.13"},
+                                     PatternCase{1.005, "0.00", "1.00"},
+                                     PatternCase{99.996, "00.00", "100.00"},
+                                     PatternCase{-5, "##0", "-5"},
+                                     PatternCase{-4.5, "00.00", "-04.50"},
+                                     PatternCase{-0.001, "00.00", "00.00"},
+                                     PatternCase{-2.5, "##0", "-3"},
+                                     PatternCase{1e6, "##0", "1000000"}};
+
+INSTANTIATE_TEST_SUITE_P(Examples, NumberPattern, testing::ValuesIn(kPatternCases));
 
 TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(roundHalfAwayFromZero(47.5), 48);
@@ -57,11 +72,12 @@ TEST_P(NumberText, ShortestPlainForm) {
     EXPECT_EQ(numberText(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, NumberText,
-                         testing::Values(TextCase{54.64, "54.64"}, TextCase{37, "37"},
-                                         TextCase{49.75, "49.75"}, TextCase{101, "101"},
-                                         TextCase{-5, "-5"}, TextCase{0, "0"}, TextCase{-0.0, "0"},
-                                         TextCase{1e-7, "0.0000001"}, TextCase{37.6, "37.6"}));
+const TextCase kTextCases[] = {
+    TextCase{54.64, "54.64"}, TextCase{37, "37"},          TextCase{49.75, "49.75"},
+    TextCase{101, "101"},     TextCase{-5, "-5"},          TextCase{0, "0"},
+    TextCase{-0.0, "0"},      TextCase{1e-7, "0.0000001"}, TextCase{37.6, "37.6"}};
+
+INSTANTIATE_TEST_SUITE_P(Examples, NumberText, testing::ValuesIn(kTextCases));
 
 TEST(NumberText, ReadsBackAsTheSameNumber) {
     for (double v : {0.1 + 0.2, 82.0 + 0.01 * 109, 1.0 / 3, 12345.678, -0.75}) {
@@ -88,22 +104,54 @@ TEST_P(ParseNumber, AcceptsOnlyFiniteNumbers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ParseNumber,
-                         testing::Values(ParseCase{"47", true, 47}, ParseCase{"47.5", true, 47.5},
-                                         ParseCase{"47,5", true, 47.5},
-                                         ParseCase{"  47 ", true, 47}, ParseCase{"-5", true, -5},
-                                         ParseCase{"+12", true, 12}, ParseCase{".5", true, 0.5},
-                                         ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
-                                         ParseCase{"abc", false, 0}, ParseCase{"47abc", false, 0},
-                                         ParseCase{"4 7", false, 0}, ParseCase{"inf", false, 0},
-                                         ParseCase{"nan", false, 0}, ParseCase{"1e400", false, 0},
-                                         ParseCase{"--5", false, 0}));
+const ParseCase kParseCases[] = {
+    ParseCase{"47", true, 47},    ParseCase{"47.5", true, 47.5}, ParseCase{"47,5", true, 47.5},
+    ParseCase{"  47 ", true, 47}, ParseCase{"-5", true, -5},     ParseCase{"+12", true, 12},
+    ParseCase{".5", true, 0.5},   ParseCase{"", false, 0},       ParseCase{"   ", false, 0},
+    ParseCase{"abc", false, 0},   ParseCase{"47abc", false, 0},  ParseCase{"4 7", false, 0},
+    ParseCase{"inf", false, 0},   ParseCase{"nan", false, 0},    ParseCase{"1e400", false, 0},
+    ParseCase{"--5", false, 0}};
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseNumber, testing::ValuesIn(kParseCases));
 
 TEST(ParseNumber, LenientReadingGivesZeroForNoNumber) {
     EXPECT_EQ(numberOrZero(""), 0);
     EXPECT_EQ(numberOrZero("x"), 0);
     EXPECT_EQ(numberOrZero("7"), 7);
 }
+
+// A desktop in Germany or France runs the program with a decimal comma in the process locale;
+// every number must still be written and read exactly as under "C".
+class ForeignLocale : public testing::TestWithParam<const char*> {};
+
+TEST_P(ForeignLocale, NumbersAreWrittenAndReadAsUnderC) {
+    const testing_support::ProcessLocale locale(GetParam());
+    if (!locale.inForce()) GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+    ASSERT_EQ(testing_support::libraryDecimal(), "47,5") << "the locale must be in force";
+    for (const PatternCase& c : kPatternCases) {
+        EXPECT_EQ(formatNumber(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+    }
+    for (const TextCase& c : kTextCases) {
+        EXPECT_EQ(numberText(c.value), c.expected) << c.value;
+    }
+    for (const ParseCase& c : kParseCases) {
+        const auto parsed = parseNumber(c.text);
+        ASSERT_EQ(parsed.has_value(), c.valid) << '"' << c.text << '"';
+        if (c.valid) {
+            EXPECT_EQ(*parsed, c.value) << '"' << c.text << '"';
+        }
+    }
+    for (double v : {0.1 + 0.2, 1.0 / 3, 12345.678}) {
+        EXPECT_EQ(parseNumber(numberText(v)), v) << numberText(v);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ForeignLocale,
+                         testing::ValuesIn(testing_support::kForeignNumberLocales),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             std::string name = row.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 struct KeyCase {
     int code;
@@ -130,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{1200101, "INSERT"}, KeyCase{1200102, "HOME"}, KeyCase{1200103, "END"},
                     KeyCase{1200104, "PAGE UP"}, KeyCase{1200105, "PAGE DOWN"},
                     KeyCase{1200106, "CLEAR"}, KeyCase{1200107, "PAUSE"}, KeyCase{1200108, "PRINT"},
-                    KeyCase{1200109, "MENU"}, KeyCase{1200110, ""}));
+                    KeyCase{1200109, "MENU"}, KeyCase{1200110, ""},
+                    // Any 32-bit code a preferences file may hold names safely.
+                    KeyCase{std::numeric_limits<int>::min(), ""},
+                    KeyCase{std::numeric_limits<int>::min() + 1, ""},
+                    KeyCase{std::numeric_limits<int>::max(), ""}));
 
 // No code of a key without a character is a character, so none can stand for a typed key.
 TEST(KeyName, KeysWithoutCharacterLieBeyondUnicode) {
@@ -142,6 +194,24 @@ TEST(KeyName, KeysWithoutCharacterLieBeyondUnicode) {
         EXPECT_EQ(characterOf(code), "") << code;
         EXPECT_FALSE(keyName(code).empty()) << code;
     }
+}
+
+// Names cut to a limit keep their start and end in a hash of the whole, so two that begin
+// alike stay apart; names within the limit stay as they are.
+TEST(CutWithHash, KeepsShortNamesAndTellsLongOnesApart) {
+    EXPECT_EQ(cutWithHash("S014", 12, "-"), "S014");
+    EXPECT_EQ(cutWithHash("ABCDEFGHIJKL", 12, "-"), "ABCDEFGHIJKL");
+    const std::string a = cutWithHash(std::string(300, 'A'), 40, "-");
+    const std::string b = cutWithHash(std::string(299, 'A') + "B", 40, "-");
+    EXPECT_EQ(a.size(), 40u);
+    EXPECT_EQ(b.size(), 40u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.substr(0, 32), std::string(31, 'A') + "-");
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef", 32), std::string::npos) << a;
+    EXPECT_EQ(a, cutWithHash(std::string(300, 'A'), 40, "-"));  // the same every time
+    EXPECT_EQ(cutWithHash(std::string(70, 'x'), 64, "").size(), 64u);
+    // The 32-bit FNV-1a hash of "aaaaaaaaaa".
+    EXPECT_EQ(cutWithHash("aaaaaaaaaa", 9, ""), "a11da06df");
 }
 
 }  // namespace

@@ -917,8 +917,13 @@ INSTANTIATE_TEST_SUITE_P(
         SubjectCase{"slashes_and_dots", "a/b\\c.d", "a_b_c_d"},
         SubjectCase{"non_ascii", "Zoë 7", "Zo_7"}, SubjectCase{"only_symbols", "/// ...", ""},
         SubjectCase{"leading_dash", "-rf", "rf"}, SubjectCase{"line_break", "S0\n14", "S0_14"},
-        SubjectCase{"long", std::string(60, 'x'), std::string(40, 'x')},
-        SubjectCase{"cut_before_a_separator", std::string(39, 'x') + "/y", std::string(39, 'x')}),
+        // Longer than 40: the first 31 characters, "-" and a hash of the whole identifier, so
+        // two that begin alike get names of their own.
+        SubjectCase{"long", std::string(60, 'x'), std::string(31, 'x') + "-37d12e35"},
+        SubjectCase{"long_alike", std::string(59, 'x') + "y", std::string(31, 'x') + "-36d12ca2"},
+        SubjectCase{"forty", std::string(40, 'x'), std::string(40, 'x')},
+        SubjectCase{"long_with_a_separator", std::string(39, 'x') + "/y",
+                    std::string(31, 'x') + "-f205817b"}),
     testing_support::CaseName());
 
 TEST_F(JournalTest, TheFileNameBeginsWithTheSubject) {

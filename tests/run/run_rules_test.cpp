@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "run/methods.h"
 #include "run/response_keys.h"
 #include "support/case_name.h"
@@ -57,6 +60,41 @@ TEST(KeyLine, NamesTheKeysOrAny) {
     EXPECT_EQ(keyLine({32, 13, false, false}), "Success = SPACE     Failure = ENTER");
     EXPECT_EQ(keyLine({121, 110, true, false}), "Success = ANY     Failure = n");
     EXPECT_EQ(keyLine({121, 110, false, true}), "Success = y     Failure = ANY");
+}
+
+struct SharedKeyCase {
+    const char* name;
+    ResponseKeys keys;
+    bool shared;
+};
+
+class AnswersShareAKey : public testing::TestWithParam<SharedKeyCase> {};
+
+// Only one key for both answers, with no "all other keys" side: every press would be a failure.
+TEST_P(AnswersShareAKey, WhenOneKeyWouldMeanBoth) {
+    EXPECT_EQ(answersShareAKey(GetParam().keys), GetParam().shared);
+}
+
+constexpr int kMinCode = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswersShareAKey,
+    testing::Values(SharedKeyCase{"SameCode", {121, 121, false, false}, true},
+                    SharedKeyCase{"SameLetterOtherCase", {89, 121, false, false}, true},
+                    SharedKeyCase{"SameLatinLetterOtherCase", {0xC9, 0xE9, false, false}, true},
+                    SharedKeyCase{"SameFunctionKey", {1200005, 1200005, false, false}, true},
+                    SharedKeyCase{"LowestCodeTwice", {kMinCode, kMinCode, false, false}, true},
+                    SharedKeyCase{"Different", {121, 110, false, false}, false},
+                    SharedKeyCase{"DigitsAreNoLetters", {49, 17, false, false}, false},
+                    SharedKeyCase{"SuccessAnyOtherKey", {121, 121, true, false}, false},
+                    SharedKeyCase{"FailureAnyOtherKey", {121, 121, false, true}, false}),
+    testing_support::CaseName());
+
+TEST(AnswersShareAKey, TheMessageNamesTheKeyAndPrefs) {
+    const std::string message = sharedKeyMessage({89, 121, false, false});
+    EXPECT_NE(message.find("(Y)"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"no MEP\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Prefs"), std::string::npos) << message;
 }
 
 TEST(Methods, SeedRanges) {

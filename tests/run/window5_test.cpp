@@ -14,6 +14,7 @@ using testing_support::whenModalOpens;
 class Window5Test : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE(); }
     void init();
     void cleanup();
     void layout();

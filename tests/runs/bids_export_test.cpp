@@ -13,6 +13,7 @@
 #include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
@@ -170,6 +171,37 @@ TEST(BidsExport, IdentifiersThatMeetInOneLabelAreToldApart) {
               "sub-unnamed\t# \n");
     EXPECT_EQ(exported.participants, 6u);
     EXPECT_EQ(exported.withoutSubject, 1u);
+}
+
+// An identifier of 300 letters would make file names longer than a file system takes: labels are
+// cut to a safe length, and two that begin alike stay apart by their hash; the dataset is
+// written.
+class LongIdentifiers : public testing_support::TemporaryFolderTest {};
+
+TEST_F(LongIdentifiers, AreCutWithAHashAndTheExportIsWritten) {
+    const std::string a(300, 'A');
+    const std::string b = std::string(299, 'A') + "B";
+    const std::string session(300, 's');
+    const BidsExport exported = bidsExport(
+        {journalOf("a.csv", a, session, "09:00:00"), journalOf("b.csv", b, "", "09:00:00"),
+         journalOf("c.csv", "S014", "", "09:00:00")},
+        "1.0.0");
+    const std::string labelA = bidsLabel(a);
+    const std::string labelB = bidsLabel(b);
+    EXPECT_EQ(labelA.size(), kMaxBidsLabel);
+    EXPECT_EQ(labelB.size(), kMaxBidsLabel);
+    EXPECT_NE(labelA, labelB);
+    EXPECT_EQ(labelA.substr(0, kMaxBidsLabel - 8), std::string(kMaxBidsLabel - 8, 'A'));
+    EXPECT_EQ(bidsLabel("S014"), "S014");
+    EXPECT_EQ(exported.participants, 3u);
+    for (const FolderFile& file : exported.files) {
+        for (const fs::path& part : file.path)
+            EXPECT_LE(part.string().size(), 200u) << file.path;
+    }
+    ASSERT_EQ(writeFolder(root / "export", exported.files), std::nullopt);
+    EXPECT_TRUE(
+        fs::is_directory(root / "export" / ("sub-" + labelA) / ("ses-" + bidsLabel(session))));
+    EXPECT_TRUE(fs::is_directory(root / "export" / ("sub-" + labelB)));
 }
 
 TEST(BidsExport, RunsOfOneSessionAreNumberedByTheirStart) {

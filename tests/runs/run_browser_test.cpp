@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -113,6 +114,7 @@ void choosePercentage(QComboBox& popup, int percent) {
 class RunBrowserTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { KORVANEL_SKIP_WITHOUT_ENVIRONMENT_LOCALE(); }
     void init();
     void cleanup();
     void listsEveryJournalNewestFirstAndWhyAFileCannotBeRead();
@@ -130,6 +132,7 @@ private slots:
     void thePlotFollowsTheList();
     void theExportDialogsMakeANewFolderAndSayWhereTheyWrote();
     void runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals();
+    void savePlotProposesASafeNameInTheLastFolderUsed();
 
 private:
     std::unique_ptr<RunBrowser> openBrowser(const fs::path& folder);
@@ -631,6 +634,49 @@ void RunBrowserTest::runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals() {
 }
 
 }  // namespace
+}  // namespace korvanel
+
+namespace korvanel {
+
+// A subject "/tmp/elsewhere/evil" must not lead the dialog elsewhere: the proposal is one safe
+// name in the folder the operator last used (the home folder at first), and after a save it is
+// in that save's folder.
+void RunBrowserTest::savePlotProposesASafeNameInTheLastFolderUsed() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    const fs::path journal = work_ / "runs" / "S014_2026-11-09_093000.csv";
+    std::string text = fileText(journal);
+    const std::string subjectLine = "# subject,S014\n";
+    text.replace(text.find(subjectLine), subjectLine.size(), "# subject,/tmp/elsewhere/evil\n");
+    std::ofstream(journal, std::ios::trunc) << text;
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-09_093000.csv");
+    QVERIFY(browser->SavePlot->isEnabled());
+    const QString name = QStringLiteral("tmp_elsewhere_evil-threshold-over-time.png");
+    QCOMPARE(browser->proposedPlotFile(), QDir::home().filePath(name));
+
+    const QString chosen = QString::fromStdString((work_ / "plots").string());
+    QVERIFY(QDir().mkpath(chosen));
+    QString proposedFolder;
+    QString proposedName;
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QFileDialog>([&](QFileDialog* dialog) {
+            proposedFolder = dialog->directory().absolutePath();
+            proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->setDirectory(chosen);             // another folder, the proposed name
+            static_cast<QDialog*>(dialog)->accept();  // as "Save" does
+        });
+        QTest::mouseClick(browser->SavePlot, Qt::LeftButton);
+        QTRY_VERIFY(driver.allStepsDone());
+    }
+    QCOMPARE(proposedFolder, QDir::home().absolutePath());
+    QCOMPARE(proposedName, name);
+    QTRY_VERIFY(fs::exists(work_ / "plots" / name.toStdString()));
+    QVERIFY(!fs::exists("/tmp/elsewhere"));
+    QCOMPARE(browser->proposedPlotFile(), QDir(chosen).filePath(name));
+}
+
 }  // namespace korvanel
 
 QTEST_MAIN(korvanel::RunBrowserTest)

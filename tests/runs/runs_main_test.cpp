@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "cli/command_line_parser.h"
+#include "run/run_journal.h"
+#include "runs/bids_export.h"
 #include "runs/summary_csv.h"
+#include "runs/terminal_text.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
 #include "support/temporary_folder.h"
@@ -213,6 +217,94 @@ TEST_F(Exporting, ASummaryThatCannotBeWrittenEndsWithStatusOne) {
     EXPECT_EQ(f.status, cli::kExitFailed);
     EXPECT_EQ(f.err, "korvanel-runs: cannot write /dev/full: No space left on device\n");
     EXPECT_TRUE(fs::exists(work / "export" / "participants.tsv")) << "the dataset is whole";
+}
+
+}  // namespace
+}  // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+struct TerminalCase {
+    std::string name;
+    std::string text;
+    std::string shown;
+    friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TerminalText : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalText, ControlsAreEscapedAndDirectionMarksNeutralised) {
+    EXPECT_EQ(terminalText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TerminalText,
+    testing::Values(TerminalCase{"plain", "S014", "S014"},
+                    TerminalCase{"non_ascii_stays", "Zo\xc3\xab \xe2\x82\xac",
+                                 "Zo\xc3\xab \xe2\x82\xac"},
+                    TerminalCase{"title_escape", "\x1b]0;owned\x07S1", "\\x1b]0;owned\\x07S1"},
+                    TerminalCase{"colour", "\x1b[31mred", "\\x1b[31mred"},
+                    TerminalCase{"line_breaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
+                    TerminalCase{"delete", "a\x7f", "a\\x7f"},
+                    TerminalCase{"c1_csi",
+                                 "a\xc2\x9b"
+                                 "2J",
+                                 "a\\u009b"
+                                 "2J"},
+                    TerminalCase{"right_to_left_override",
+                                 "S\xe2\x80\xae"
+                                 "410",
+                                 "S\\u202e"
+                                 "410"},
+                    TerminalCase{"isolate", "\xe2\x81\xa7x\xe2\x81\xa9", "\\u2067x\\u2069"},
+                    TerminalCase{"stray_byte",
+                                 "a\x9b"
+                                 "b",
+                                 "a\\x9b"
+                                 "b"},
+                    TerminalCase{"cut_sequence", "a\xe2\x80", "a\\xe2\\x80"},
+                    TerminalCase{"overlong_slash", "\xc0\xaf", "\\xc0\\xaf"}),
+    testing_support::CaseName());
+
+// A journal of one answer whose subject is `subject`.
+void writeJournal(const fs::path& file, const std::string& subject) {
+    std::ofstream(file) << "# program,Korvanel,1.0.0\n# format,2\n"
+                           "# method,2,Threshold estimation in the range from 20% to 80% "
+                           "stimulator output\n# seed outputs,20,80\n"
+                           "# started,2026-11-02 09:30:00\n"
+                        << "# subject," << csvField(escapeHeaderValue(subject)) << "\n"
+                        << kJournalColumns << "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+}
+
+// Subjects that would set the terminal's title and colours, break the rows or turn them
+// around are listed as text, one line per run; one of 300 letters is exported.
+TEST_F(Exporting, HostileSubjectsAreListedAsTextAndExported) {
+    const fs::path folder = work / "runs";
+    fs::create_directory(folder);
+    writeJournal(folder / "a.csv", "\x1b]0;owned\x07\x1b[31mS1");
+    writeJournal(folder / "b.csv", "S2\nfake row\rX");
+    writeJournal(folder / "c.csv",
+                 "S\xe2\x80\xae"
+                 "3");
+    writeJournal(folder / "d.csv", std::string(300, 'L'));
+
+    const Finished listed = run({"list"}, folder);
+    EXPECT_EQ(listed.status, cli::kExitDone) << listed.err;
+    for (const char c : listed.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\n') << "byte " << int(byte) << " in\n" << listed.out;
+    }
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 5) << listed.out;
+    EXPECT_EQ(listed.out.find("\xe2\x80\xae"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\\x1b]0;owned\\x07\\x1b[31mS1"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("S2\\nfake row\\rX"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("S\\u202e3"), std::string::npos) << listed.out;
+
+    const fs::path to = work / "export";
+    const Finished exported = run({"export", "--to", to.string()}, folder);
+    EXPECT_EQ(exported.status, cli::kExitDone) << exported.err;
+    EXPECT_TRUE(fs::is_directory(to / ("sub-" + bidsLabel(std::string(300, 'L')))));
 }
 
 }  // namespace

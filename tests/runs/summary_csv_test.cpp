@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+#include "support/case_name.h"
 
 namespace korvanel {
 namespace {
@@ -41,6 +44,49 @@ TEST(SummaryCsv, NoRunsIsTheRowOfNamesAlone) {
     const std::string csv = summaryCsv({});
     EXPECT_EQ(csv.find('\n'), csv.size() - 1);
     EXPECT_TRUE(csv.starts_with("file,started,subject,"));
+}
+
+struct CellCase {
+    std::string name;
+    std::string text;
+    std::string cell;
+    friend void PrintTo(const CellCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SpreadsheetText : public testing::TestWithParam<CellCase> {};
+
+// A cell a spreadsheet would read as a formula gets a leading apostrophe; others stay.
+TEST_P(SpreadsheetText, NeverAFormula) {
+    EXPECT_EQ(spreadsheetText(GetParam().text), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, SpreadsheetText,
+    testing::Values(CellCase{"equals", "=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+                    CellCase{"plus", "+1", "'+1"}, CellCase{"minus", "-2+3", "'-2+3"},
+                    CellCase{"at", "@SUM(A1)", "'@SUM(A1)"}, CellCase{"tab", "\tx", "'\tx"},
+                    CellCase{"carriage_return", "\rx", "'\rx"}, CellCase{"plain", "S014", "S014"},
+                    CellCase{"empty", "", ""}, CellCase{"inner_equals", "a=b", "a=b"},
+                    CellCase{"apostrophe", "'quoted", "'quoted"}),
+    testing_support::CaseName());
+
+TEST(SummaryCsv, TextCellsAreNeverFormulasAndNumbersStayNumbers) {
+    RunEntry entry;
+    entry.file = "evil.csv";
+    entry.header.method = 2;
+    entry.header.caption = "@caption";
+    entry.header.details.subject = "=HYPERLINK(\"http://example.invalid\",\"x\")";
+    entry.header.details.notes = "-1+2";
+    entry.answers = 3;
+    entry.estimate = -0.5;
+    const std::string csv = summaryCsv({entry});
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_TRUE(row.starts_with("evil.csv,")) << row;
+    EXPECT_NE(row.find(",\"'=HYPERLINK(\"\"http://example.invalid\"\",\"\"x\"\")\","),
+              std::string::npos)
+        << row;
+    EXPECT_NE(row.find(",'-1+2,"), std::string::npos) << row;
+    EXPECT_NE(row.find(",'@caption,3,-0.5,"), std::string::npos) << row;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -20,18 +19,19 @@
 #include <functional>
 #include <memory>
 
+#include "support/process_locale.h"
 #include "support/warnings.h"
 
 namespace korvanel::testing_support {
 
-// The start of every widget test function: the C locale for numbers, a fresh temporary folder
-// as the working folder (the program reads and writes PREFS there), and warnings that fail the
-// test. setUp() in init(), tearDown() in cleanup().
+// The start of every widget test function: a fresh temporary folder as the working folder (the
+// program reads and writes PREFS there), and warnings that fail the test. setUp() in init(),
+// tearDown() in cleanup(). The locale is the one the environment gives, as for the program:
+// some tests run again under a decimal-comma locale and must show the same.
 class WidgetFixture {
 public:
     // False when no temporary folder could be made.
     bool setUp() {
-        QLocale::setDefault(QLocale::c());
         folder_ = std::make_unique<QTemporaryDir>();
         if (!folder_->isValid()) return false;
         previous_ = QDir::currentPath();
