@@ -1,6 +1,9 @@
 #include "app/shell.h"
 
+#include <cstdio>
+
 #include "app/app.h"
+#include "app/command_line.h"
 #include "display/window1.h"
 #include "ui/file_types.h"
 #include "ui/resources/resources.h"
@@ -15,6 +18,10 @@ Window1* startUp() {
 }
 
 int runApplication(int& argc, char** argv) {
+    if (const auto answer = answerCommandLine(argc, argv)) {
+        std::fputs(answer->text.c_str(), stdout);
+        return answer->status;
+    }
     fileTypes();  // the file-type set is built first
     App app(argc, argv);
     QApplication::setWindowIcon(programIcon());

@@ -185,6 +185,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     PopupMenu1_Open();
     PopupMenu2_Open();
     PopupMenu3_Open();
+    content->installEventFilter(this);  // its first paint: finishStartUp follows
 
     adjustSize();
     centreOnScreen(*this);
@@ -301,13 +302,32 @@ void Window1::Event_Open() {
     newPictureBuffer();
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
-    session.details = readRunDetails(settingsFile());
+    // The details are read by finishStartUp, once the window has been painted.
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
 }
 
+void Window1::finishStartUp() {
+    if (startUpFinished_) return;
+    startUpFinished_ = true;
+    session.details = readRunDetails(settingsFile());
+    cues.prepare();
+    runListReading_ = std::async(std::launch::async, [folder = journalFolder()] {
+        auto cache = std::make_shared<RunListCache>();
+        if (!folder.empty()) listRuns(folder, *cache);
+        return cache;
+    });
+}
+
+std::shared_ptr<RunListCache> Window1::runListCache() {
+    if (runListReading_.valid()) runList_ = runListReading_.get();
+    if (!runList_) runList_ = std::make_shared<RunListCache>();
+    return runList_;
+}
+
 void Window1::Timer5_Action() {
+    finishStartUp();
     loadprefs();
     offerToContinue();
 }
@@ -399,6 +419,7 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
+    finishStartUp();                 // the details head the run
     showStart();
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
@@ -442,6 +463,7 @@ std::filesystem::path Window1::settingsFile() const {
 // run's own, read-only. It is modal, so no key meant for this window reaches it, and it opens
 // only from the menu, which has no shortcut an answer could press.
 void Window1::FileDetails_Action() {
+    finishStartUp();
     const bool readOnly = session.isUnderWay();
     auto* dialog =
         new DetailsDialog(readOnly ? session.runDetails() : session.details, readOnly, this);
@@ -680,7 +702,7 @@ RunBrowser* Window1::runBrowser() const {
 
 void Window1::FileRuns_Action() {
     if (!runBrowser_) {
-        runBrowser_ = new RunBrowser(journalFolder(), this);
+        runBrowser_ = new RunBrowser(journalFolder(), runListCache(), this);
         runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
     }
     runBrowser_->setGuidePercentages(guidePercentages());
@@ -729,6 +751,11 @@ void Window1::recordWaitingAnswers() {
 }
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {
+    if (!firstPaintSeen_ && event->type() == QEvent::Paint && watched == centralWidget()) {
+        // Right after the paint has reached the screen, not within it.
+        firstPaintSeen_ = true;
+        QTimer::singleShot(0, this, &Window1::finishStartUp);
+    }
     if (event->type() != QEvent::MouseButtonRelease || pacer_.waiting() == 0) {
         return QMainWindow::eventFilter(watched, event);
     }

@@ -147,7 +147,10 @@ bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 // --- The window ---
 
 RunBrowser::RunBrowser(fs::path folder, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(folder)) {
+    : RunBrowser(std::move(folder), std::make_shared<RunListCache>(), parent) {}
+
+RunBrowser::RunBrowser(fs::path folder, std::shared_ptr<RunListCache> cache, QWidget* parent)
+    : QWidget(parent, Qt::Window), folder_(std::move(folder)), cache_(std::move(cache)) {
     setObjectName(QStringLiteral("RunBrowser"));
     setWindowTitle(QStringLiteral("Runs"));
     filter_.setSourceModel(&model_);
@@ -303,7 +306,7 @@ void RunBrowser::describe() {
 
 void RunBrowser::refresh() {
     const std::optional<fs::path> selected = selectedFile();
-    RunListing listing = listRuns(folder_);
+    RunListing listing = listRuns(folder_, *cache_);
     const std::size_t count = listing.entries.size();
     model_.setEntries(std::move(listing.entries));
     QString line = QStringLiteral("%1 journal files in %2").arg(count).arg(qPath(folder_));
@@ -353,7 +356,7 @@ void RunBrowser::refreshFile(const QString& path) {
         refreshSoon_->start();
         return;
     }
-    model_.putEntry(readRunEntry(file));
+    model_.putEntry(cache_->entryOf(file));
     // A file written anew under its name is no longer the one watched.
     if (!watcher_->files().contains(path)) watcher_->addPath(path);
     if (selectedFile() == file) showSelected();

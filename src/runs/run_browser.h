@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ class RunBrowser : public QWidget {
     Q_OBJECT
 public:
     explicit RunBrowser(std::filesystem::path folder, QWidget* parent = nullptr);
+    // The same over a cache of the folder's journals that outlives the browser (the main
+    // window's, read in the background once it has opened), so that opening it again, and
+    // following the folder, reads only the journals that changed.
+    RunBrowser(std::filesystem::path folder, std::shared_ptr<RunListCache> cache,
+               QWidget* parent = nullptr);
     ~RunBrowser() override;
 
     // The percentages of the three guide rows, as chosen in the main window.
@@ -144,6 +150,7 @@ private:
     void askPlotFile();
 
     std::filesystem::path folder_;
+    std::shared_ptr<RunListCache> cache_;
     const GuideTables tables_;
     RunListModel model_;
     RunSubjectFilter filter_;

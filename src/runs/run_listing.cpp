@@ -78,7 +78,11 @@ RunEntry readRunEntry(const fs::path& file) {
     return summarizeJournal(file, readJournalFile(file), lastChange(file));
 }
 
-RunListing listRuns(const fs::path& folder) {
+namespace {
+
+// Every journal file of the folder given to `entryOf`, newest first.
+template <typename EntryOf>
+RunListing listWith(const fs::path& folder, EntryOf entryOf) {
     RunListing listing;
     std::error_code error;
     fs::directory_iterator item(folder, error);
@@ -89,10 +93,56 @@ RunListing listRuns(const fs::path& folder) {
     for (; item != fs::directory_iterator(); item.increment(error)) {
         const fs::path& file = item->path();
         if (file.extension() != kJournalExtension) continue;
-        listing.entries.push_back(readRunEntry(file));
+        listing.entries.push_back(entryOf(file));
     }
     if (error) listing.folderProblem = error.message();
     sortNewestFirst(listing.entries);
+    return listing;
+}
+
+std::int64_t nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+}  // namespace
+
+RunListing listRuns(const fs::path& folder) {
+    return listWith(folder, [](const fs::path& file) { return readRunEntry(file); });
+}
+
+std::optional<RunListCache::FileStamp> RunListCache::stampOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
+}
+
+RunEntry RunListCache::entryOf(const fs::path& file) {
+    const std::optional<FileStamp> stamp = stampOf(file);
+    const auto found = kept_.find(file.string());
+    if (stamp && found != kept_.end() && found->second.stamp == *stamp) {
+        found->second.seen = true;
+        return found->second.entry;
+    }
+    ++reads_;
+    RunEntry entry = readRunEntry(file);
+    // A file that could not be stamped is read again every time.
+    if (stamp) {
+        kept_[file.string()] = Kept{*stamp, entry, true};
+    } else if (found != kept_.end()) {
+        kept_.erase(found);
+    }
+    return entry;
+}
+
+RunListing listRuns(const fs::path& folder, RunListCache& cache) {
+    for (auto& [name, kept] : cache.kept_)
+        kept.seen = false;
+    RunListing listing =
+        listWith(folder, [&cache](const fs::path& file) { return cache.entryOf(file); });
+    std::erase_if(cache.kept_, [](const auto& item) { return !item.second.seen; });
     return listing;
 }
 
