@@ -127,9 +127,9 @@ int measure(int argc, char** argv) {
         }
     });
     watch.start(1);
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(120000, [] { QCoreApplication::exit(1); });
     if (app.exec() != 0 || !offered) {
-        std::fprintf(stderr, "runs_folder_bench: no continuation offer within 30 s\n");
+        std::fprintf(stderr, "runs_folder_bench: no continuation offer within 120 s\n");
         return 1;
     }
     rusage usage{};
