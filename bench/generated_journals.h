@@ -92,4 +92,15 @@ inline void generateJournals(const std::filesystem::path& folder, int count,
     }
 }
 
+// `count` journals named "S<subject>_run<n>.csv", each with its model's start and the time it
+// was written.
+inline void generate(const std::filesystem::path& folder, int count) {
+    const auto name = [](int n, const std::string& subject) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s_run%05d.csv", subject.c_str(), n);
+        return std::string(text);
+    };
+    generateJournals(folder, count, {name, {}, {}});
+}
+
 }  // namespace korvanel::bench

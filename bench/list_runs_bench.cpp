@@ -27,20 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korvanel;
+using bench::generate;
 
 constexpr int kDefaultJournals = 10000;
 constexpr double kBudgetSeconds = 1;
 constexpr double kBudgetMegabytes = 100;
-
-// `count` journals: the models again under other subjects and names.
-void generate(const fs::path& folder, int count) {
-    const auto name = [](int n, const std::string& subject) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%s_run%05d.csv", subject.c_str(), n);
-        return std::string(text);
-    };
-    bench::generateJournals(folder, count, {name, {}, {}});
-}
 
 int listOnly(const fs::path& folder) {
     const auto start = std::chrono::steady_clock::now();

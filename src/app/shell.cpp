@@ -1,6 +1,9 @@
 #include "app/shell.h"
 
+#include <cstdio>
+
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/one_program.h"
 #include "display/window1.h"
 #include "ui/file_types.h"
@@ -16,6 +19,10 @@ Window1* startUp() {
 }
 
 int runApplication(int& argc, char** argv) {
+    if (const auto answer = answerCommandLine(argc, argv)) {
+        std::fputs(answer->text.c_str(), stdout);
+        return answer->status;
+    }
     fileTypes();  // the file-type set is built first
     App app(argc, argv);
     // A second start brings the running copy forward and ends.

@@ -9,8 +9,9 @@ class Window1;
 // popups and runs its open handler, which ends by starting the one-second preferences timer.
 Window1* startUp();
 
-// The whole program: the file-type set, the application object with its menu bar, start-up,
-// then the event loop until a quit request. Returns the exit code (0 after Quit).
+// The whole program: --version and --help answered without a window; else the file-type set,
+// the application object with its menu bar, start-up, then the event loop until a quit request.
+// Returns the exit code (0 after Quit).
 int runApplication(int& argc, char** argv);
 
 }  // namespace korvanel

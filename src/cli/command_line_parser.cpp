@@ -42,6 +42,8 @@ void setUpCommands(CLI::App& program) {
     program.require_subcommand(0, 1);
     program.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     program.add_subcommand(kHelpCommand, "Print this help");
+    program.set_version_flag("--version", versionText(program.get_name()),
+                             "Print the program's name and version and exit");
 }
 
 CLI::App* addCommand(CLI::App& program, const std::string& name, const std::string& summary,
@@ -57,6 +59,8 @@ ParseOutcome parseCommandLine(CLI::App& program, const std::vector<std::string>&
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         program.parse(reversed);
+    } catch (const CLI::CallForVersion& version) {
+        return HelpRequest{std::string(version.what()) + "\n"};
     } catch (const CLI::CallForHelp&) {
         const CLI::App* chosen = chosenCommand(program);
         if (chosen == nullptr) return HelpRequest{fullHelp(program)};
@@ -72,6 +76,10 @@ ParseOutcome parseCommandLine(CLI::App& program, const std::vector<std::string>&
         return UsageError{"no command given (" + names + " or help)", usageFor(program, nullptr)};
     }
     return std::nullopt;
+}
+
+std::string versionText(const std::string& program) {
+    return program + " " + KORVANEL_VERSION;
 }
 
 void refuse(const std::string& message) {

@@ -15,7 +15,7 @@ inline constexpr int kExitDone = 0;    // also after --help
 inline constexpr int kExitFailed = 1;  // a file could not be read or written
 inline constexpr int kExitUsage = 2;   // bad arguments
 
-// --help, -h or the command "help": the text to print.
+// --help, -h, --version or the command "help": the text to print.
 struct HelpRequest {
     std::string text;
 };
@@ -29,8 +29,8 @@ struct UsageError {
 using ParseOutcome = std::optional<std::variant<HelpRequest, UsageError>>;
 
 // Sets up a program made of commands (`korvanel-sim replay`, `korvanel-runs list`): exactly
-// one command, "help" as a command of its own, options as "--name value" or "--name=value",
-// and the last of a repeated option counts.
+// one command, "help" as a command of its own, --version (the program's name and version),
+// options as "--name value" or "--name=value", and the last of a repeated option counts.
 void setUpCommands(CLI::App& program);
 
 // Adds a command: `summary` is its line in the program's list of commands and opens its help,
@@ -45,6 +45,9 @@ ParseOutcome parseCommandLine(CLI::App& program, const std::vector<std::string>&
 // For option callbacks and the checks after parsing: refuses the arguments with a message
 // that says what is wrong.
 [[noreturn]] void refuse(const std::string& message);
+
+// "korvanel-sim 1.0.0": the program's name and the version it was built as.
+std::string versionText(const std::string& program);
 
 // The help of the whole program: its own, then every command's.
 std::string fullHelp(const CLI::App& program);

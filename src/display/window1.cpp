@@ -194,6 +194,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     PopupMenu1_Open();
     PopupMenu2_Open();
     PopupMenu3_Open();
+    content->installEventFilter(this);  // its first paint: finishStartUp follows
 
     adjustSize();
     centreOnScreen(*this);
@@ -310,15 +311,34 @@ void Window1::Event_Open() {
     newPictureBuffer();
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
-    settingsProblem_ = settingsFileProblem(settingsFile());
-    session.details = readRunDetails(settingsFile());
-    showWhoseRun();
+    // The settings file is read by finishStartUp, once the window has been painted.
     // The eight guide tables were filled when `run` was built.
     Timer5->setSingleShot(true);
     Timer5->start();
 }
 
+void Window1::finishStartUp() {
+    if (startUpFinished_) return;
+    startUpFinished_ = true;
+    settingsProblem_ = settingsFileProblem(settingsFile());
+    session.details = readRunDetails(settingsFile());
+    showWhoseRun();
+    cues.prepare();
+    runListReading_ = std::async(std::launch::async, [folder = journalFolder()] {
+        auto cache = std::make_shared<RunListCache>();
+        if (!folder.empty()) listRuns(folder, *cache);
+        return cache;
+    });
+}
+
+std::shared_ptr<RunListCache> Window1::runListCache() {
+    if (runListReading_.valid()) runList_ = runListReading_.get();
+    if (!runList_) runList_ = std::make_shared<RunListCache>();
+    return runList_;
+}
+
 void Window1::Timer5_Action() {
+    finishStartUp();
     loadprefs();
     offerToContinue();
 }
@@ -421,6 +441,7 @@ void Window1::PushButton1_Action() {
         PushButton6_Action();
         return;
     }
+    finishStartUp();  // the details head the run
     if (!detailsConfirmedForToday()) return;
     showStart();
     const std::optional<double> first =
@@ -467,6 +488,7 @@ std::filesystem::path Window1::settingsFile() const {
 // run's own, read-only. It is modal, so no key meant for this window reaches it, and it opens
 // only from the menu, which has no shortcut an answer could press.
 void Window1::FileDetails_Action() {
+    finishStartUp();
     const bool readOnly = session.isUnderWay();
     auto* dialog =
         new DetailsDialog(readOnly ? session.runDetails() : session.details, readOnly, this);
@@ -826,7 +848,7 @@ RunBrowser* Window1::runBrowser() const {
 
 void Window1::FileRuns_Action() {
     if (!runBrowser_) {
-        runBrowser_ = new RunBrowser(journalFolder(), this, settingsFile());
+        runBrowser_ = new RunBrowser(journalFolder(), runListCache(), this, settingsFile());
         runBrowser_->setAttribute(Qt::WA_DeleteOnClose);
         // During a run, the answer keys pressed in the browser are answers of the run.
         keyboard_->addCompanion(runBrowser_);
@@ -878,6 +900,11 @@ void Window1::recordWaitingAnswers() {
 }
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {
+    if (!firstPaintSeen_ && event->type() == QEvent::Paint && watched == centralWidget()) {
+        // Right after the paint has reached the screen, not within it.
+        firstPaintSeen_ = true;
+        QTimer::singleShot(0, this, &Window1::finishStartUp);
+    }
     if (event->type() != QEvent::MouseButtonRelease || pacer_.waiting() == 0) {
         return QMainWindow::eventFilter(watched, event);
     }

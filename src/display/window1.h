@@ -55,7 +55,9 @@
 //   Reset: PushButton3_Action -> session.reset (ready, bells cleared, an end line in the
 //     journal) -> resetvariables -> the readouts of a new run -> START and the methods
 //     enabled. Answers after Reset still go on into the run's journal.
-//   Start-up: Timer5 -> loadprefs -> offerToContinue: the latest journal of the last day
+//   Start-up: the window is shown and painted first; then finishStartUp reads the details
+//     from the settings file and loads the cues into the sound output. Timer5 -> loadprefs
+//     -> offerToContinue: the latest journal of the last day
 //     without an end line (interruptedJournals), unless passed over before -> asked ->
 //     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
 //     its answers again through `session` while the window shows each as it did (showStart,
@@ -74,6 +76,8 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -99,6 +103,7 @@ class Canvas;
 struct InterruptedJournal;
 struct MainWindowPrefsTargets;
 class RunBrowser;
+class RunListCache;
 class ResponseKeyboard;
 class TextArea;
 
@@ -271,6 +276,14 @@ private:
     void endJournalAtQuit();
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
+    // What the first paint does not need, done once the window has been painted or, sooner,
+    // when something needs it: the subject and session details read from the settings file,
+    // the click and bell loaded into the sound output, so the first click plays on time, and
+    // the journals of the runs folder read on a thread of their own for the run browser.
+    void finishStartUp();
+    // The run browser's cache of the journals: the one read in the background (waited for
+    // when File > Runs… comes before it is done), or an empty one.
+    std::shared_ptr<RunListCache> runListCache();
 
     QButtonGroup* methodButtons_ = nullptr;
     ResponseKeyboard* keyboard_ = nullptr;
@@ -283,10 +296,14 @@ private:
     // not keep it.
     std::optional<CalendarDay> detailsConfirmed_;
     QPointer<RunBrowser> runBrowser_;
+    std::future<std::shared_ptr<RunListCache>> runListReading_;
+    std::shared_ptr<RunListCache> runList_;
     // The percentages of the three guide rows.
     std::array<int, 3> guidePercentages() const;
     bool continuationOffered_ = false;            // at most once, at start-up
     std::optional<std::string> settingsProblem_;  // the settings file refused at start-up
+    bool firstPaintSeen_ = false;
+    bool startUpFinished_ = false;
 };
 
 }  // namespace korvanel

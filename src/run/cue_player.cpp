@@ -66,11 +66,19 @@ void CuePlayer::ringBells(const ProgressCue& cue, int volume) {
     }
 }
 
+void CuePlayer::prepare() {
+    load(click_);
+    load(bell_);
+}
+
+void CuePlayer::load(Slot& slot) {
+    if (slot.tried) return;
+    slot.tried = true;
+    if (loader_) slot.clip = loader_(QString::fromUtf8(slot.name));
+}
+
 void CuePlayer::play(Slot& slot, int volume) {
-    if (!slot.tried) {
-        slot.tried = true;
-        if (loader_) slot.clip = loader_(QString::fromUtf8(slot.name));
-    }
+    load(slot);
     if (slot.clip) slot.clip->play(volume);
 }
 

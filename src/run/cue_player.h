@@ -34,7 +34,8 @@ std::optional<QUrl> bundledClipUrl(const QString& name);
 float clipAmplitude(int volume);
 
 // The sounds of a run: the click of every accepted answer and the bell of each progress stage.
-// Each clip is loaded the first time it is played and then kept for the life of the player;
+// Each clip is loaded when prepared or the first time it is played, and then kept for the life
+// of the player;
 // a clip that cannot be loaded is tried once and stays silent. Nothing here blocks or reports
 // an error.
 class CuePlayer {
@@ -43,6 +44,9 @@ public:
     CuePlayer(const CuePlayer&) = delete;
     CuePlayer& operator=(const CuePlayer&) = delete;
 
+    // Loads the click and the bell now, if not yet tried, so that the first of each plays
+    // without the wait for the sound output: done once the window has been shown.
+    void prepare();
     // The click, at `volume` (Slider3, "Click Volume").
     void playClick(int volume);
     // The bell, at `volume` (Slider2, "Bell Volume").
@@ -56,6 +60,7 @@ private:
         bool tried = false;
         std::unique_ptr<SoundClip> clip;
     };
+    void load(Slot& slot);
     void play(Slot& slot, int volume);
 
     SoundClipLoader loader_;

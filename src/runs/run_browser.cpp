@@ -168,9 +168,15 @@ bool RunSubjectFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 // --- The window ---
 
 RunBrowser::RunBrowser(fs::path folder, QWidget* parent, fs::path settingsFile)
+    : RunBrowser(std::move(folder), std::make_shared<RunListCache>(), parent,
+                 std::move(settingsFile)) {}
+
+RunBrowser::RunBrowser(fs::path folder, std::shared_ptr<RunListCache> cache, QWidget* parent,
+                       fs::path settingsFile)
     : QWidget(parent, Qt::Window),
       folder_(std::move(folder)),
       settingsFile_(std::move(settingsFile)),
+      cache_(std::move(cache)),
       lastFolder_(QDir::homePath()) {
     setObjectName(QStringLiteral("RunBrowser"));
     setWindowTitle(QStringLiteral("Runs"));
@@ -408,7 +414,7 @@ void RunBrowser::describe() {
 
 void RunBrowser::refresh() {
     const std::optional<fs::path> selected = selectedFile();
-    RunListing listing = listRuns(folder_);
+    RunListing listing = listRuns(folder_, *cache_);
     const std::size_t count = listing.entries.size();
     model_.setEntries(std::move(listing.entries));
     QString line = QStringLiteral("%1 journal files in %2").arg(count).arg(qPath(folder_));
@@ -459,7 +465,7 @@ void RunBrowser::refreshFile(const QString& path) {
         refreshSoon_->start();
         return;
     }
-    const RunEntry entry = readRunEntry(file);
+    const RunEntry entry = cache_->entryOf(file);
     model_.putEntry(entry);
     // A file written anew under its name is no longer the one watched.
     if (!watcher_->files().contains(path)) watcher_->addPath(path);
@@ -598,7 +604,7 @@ void RunBrowser::showMarkButtons() {
 
 std::optional<QString> RunBrowser::putMarks(const fs::path& file, const RunMarks& marks) {
     if (const auto failure = writeMarks(file, marks)) return errorText(*failure);
-    model_.putEntry(readRunEntry(file));
+    model_.putEntry(cache_->entryOf(file));
     showSelected();
     return std::nullopt;
 }

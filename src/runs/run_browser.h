@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,11 @@ public:
     // empty).
     explicit RunBrowser(std::filesystem::path folder, QWidget* parent = nullptr,
                         std::filesystem::path settingsFile = {});
+    // The same over a cache of the folder's journals that outlives the browser (the main
+    // window's, read in the background once it has opened), so that opening it again, and
+    // following the folder, reads only the journals that changed.
+    RunBrowser(std::filesystem::path folder, std::shared_ptr<RunListCache> cache,
+               QWidget* parent = nullptr, std::filesystem::path settingsFile = {});
     ~RunBrowser() override;
 
     // Whether a run is under way in the main window, and the line that names its keys
@@ -188,6 +194,7 @@ private:
 
     std::filesystem::path folder_;
     std::filesystem::path settingsFile_;
+    std::shared_ptr<RunListCache> cache_;
     const GuideTables tables_;
     RunListModel model_;
     RunSubjectFilter filter_;

@@ -78,20 +78,28 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
 
 namespace {
 
-// A journal as the list shows it, without its marks: one without an end line that a writer
-// holds locked is a run in progress.
-RunEntry readJournalEntry(const fs::path& file) {
-    RunEntry entry = summarizeJournal(file, readJournalFile(file), lastChange(file));
-    if (entry.isRun() && entry.end == RunEnd::interrupted && isLockedByAWriter(file))
+// What the journal's bytes say of it, alone: kept in the cache while the file is unchanged.
+RunEntry readJournalSummary(const fs::path& file) {
+    return summarizeJournal(file, readJournalFile(file), lastChange(file));
+}
+
+// What can change while the journal's bytes stay the same: a run without an end line that a
+// writer holds locked is in progress (the lock goes with the writer), and its marks are in a
+// file of their own. Marks are read only for journals in `marked` (when given): few have any.
+void addLiveState(RunEntry& entry, const std::set<fs::path>* marked = nullptr) {
+    if (!entry.isRun()) return;
+    if (entry.end == RunEnd::interrupted && isLockedByAWriter(entry.file))
         entry.end = RunEnd::inProgress;
-    return entry;
+    entry.marks = {};
+    entry.marksProblem.clear();
+    if (!marked || marked->contains(marksFileOf(entry.file))) readEntryMarks(entry);
 }
 
 }  // namespace
 
 RunEntry readRunEntry(const fs::path& file) {
-    RunEntry entry = readJournalEntry(file);
-    readEntryMarks(entry);
+    RunEntry entry = readJournalSummary(file);
+    addLiveState(entry);
     return entry;
 }
 
@@ -102,7 +110,12 @@ void readEntryMarks(RunEntry& entry) {
     entry.marksProblem = std::move(reading.problem);
 }
 
-RunListing listRuns(const fs::path& folder) {
+namespace {
+
+// Every journal file of the folder, its summary given by `summaryOf`, with its live state,
+// newest first.
+template <typename SummaryOf>
+RunListing listWith(const fs::path& folder, SummaryOf summaryOf) {
     RunListing listing;
     std::error_code error;
     fs::directory_iterator item(folder, error);
@@ -110,19 +123,69 @@ RunListing listRuns(const fs::path& folder) {
         if (error != std::errc::no_such_file_or_directory) listing.folderProblem = error.message();
         return listing;
     }
-    // Marks files are few: only the journals that have one are looked at twice.
     std::set<fs::path> marked;
     for (; item != fs::directory_iterator(); item.increment(error)) {
         const fs::path& file = item->path();
         if (file.extension() == kMarksExtension) marked.insert(file);
         if (file.extension() != kJournalExtension) continue;
-        listing.entries.push_back(readJournalEntry(file));
+        listing.entries.push_back(summaryOf(file));
     }
     if (error) listing.folderProblem = error.message();
-    for (RunEntry& entry : listing.entries) {
-        if (marked.contains(marksFileOf(entry.file))) readEntryMarks(entry);
-    }
+    for (RunEntry& entry : listing.entries)
+        addLiveState(entry, &marked);
     sortNewestFirst(listing.entries);
+    return listing;
+}
+
+std::int64_t nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+}  // namespace
+
+RunListing listRuns(const fs::path& folder) {
+    return listWith(folder, readJournalSummary);
+}
+
+std::optional<RunListCache::FileStamp> RunListCache::stampOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
+}
+
+RunEntry RunListCache::summaryOf(const fs::path& file) {
+    const std::optional<FileStamp> stamp = stampOf(file);
+    const auto found = kept_.find(file.string());
+    if (stamp && found != kept_.end() && found->second.stamp == *stamp) {
+        found->second.seen = true;
+        return found->second.entry;
+    }
+    ++reads_;
+    RunEntry entry = readJournalSummary(file);
+    // A file that could not be stamped is read again every time.
+    if (stamp) {
+        kept_[file.string()] = Kept{*stamp, entry, true};
+    } else if (found != kept_.end()) {
+        kept_.erase(found);
+    }
+    return entry;
+}
+
+RunEntry RunListCache::entryOf(const fs::path& file) {
+    RunEntry entry = summaryOf(file);
+    addLiveState(entry);
+    return entry;
+}
+
+RunListing listRuns(const fs::path& folder, RunListCache& cache) {
+    for (auto& [name, kept] : cache.kept_)
+        kept.seen = false;
+    RunListing listing =
+        listWith(folder, [&cache](const fs::path& file) { return cache.summaryOf(file); });
+    std::erase_if(cache.kept_, [](const auto& item) { return !item.second.seen; });
     return listing;
 }
 

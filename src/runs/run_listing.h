@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/guide_tables.h"
@@ -67,6 +69,44 @@ struct RunListing {
 
 // Every "*.csv" in `folder`, newest first (a missing folder holds no runs).
 RunListing listRuns(const std::filesystem::path& folder);
+
+// The entries of a folder's journals as they were read, each with the file's identity, size and
+// times of change at that reading: listing the folder again reads only the journals that are
+// new or changed since, and forgets those that went. A folder of years is read whole once.
+class RunListCache {
+public:
+    // The file's entry as the list shows it: what its bytes say, kept while the file is
+    // unchanged, with its lock and marks read now.
+    RunEntry entryOf(const std::filesystem::path& file);
+    std::size_t size() const { return kept_.size(); }
+    // How many files were read (not taken from the cache) so far.
+    std::size_t reads() const { return reads_; }
+
+private:
+    friend RunListing listRuns(const std::filesystem::path& folder, RunListCache& cache);
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0;  // ns
+        std::int64_t changed = 0;   // ns
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Kept {
+        FileStamp stamp;
+        RunEntry entry;
+        bool seen = false;
+    };
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+    // What the file's bytes say, kept while they are unchanged (its lock and marks are read
+    // anew every time).
+    RunEntry summaryOf(const std::filesystem::path& file);
+    std::unordered_map<std::string, Kept> kept_;
+    std::size_t reads_ = 0;
+};
+
+// listRuns through a cache: the same listing, reading only what changed since the last one.
+RunListing listRuns(const std::filesystem::path& folder, RunListCache& cache);
 
 // Newest first: by time, then by file name, last first.
 void sortNewestFirst(std::vector<RunEntry>& entries);

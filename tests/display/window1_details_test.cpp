@@ -29,6 +29,7 @@
 #include "run/journal_reader.h"
 #include "runs/run_marks.h"
 #include "support/file_text.h"
+#include "support/recording_clips.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"
 #include "window1_driver.h"
@@ -139,6 +140,7 @@ private slots:
     void duringARunTheDialogShowsTheRunsDetailsReadOnly();
     void keysTypedDuringARunNeverReachTheDialog();
     void theDetailsAreRememberedAcrossRestarts();
+    void theSettingsAndTheCuesWaitForTheFirstPaint();
     void detailsThatCannotBeSavedAreToldAndStillApply();
     void quitEndsTheRunsJournal_data();
     void quitEndsTheRunsJournal();
@@ -321,6 +323,27 @@ void Window1DetailsTest::theDetailsAreRememberedAcrossRestarts() {
     QVERIFY(dialog);
     QVERIFY(dialog->details() == w.session.details);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// What the first paint does not need comes right after it: the window is built without reading
+// the settings file or loading a clip, and once it has been painted both are done without a
+// key, a click or the preferences' reading.
+void Window1DetailsTest::theSettingsAndTheCuesWaitForTheFirstPaint() {
+    Window1Seams seams = testSeams();
+    RunDetails remembered;
+    remembered.subject = "S040";
+    remembered.muscle = "APB";
+    QVERIFY(!writeRunDetails(seams.settingsFile, remembered));
+    testing_support::Recorder recorder;
+    seams.clips = testing_support::recordingLoader(recorder);
+    Window1 w(seams);
+    QVERIFY(w.session.details == RunDetails{});
+    QVERIFY(recorder.loads.empty());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.session.details == remembered);
+    QCOMPARE(recorder.loads, (std::vector<QString>{kClickClip, kBellClip}));
+    QVERIFY(w.Timer5->isActive());  // the preferences are still to be read
 }
 
 // A settings file whose folder is a regular file (which stops root too): the operator is told,

@@ -43,6 +43,22 @@ private slots:
         QCOMPARE(recorder.loads, (std::vector<QString>{kBellClip, kClickClip}));
     }
 
+    // Prepared once the window shows: both clips are loaded then, once, and the first click
+    // and bell play without loading anything; a clip that cannot be loaded is not tried again.
+    void prepareLoadsBothClipsOnce() {
+        Recorder recorder;
+        recorder.unloadable << QString::fromUtf8(kBellClip);
+        CuePlayer cues(recordingLoader(recorder));
+        cues.prepare();
+        QCOMPARE(recorder.loads, (std::vector<QString>{kClickClip, kBellClip}));
+        cues.prepare();
+        cues.playClick(70);
+        cues.playBell(60);
+        QCOMPARE(recorder.loads, (std::vector<QString>{kClickClip, kBellClip}));
+        QCOMPARE(recorder.volumes[kClickClip], std::vector<int>{70});
+        QVERIFY(recorder.volumes[kBellClip].empty());
+    }
+
     void ringBellsRingsOncePerStageFirstReached_data() {
         QTest::addColumn<bool>("stage1");
         QTest::addColumn<bool>("stage2");

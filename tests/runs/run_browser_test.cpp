@@ -123,6 +123,7 @@ private slots:
     void aSelectedRunShowsItsHistoryReadoutsGraphAndPlotAndNothingIsWritten();
     void theGraphIsTheMainWindowsGraphOfTheSameRun();
     void theListFollowsRunsThatWriteTheirJournals();
+    void openedAgainOverItsCacheItReadsOnlyWhatChanged();
     void thePlotIsSavedAsPngAndSvg();
     void theExportsTakeTheSelectedRuns();
     void exportsThatCannotBeWrittenSayWhy();
@@ -333,6 +334,31 @@ void RunBrowserTest::theListFollowsRunsThatWriteTheirJournals() {
 
     fs::remove(runs / "a.csv");
     QTRY_COMPARE(shownFiles(*browser).size(), 1);
+}
+
+// The main window keeps the journals read (in the background, once it has opened) for the
+// browser: opened over them, and opened again, it reads only the journals that changed.
+void RunBrowserTest::openedAgainOverItsCacheItReadsOnlyWhatChanged() {
+    const fs::path runs = work_ / "runs";
+    copyJournals(kData / "journals", runs);
+    auto cache = std::make_shared<RunListCache>();
+    listRuns(runs, *cache);
+    const std::size_t reads = cache->reads();
+    {
+        RunBrowser browser(runs, cache);
+        QCOMPARE(browser.model().rowCount(), 7);
+    }
+    QCOMPARE(cache->reads(), reads);
+    std::ofstream(runs / "S014_2026-11-09_093000.csv", std::ios::app)
+        << "13,30.78,31,1,30.5,28.7,32.3,1\n";
+    RunBrowser again(runs, cache);
+    QCOMPARE(cache->reads(), reads + 1);
+    RunBrowser fresh(runs);
+    QCOMPARE(shownFiles(again), shownFiles(fresh));
+    for (int row = 0; row < fresh.model().rowCount(); ++row) {
+        for (int column = 0; column < RunListModel::ColumnCount; ++column)
+            QCOMPARE(cell(again, row, column), cell(fresh, row, column));
+    }
 }
 
 void RunBrowserTest::thePlotIsSavedAsPngAndSvg() {

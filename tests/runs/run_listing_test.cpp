@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -174,6 +175,59 @@ TEST_F(ListingFolder, AFolderThatCannotBeReadSaysWhy) {
     const RunListing listing = listRuns(folder / "file");
     EXPECT_TRUE(listing.entries.empty());
     EXPECT_EQ(listing.folderProblem, "Not a directory");
+}
+
+std::vector<std::array<std::string, kRunListColumns.size()>> listedTexts(
+    const RunListing& listing) {
+    std::vector<std::array<std::string, kRunListColumns.size()>> texts;
+    for (const RunEntry& entry : listing.entries)
+        texts.push_back(runListTexts(entry));
+    return texts;
+}
+
+// Through a cache the list is the same; listing again reads only what changed: a journal that
+// grew, one new, one replaced under its name by another of the same size; one removed is
+// forgotten.
+TEST_F(ListingFolder, ACacheReadsOnlyWhatChanged) {
+    for (const auto& item : fs::directory_iterator(kJournals))
+        copyJournal(item.path().filename().string());
+    RunListCache cache;
+    const RunListing first = listRuns(folder, cache);
+    EXPECT_EQ(listedTexts(first), listedTexts(listRuns(folder)));
+    EXPECT_EQ(cache.reads(), 7u);  // notes.txt is no journal file
+    EXPECT_EQ(cache.size(), 7u);
+
+    const RunListing again = listRuns(folder, cache);
+    EXPECT_EQ(listedTexts(again), listedTexts(first));
+    EXPECT_EQ(cache.reads(), 7u);
+
+    // An interrupted run whose last line is finished and ended.
+    const fs::path growing = folder / "S016_2026-11-10_080000.csv";
+    const auto before = runListTexts(*entryOf(again, growing.filename().string()));
+    std::ofstream(growing, std::ios::app) << "\n# ended,2026-11-10 08:20:00,quit\n";
+    fs::remove(folder / "garbage.csv");
+    fs::copy_file(kJournals / "S015_2026-11-03_101500.csv", folder / "S015_copy.csv");
+    // Another file of the same size and content renamed over an existing one.
+    fs::copy_file(folder / "S014_2026-11-09_093000.csv", folder / "replacement.tmp");
+    fs::rename(folder / "replacement.tmp", folder / "S014_2026-11-09_093000.csv");
+
+    const RunListing changed = listRuns(folder, cache);
+    EXPECT_EQ(listedTexts(changed), listedTexts(listRuns(folder)));
+    EXPECT_NE(runListTexts(*entryOf(changed, growing.filename().string())), before);
+    EXPECT_EQ(entryOf(changed, "garbage.csv"), nullptr);
+    EXPECT_NE(entryOf(changed, "S015_copy.csv"), nullptr);
+    EXPECT_EQ(cache.reads(), 7u + 3u);  // the grown, the new and the replaced journal
+    EXPECT_EQ(cache.size(), 7u);
+}
+
+TEST_F(ListingFolder, ACacheOfAnotherFolderIsForgotten) {
+    copyJournal("S014_2026-11-02_091500.csv");
+    RunListCache cache;
+    listRuns(kJournals, cache);
+    const RunListing listing = listRuns(folder, cache);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.reads(), 8u);
 }
 
 TEST_F(ListingFolder, FilesThatAreNoRunsSortByTheirLastChange) {

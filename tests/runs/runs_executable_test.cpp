@@ -74,4 +74,11 @@ TEST_F(RunsExecutable, HelpEndsWithStatusZero) {
     EXPECT_EQ(f.err, "");
 }
 
+TEST_F(RunsExecutable, VersionIsTheProjectsVersion) {
+    const Finished f = runWith("HOME='" + work.string() + "'", "--version");
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(f.out, std::string("korvanel-runs ") + KORVANEL_VERSION + "\n");
+    EXPECT_EQ(f.err, "");
+}
+
 }  // namespace

@@ -37,6 +37,13 @@ TEST(Executable, HelpEndsWithStatusZero) {
     EXPECT_EQ(f.err, "");
 }
 
+TEST(Executable, VersionIsTheProjectsVersion) {
+    const Finished f = runProgram("--version");
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(f.out, std::string("korvanel-sim ") + KORVANEL_VERSION + "\n");
+    EXPECT_EQ(f.err, "");
+}
+
 TEST(Executable, ReplaysTheWorkedSeries) {
     const Finished f = runProgram("replay --method 2 n y n y y");
     EXPECT_EQ(f.status, 0) << f.err;

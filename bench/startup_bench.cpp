@@ -1,0 +1,178 @@
+// How long the program takes to show its window, against an empty Qt window of the same size
+// started on the same X server, the two started alternately. A start is timed from the
+// process's creation until its window is mapped and its middle pixel painted (the X server's
+// root is black, the painted windows are not). Prints the median of each and their ratio,
+// against the goal (at most 1.3).
+//
+//   startup_bench PROGRAM EMPTY_WINDOW [STARTS]
+// Built and run by: bench/time-startup (which starts Xvfb and names it in DISPLAY)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultStarts = 7;
+constexpr double kGoal = 1.3;
+constexpr auto kTimeout = std::chrono::seconds(30);
+// The preferences of a run with keys y and n, so that no dialog opens over the window.
+constexpr const char* kPrefs = "PESTPREFS\t0\t100\t100\t121\t110\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+
+struct Start {
+    std::string program;
+    fs::path folder;  // working folder and home of the started process
+};
+
+// The mapped top-level window of at least 200 x 200 pixels, if `event` maps one.
+std::optional<Window> mappedWindow(Display* display, const XEvent& event) {
+    if (event.type != MapNotify || event.xmap.override_redirect) return std::nullopt;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, event.xmap.window, &attributes) == 0) return std::nullopt;
+    if (attributes.width < 200 || attributes.height < 200) return std::nullopt;
+    return event.xmap.window;
+}
+
+bool painted(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+    XImage* pixel = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1,
+                              AllPlanes, ZPixmap);
+    if (pixel == nullptr) return false;
+    const unsigned long value = XGetPixel(pixel, 0, 0);
+    XDestroyImage(pixel);
+    return value != 0;
+}
+
+// Seconds from the start of the process until its window is painted; nothing on a timeout.
+std::optional<double> timeStart(const Start& start) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "startup_bench: no X display (DISPLAY)\n");
+        std::exit(1);
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    fs::create_directories(start.folder);
+    std::ofstream(start.folder / "PREFS", std::ios::binary) << kPrefs;
+    const std::string home = "HOME=" + start.folder.string();
+    const std::string data = "XDG_DATA_HOME=" + (start.folder / "data").string();
+    const std::string config = "XDG_CONFIG_HOME=" + (start.folder / "config").string();
+    fs::create_directories(start.folder / "runtime");
+    fs::permissions(start.folder / "runtime", fs::perms::owner_all);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + (start.folder / "runtime").string();
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry = *e;
+        const bool replaced = entry.starts_with("HOME=") || entry.starts_with("XDG_DATA_HOME=") ||
+                              entry.starts_with("XDG_CONFIG_HOME=") ||
+                              entry.starts_with("XDG_RUNTIME_DIR=");
+        if (!replaced) env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(home.c_str()));
+    env.push_back(const_cast<char*>(data.c_str()));
+    env.push_back(const_cast<char*>(config.c_str()));
+    env.push_back(const_cast<char*>(runtime.c_str()));
+    env.push_back(nullptr);
+    const fs::path previous = fs::current_path();
+    fs::current_path(start.folder);
+    char* argv[] = {const_cast<char*>(start.program.c_str()), nullptr};
+    pid_t child = 0;
+    const auto began = Clock::now();
+    const int spawned = posix_spawn(&child, argv[0], nullptr, nullptr, argv, env.data());
+    fs::current_path(previous);
+    if (spawned != 0) {
+        std::fprintf(stderr, "startup_bench: cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+
+    std::optional<Window> window;
+    std::optional<double> seconds;
+    while (Clock::now() - began < kTimeout) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (!window) window = mappedWindow(display, event);
+        }
+        if (window && painted(display, *window)) {
+            seconds = std::chrono::duration<double>(Clock::now() - began).count();
+            break;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, 1);
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    XCloseDisplay(display);
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench PROGRAM EMPTY_WINDOW [STARTS]\n");
+        return 2;
+    }
+    const int starts = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 100) : kDefaultStarts;
+    const fs::path work =
+        fs::temp_directory_path() / ("korvanel-startup-" + std::to_string(getpid()));
+    const Start program{argv[1], work / "program"};
+    const Start empty{argv[2], work / "empty"};
+
+    std::vector<double> programTimes;
+    std::vector<double> emptyTimes;
+    for (int i = 0; i < starts; ++i) {
+        // Alternately, and each first in turn, so that neither always finds the caches warm.
+        const bool emptyFirst = i % 2 == 0;
+        for (const Start* start :
+             {emptyFirst ? &empty : &program, emptyFirst ? &program : &empty}) {
+            const std::optional<double> seconds = timeStart(*start);
+            if (!seconds) {
+                std::fprintf(stderr, "startup_bench: %s showed no painted window within %lld s\n",
+                             start->program.c_str(), static_cast<long long>(kTimeout.count()));
+                fs::remove_all(work);
+                return 1;
+            }
+            (start == &program ? programTimes : emptyTimes).push_back(*seconds);
+        }
+    }
+    fs::remove_all(work);
+    const double programMedian = median(programTimes);
+    const double emptyMedian = median(emptyTimes);
+    const double ratio = programMedian / emptyMedian;
+    std::printf("starts: %d of each, alternately\n", starts);
+    std::printf("empty Qt window: median %.3f s\n", emptyMedian);
+    std::printf("korvanel:        median %.3f s\n", programMedian);
+    std::printf("ratio:           %.2f (goal: at most %.1f) %s\n", ratio, kGoal,
+                ratio <= kGoal ? "met" : "NOT MET");
+    return 0;
+}
