@@ -1,7 +1,5 @@
 #include "details/details_settings.h"
 
-#include <cerrno>
-
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -23,7 +21,7 @@ constexpr qsizetype kMaxDayText = 32;
 std::string notSavedMessage(const std::filesystem::path& file,
                             const std::optional<std::string>& refusal = std::nullopt) {
     std::string message =
-        "The subject and session details could not be saved in the settings file "";
+        "The subject and session details could not be saved in the settings file \"";
     message += file.string();
     message += '"';
     if (refusal) {
@@ -41,16 +39,6 @@ std::string notSavedMessage(const std::filesystem::path& file,
 std::filesystem::path defaultSettingsFile() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     return std::filesystem::path(folder.toStdString()) / kSettingsFileName;
-}
-
-std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file) {
-    // Read once without blocking: a FIFO, a device or a huge file is refused at once.
-    const SmallFile reading = readSmallFile(file, kMaxSettingsBytes);
-    if (reading.status != SmallFile::Status::failed) return std::nullopt;
-    // A path through a regular file names no file at all: nothing to read, and writing it
-    // fails on its own.
-    if (reading.error.code == ENOTDIR) return std::nullopt;
-    return reading.error.reason;
 }
 
 std::optional<std::string> settingsFileProblem(const std::filesystem::path& file) {

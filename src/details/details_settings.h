@@ -13,20 +13,12 @@
 
 #include "run/details_confirmation.h"
 #include "run/run_details.h"
+#include "ui/settings_file.h"
 
 namespace korvanel {
 
 // The settings file in the platform's per-user configuration folder.
 std::filesystem::path defaultSettingsFile();
-
-// The largest settings file read: its details and a long list of passed-over journals.
-inline constexpr std::size_t kMaxSettingsBytes = 256 * 1024;
-
-// Why the settings file is not handed to QSettings (which would block for good on a FIFO and
-// read a device without end): anything but a missing file or a regular file of at most
-// kMaxSettingsBytes is refused, in the system's words ("Not a regular file"). Nothing when the
-// file may be read and written.
-std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file);
 
 // The same as the operator's message at start-up, naming the path and the reason and saying
 // that Korvanel goes on with empty details.

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "details/details_settings.h"
 #include "ui/qt_text.h"
+#include "ui/settings_file.h"
 
 namespace korvanel {
 namespace {

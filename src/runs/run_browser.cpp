@@ -38,6 +38,7 @@
 #include "runs/threshold_plot.h"
 #include "ui/accessible_texts.h"
 #include "ui/qt_text.h"
+#include "ui/settings_file.h"
 
 namespace korvanel {
 namespace {
@@ -199,7 +200,7 @@ RunBrowser::~RunBrowser() = default;
 
 // The size and column widths of the last time, when the settings file holds sane ones.
 void RunBrowser::restoreLayout() {
-    if (settingsFile_.empty()) return;
+    if (settingsFile_.empty() || settingsFileRefusal(settingsFile_)) return;
     const QSettings settings(qPath(settingsFile_), QSettings::IniFormat);
     const QSize size = settings.value(QString::fromLatin1(kSizeKey)).toSize();
     const auto sane = [](int side) { return side >= kSmallestSide && side <= kLargestSide; };
@@ -212,7 +213,7 @@ void RunBrowser::restoreLayout() {
 }
 
 void RunBrowser::saveLayout() {
-    if (settingsFile_.empty()) return;
+    if (settingsFile_.empty() || settingsFileRefusal(settingsFile_)) return;
     QSettings settings(qPath(settingsFile_), QSettings::IniFormat);
     settings.setValue(QString::fromLatin1(kSizeKey), size());
     settings.setValue(QString::fromLatin1(kColumnsKey), RunTable->horizontalHeader()->saveState());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/journal_columns.h"
 #include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
@@ -290,7 +291,7 @@ std::string onlySidecar(const BidsExport& exported) {
 // A run the program stopped during, after one answer: interrupted, short of the first stage.
 TEST(BidsExport, AnInterruptedShortRunIsMarkedInItsSidecar) {
     const std::string text = kHeadOfMethod2 + detailLines("rest", "MEP ≥ 50 µV peak-to-peak") +
-                             std::string(kJournalColumns) +
+                             journalColumnsLine(2) +
                              "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
     const std::string sidecar = onlySidecar(bidsExport({{"S014.csv", parseJournal(text)}}, "1"));
     EXPECT_NE(sidecar.find("\"IntensityID\": \"rmt\""), std::string::npos) << sidecar;
@@ -304,7 +305,7 @@ TEST(BidsExport, AnInterruptedShortRunIsMarkedInItsSidecar) {
 // 1 mV criterion is an active motor threshold.
 TEST(BidsExport, AnEndedRunPastItsFirstStageIsNotMarked) {
     const std::string text = kHeadOfMethod2 + detailLines("active", "MEP ≥ 1 mV peak-to-peak") +
-                             std::string(kJournalColumns) +
+                             journalColumnsLine(2) +
                              "\n1,45,45,1,32.5,22.979125,39.93379,1\n"
                              "# ended,2026-11-02 09:40:00,reset\n";
     const std::string sidecar = onlySidecar(bidsExport({{"S014.csv", parseJournal(text)}}, "1"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command_line_parser.h"
+#include "run/journal_columns.h"
 #include "run/run_journal.h"
 #include "runs/bids_export.h"
 #include "runs/summary_csv.h"
@@ -274,7 +275,7 @@ void writeJournal(const fs::path& file, const std::string& subject) {
                            "stimulator output\n# seed outputs,20,80\n"
                            "# started,2026-11-02 09:30:00\n"
                         << "# subject," << csvField(escapeHeaderValue(subject)) << "\n"
-                        << kJournalColumns << "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+                        << journalColumnsLine(2) << "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
 }
 
 // Subjects that would set the terminal's title and colours, break the rows or turn them
