@@ -329,6 +329,11 @@ void RunJournal::resume(const std::filesystem::path& file) {
     path_ = file;
     headerWritten_ = true;
 
+    // Another Korvanel's run: its file is not touched, not even its last line cut.
+    if (isLockedByAWriter(file)) {
+        stop(FileError{file, std::string(kJournalInUseReason), 0});
+        return;
+    }
     const SmallFile read = readSmallFile(file, kMaxJournalBytes);
     if (read.status != SmallFile::Status::read) {
         stop(read.status == SmallFile::Status::missing

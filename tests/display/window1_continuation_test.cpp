@@ -64,6 +64,33 @@ std::string fileText(const fs::path& path) {
     return file.readAll().toStdString();
 }
 
+// A journal's text without the time of each answer (its last column, the one thing a run and
+// its continuation do not share), after checking that the times never go back.
+std::string withoutTimes(const std::string& text) {
+    std::string kept;
+    long long previous = -1;
+    bool timesInOrder = true;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        const std::size_t comma = line.rfind(',');
+        if (!line.starts_with('#') && comma != std::string::npos) {
+            const std::string time = line.substr(comma + 1);
+            if (time != "time_ms") {
+                const long long value = std::stoll(time);
+                timesInOrder = timesInOrder && value >= previous;
+                previous = value;
+            }
+            line.erase(comma);
+        }
+        kept += line + "\n";
+        begin = end + 1;
+    }
+    return timesInOrder ? kept : "times go back:\n" + kept;
+}
+
 void writeFile(const fs::path& path, const std::string& text) {
     QFile file(QString::fromStdString(path.string()));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -231,7 +258,8 @@ void Window1ContinuationTest::continuedRunIsTheUninterruptedRun() {
     QVERIFY2(continuedReport.contains(interruptedAt), qPrintable(continuedReport));
     continuedReport.remove(interruptedAt);
     QCOMPARE(continuedReport, report);
-    QCOMPARE(fileText(journal), fileText(uninterrupted.session.journal().path()));
+    QCOMPARE(withoutTimes(fileText(journal)),
+             withoutTimes(fileText(uninterrupted.session.journal().path())));
     QCOMPARE(continued.session.journal().path(), journal);
 }
 
@@ -305,7 +333,8 @@ void Window1ContinuationTest::truncatedLastLineIsDroppedAndSaid() {
     QCOMPARE(fileText(journal), fileText(fixture_.window().session.journal().path()));
     answer(fixture_.window(), "y");
     answer(*continued.window, "y");
-    QCOMPARE(fileText(journal), fileText(fixture_.window().session.journal().path()));
+    QCOMPARE(withoutTimes(fileText(journal)),
+             withoutTimes(fileText(fixture_.window().session.journal().path())));
 }
 
 void Window1ContinuationTest::runEndedByQuitIsNotOffered() {

@@ -199,7 +199,7 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     QVERIFY2(first.filename().string().starts_with("S014_"), first.c_str());
     Journal journal = readJournalFile(first);
     QVERIFY(!journal.isDamaged());
-    QCOMPARE(journal.format, 2);
+    QCOMPARE(journal.format, kJournalFormat);
     QVERIFY(journal.header.details == w.session.details);
     QCOMPARE(journal.answerCount(), std::size_t{4});
     QVERIFY(journal.interrupted());
