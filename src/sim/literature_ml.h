@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+
+#include "sim/mep_model.h"
+
+namespace korvanel::sim {
+
+// The one-parameter maximum-likelihood method the literature compares threshold methods with.
+// A subject with threshold t answers a pulse at output X with an MEP with probability
+// Phi((X - t) / (0.07 t)). The candidates are t = 0.2, 0.4, ..., 130 %MSO; before the first
+// pulse come two pseudo-answers, no MEP at 0 and an MEP at 130.2 %MSO. A candidate's
+// log-likelihood is the sum of log p (MEP) and log(1 - p) (no MEP) with p computed in double
+// precision as 0.5 erfc(-z / sqrt 2), so far from t a probability is exactly 1 or 0; a candidate
+// with a zero probability anywhere scores -1e5 as a whole. The estimate is the mean of the
+// candidates that reach the highest score, and the next pulse goes at the estimate itself (not
+// rounded); the first at the subject's start output.
+class LiteratureMl {
+public:
+    static constexpr double kRelativeSpread = 0.07;
+    static constexpr double kImpossibleScore = -1e5;
+    static constexpr double kPseudoNoMep = 0;
+    static constexpr double kPseudoMep = 130.2;
+
+    LiteratureMl();  // with the two pseudo-answers
+
+    void add(double output, bool mep);
+    double estimate() const;
+
+    // A candidate's score as the estimate sees it (for checks).
+    double score(int candidate) const;
+
+    // The response probability of the method's model (candidate t, output X).
+    static double probability(double output, double candidate);
+
+private:
+    std::array<double, mep::kGridPoints> logLikelihood_{};
+    std::array<bool, mep::kGridPoints> impossible_{};
+};
+
+}  // namespace korvanel::sim
