@@ -25,11 +25,15 @@ double LiteratureMl::probability(double output, double candidate) {
 }
 
 void LiteratureMl::add(double output, bool mep) {
-    for (std::size_t i = 0; i < logLikelihood_.size(); ++i) {
-        if (impossible_[i]) continue;
-        const double candidate = mep::gridOutput(static_cast<int>(i) + 1);
-        const double z = (output - candidate) / (kRelativeSpread * candidate);
-        if (mep) {
+    answers_.push_back({output, mep});
+}
+
+void LiteratureMl::catchUp(std::size_t i) {
+    const double candidate = mep::gridOutput(static_cast<int>(i) + 1);
+    for (; applied_[i] < answers_.size() && !impossible_[i]; ++applied_[i]) {
+        const Answer& answer = answers_[applied_[i]];
+        const double z = (answer.output - candidate) / (kRelativeSpread * candidate);
+        if (answer.mep) {
             if (z > kCertainZ) continue;  // p == 1
             const double p = normalCdf(z);
             if (p == 0) {
@@ -47,22 +51,39 @@ void LiteratureMl::add(double output, bool mep) {
             }
         }
     }
+    applied_[i] = answers_.size();
 }
 
-double LiteratureMl::score(int candidate) const {
+double LiteratureMl::bound(std::size_t i) const {
+    if (impossible_[i]) return kImpossibleScore;
+    return std::max(logLikelihood_[i], kImpossibleScore);
+}
+
+double LiteratureMl::score(int candidate) {
     const auto i = static_cast<std::size_t>(candidate - 1);
+    catchUp(i);
     return impossible_[i] ? kImpossibleScore : logLikelihood_[i];
 }
 
-double LiteratureMl::estimate() const {
-    double best = -INFINITY;
-    for (int i = 1; i <= mep::kGridPoints; ++i)
-        best = std::max(best, score(i));
+double LiteratureMl::estimate() {
+    // The candidate of the highest bound first, so that the best score known starts high;
+    // then every candidate that might still reach it.
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < logLikelihood_.size(); ++i) {
+        if (bound(i) > bound(first)) first = i;
+    }
+    double best = score(static_cast<int>(first) + 1);
+    for (std::size_t i = 0; i < logLikelihood_.size(); ++i) {
+        if (applied_[i] < answers_.size() && bound(i) >= best)
+            best = std::max(best, score(static_cast<int>(i) + 1));
+    }
+    // Candidates not caught up have bounds, and so scores, below the best.
     double sum = 0;
     int count = 0;
-    for (int i = 1; i <= mep::kGridPoints; ++i) {
-        if (score(i) == best) {
-            sum += mep::gridOutput(i);
+    for (std::size_t i = 0; i < logLikelihood_.size(); ++i) {
+        if (applied_[i] == answers_.size() &&
+            (impossible_[i] ? kImpossibleScore : logLikelihood_[i]) == best) {
+            sum += mep::gridOutput(static_cast<int>(i) + 1);
             ++count;
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "sim/mep_model.h"
 
@@ -15,6 +17,12 @@ namespace korvanel::sim {
 // with a zero probability anywhere scores -1e5 as a whole. The estimate is the mean of the
 // candidates that reach the highest score, and the next pulse goes at the estimate itself (not
 // rounded); the first at the subject's start output.
+//
+// The answers are applied to a candidate only when it might reach the highest score: every
+// term is a logarithm of a probability, at most 0, so a candidate's sum so far bounds its score
+// from above, and a candidate whose bound lies below the best score known cannot reach it.
+// Each candidate still adds its terms in the order of the answers, so every score is the one
+// the plain computation gives, bit for bit.
 class LiteratureMl {
 public:
     static constexpr double kRelativeSpread = 0.07;
@@ -25,17 +33,26 @@ public:
     LiteratureMl();  // with the two pseudo-answers
 
     void add(double output, bool mep);
-    double estimate() const;
+    double estimate();
 
-    // A candidate's score as the estimate sees it (for checks).
-    double score(int candidate) const;
+    // A candidate's score (candidate 1 is 0.2 %MSO) after every answer so far.
+    double score(int candidate);
 
     // The response probability of the method's model (candidate t, output X).
     static double probability(double output, double candidate);
 
 private:
+    struct Answer {
+        double output;
+        bool mep;
+    };
+    void catchUp(std::size_t candidate);
+    double bound(std::size_t candidate) const;
+
+    std::vector<Answer> answers_;
     std::array<double, mep::kGridPoints> logLikelihood_{};
     std::array<bool, mep::kGridPoints> impossible_{};
+    std::array<std::size_t, mep::kGridPoints> applied_{};  // answers added to the sum
 };
 
 }  // namespace korvanel::sim

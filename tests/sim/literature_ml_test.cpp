@@ -13,8 +13,8 @@ namespace korvanel::sim {
 namespace {
 
 // The method written out plainly: every candidate, every answer, every probability, from the
-// definition.
-double plainEstimate(const std::vector<std::pair<double, bool>>& answers) {
+// definition. The scores of candidates 1..650.
+std::vector<double> plainScores(const std::vector<std::pair<double, bool>>& answers) {
     std::vector<std::pair<double, bool>> all = {{0, false}, {130.2, true}};
     all.insert(all.end(), answers.begin(), answers.end());
     std::vector<double> scores;
@@ -30,6 +30,11 @@ double plainEstimate(const std::vector<std::pair<double, bool>>& answers) {
         }
         scores.push_back(zero ? -1e5 : sum);
     }
+    return scores;
+}
+
+double plainEstimate(const std::vector<std::pair<double, bool>>& answers) {
+    const std::vector<double> scores = plainScores(answers);
     double best = scores[0];
     for (double s : scores)
         best = std::max(best, s);
@@ -61,6 +66,10 @@ TEST(LiteratureMl, EqualsThePlainComputationBitForBit) {
             ASSERT_EQ(estimate, plainEstimate(answers)) << "run " << run << " pulse " << pulse;
             output = estimate;
         }
+        // Every candidate's score, also those the estimate had no need to bring up to date.
+        const std::vector<double> scores = plainScores(answers);
+        for (int i = 1; i <= 650; ++i)
+            ASSERT_EQ(method.score(i), scores[static_cast<std::size_t>(i - 1)]) << i;
     }
 }
 
@@ -82,7 +91,7 @@ TEST(LiteratureMl, FirstAnswerMovesTheEstimateAsPublished) {
 }
 
 TEST(LiteratureMl, PseudoAnswersAloneLeaveTheLowerCandidatesTied) {
-    const LiteratureMl method;
+    LiteratureMl method;
     // No MEP at 0 counts for no candidate; the MEP at 130.2 is certain below about 83.
     EXPECT_EQ(method.score(1), 0.0);
     EXPECT_EQ(method.score(400), 0.0);
