@@ -16,6 +16,7 @@ constexpr double kCertainZ = 9;
 }  // namespace
 
 LiteratureMl::LiteratureMl() {
+    value_.fill(0);
     add(kPseudoNoMep, false);
     add(kPseudoMep, true);
 }
@@ -52,37 +53,37 @@ void LiteratureMl::catchUp(std::size_t i) {
         }
     }
     applied_[i] = answers_.size();
-}
-
-double LiteratureMl::bound(std::size_t i) const {
-    if (impossible_[i]) return kImpossibleScore;
-    return std::max(logLikelihood_[i], kImpossibleScore);
+    // Caught up, the bound is the score itself.
+    value_[i] = impossible_[i] ? kImpossibleScore : logLikelihood_[i];
 }
 
 double LiteratureMl::score(int candidate) {
     const auto i = static_cast<std::size_t>(candidate - 1);
     catchUp(i);
-    return impossible_[i] ? kImpossibleScore : logLikelihood_[i];
+    return value_[i];
 }
 
 double LiteratureMl::estimate() {
-    // The candidate of the highest bound first, so that the best score known starts high;
-    // then every candidate that might still reach it.
+    // The candidate of the highest value first, so that the best score known starts high;
+    // then every candidate whose bound might still reach it.
     std::size_t first = 0;
-    for (std::size_t i = 1; i < logLikelihood_.size(); ++i) {
-        if (bound(i) > bound(first)) first = i;
+    for (std::size_t i = 1; i < value_.size(); ++i) {
+        if (value_[i] > value_[first]) first = i;
     }
-    double best = score(static_cast<int>(first) + 1);
-    for (std::size_t i = 0; i < logLikelihood_.size(); ++i) {
-        if (applied_[i] < answers_.size() && bound(i) >= best)
-            best = std::max(best, score(static_cast<int>(i) + 1));
+    catchUp(first);
+    double best = value_[first];
+    const std::size_t answers = answers_.size();
+    for (std::size_t i = 0; i < value_.size(); ++i) {
+        if (applied_[i] < answers && std::max(value_[i], kImpossibleScore) >= best) {
+            catchUp(i);
+            best = std::max(best, value_[i]);
+        }
     }
-    // Candidates not caught up have bounds, and so scores, below the best.
+    // A candidate not caught up has a bound, and so a score, below the best.
     double sum = 0;
     int count = 0;
-    for (std::size_t i = 0; i < logLikelihood_.size(); ++i) {
-        if (applied_[i] == answers_.size() &&
-            (impossible_[i] ? kImpossibleScore : logLikelihood_[i]) == best) {
+    for (std::size_t i = 0; i < value_.size(); ++i) {
+        if (value_[i] == best) {
             sum += mep::gridOutput(static_cast<int>(i) + 1);
             ++count;
         }

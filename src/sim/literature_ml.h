@@ -47,12 +47,14 @@ private:
         bool mep;
     };
     void catchUp(std::size_t candidate);
-    double bound(std::size_t candidate) const;
 
     std::vector<Answer> answers_;
     std::array<double, mep::kGridPoints> logLikelihood_{};
     std::array<bool, mep::kGridPoints> impossible_{};
     std::array<std::size_t, mep::kGridPoints> applied_{};  // answers added to the sum
+    // A candidate's score when it was last caught up. Later answers can only lower a sum, or
+    // make the candidate impossible (-1e5), so max(value, -1e5) bounds its score from above.
+    std::array<double, mep::kGridPoints> value_{};
 };
 
 }  // namespace korvanel::sim
