@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "format/number_pattern.h"
 #include "sim/command_line.h"
 #include "sim/literature_ml.h"
 #include "sim/mep_model.h"
@@ -155,8 +156,12 @@ TEST(ModelSimulation, LiteratureMethodRunsItsOwnPulsesOurMethodsStopWhenFull) {
     printTable(table, text);
     EXPECT_NE(text.str().find("literature-ml"), std::string::npos);
     EXPECT_NE(text.str().find("Accepted 6 of "), std::string::npos);
-    // Fewer than 50 pulses for our method: its summary cell is empty.
-    EXPECT_NE(text.str().find("50 pulses"), std::string::npos);
+    // Both reach 50 pulses: the summary has that cell for each, the same numbers as the row.
+    const StepRow& fifty = table.methods[1].rows[49];
+    EXPECT_NE(text.str().find(formatNumber(fifty.medianError, "0.00") + " / " +
+                              formatNumber(fifty.p90Error, "0.00") + " / " +
+                              formatNumber(fifty.within5, "0.000")),
+              std::string::npos);
 }
 
 // The literature's method starts at the subject's start output: its first estimate follows one
