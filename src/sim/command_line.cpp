@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
 
 #include "format/number_text.h"
 #include "run/methods.h"
@@ -51,7 +52,40 @@ one meets it (100 at most, which is then the estimate). Its pulse count is
 every pulse given.
 
 Percentiles: the median is the middle value (the mean of the two middle ones
-for an even count); the 90th percentile is the value at rank ceil(0.9 N).)";
+for an even count); the 90th percentile is the value at rank ceil(0.9 N), and
+so on for the 5th, 25th, 75th and 95th of the thresholds.
+
+--population mep-model: the published statistical model of motor-evoked
+potentials (2019) and its virtual population as used in the 2023 comparison
+of threshold methods. Each pulse gives an amplitude; it is an MEP at 50 uV or
+more. Subjects that fail the model's inclusion rules are drawn again (about
+11 %; the acceptance rate is printed). The true threshold is the output at
+which a pulse gives an MEP with probability 0.5 (numerical integration and
+root finding); the start output is the lowest output on the 0.2 % grid with
+at least 0.95, at most 130. --mt-mean, --mt-sd, --mt-min, --mt-max and
+--spread do not apply. Besides the chosen methods it runs the literature's
+one-parameter maximum-likelihood method (rows literature-ml): response
+probability Phi((X - t) / (0.07 t)), candidates t from 0.2 to 130 in steps of
+0.2, two pseudo-answers (no MEP at 0, MEP at 130.2), the estimate the mean of
+the candidates of highest likelihood, the next pulse at the estimate (not
+rounded), the first at the start output. It runs --steps pulses (up to 200);
+our methods stop at 51. The tables add the median signed error (bias, CSV
+column median_error_pct) and the thresholds' percentiles.
+
+Errors: (estimate - true threshold) / true threshold in %; |error| for the
+median, 90th percentile and the share within 5 %.
+
+--shard K/N computes only subjects K, K+N, K+2N, ... (numbered from 0) and
+writes their results to --results FILE; `korvanel-sim merge` reads the N
+results files and prints and writes what the whole run would have.)";
+
+constexpr const char* kMergeSummary = "Put the results of sharded simulations together";
+constexpr const char* kMergeDetails =
+    "Reads the results files of `simulate --shard K/N --results FILE` for K = 0 to\n"
+    "N - 1 (in any order) and prints the tables of the whole simulation, byte for\n"
+    "byte what one unsharded run with the same settings prints; --csv, --svg and\n"
+    "--subjects-csv write the same files too. The files must come from the same\n"
+    "settings, and every shard must be there once.";
 
 // Each reader turns an option's text into its value or refuses it with what is wrong; CLI11
 // puts the option's name in front.
@@ -209,10 +243,56 @@ void readSpread(const std::string& text, SimulateOptions& options) {
 Population::Shape populationShape(const std::string& text) {
     if (text == "normal") return Population::Shape::Normal;
     if (text == "uniform") return Population::Shape::Uniform;
-    refuse("is normal or uniform, not '" + text + "'");
+    if (text == "mep-model") return Population::Shape::MepModel;
+    refuse("is normal, uniform or mep-model, not '" + text + "'");
 }
 
-void addSimulate(CLI::App& program, SimulateOptions& o) {
+void readShard(const std::string& text, SimulateOptions& options) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) refuse("needs K/N, such as 0/3, not '" + text + "'");
+    options.shardCount = wholeInt(text.substr(slash + 1), 1, kMaxShards);
+    options.shardIndex = wholeInt(text.substr(0, slash), 0, kMaxShards - 1);
+    if (options.shardIndex >= options.shardCount)
+        refuse("K/N needs K from 0 to N - 1, not " + text);
+}
+
+// Steps are checked twice: each value as it is read (1 to 200), and once the population is
+// known, every value given against its limit (51 for our own population).
+std::string stepsRefusal(int limit, const std::string& text) {
+    return "must be 1 to " + std::to_string(limit) +
+           (limit == kMaxModelSteps ? " with --population mep-model" : "") + ", not " + text;
+}
+
+int stepsNumber(const std::string& text) {
+    long long steps = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, steps);
+    const bool tooLarge = result.ec == std::errc::result_out_of_range && result.ptr == end;
+    if (!tooLarge && (text.empty() || result.ec != std::errc() || result.ptr != end))
+        refuse("needs a whole number, not '" + text + "'");
+    if (tooLarge || steps < 1 || steps > kMaxModelSteps)
+        refuse(stepsRefusal(PestRun::kMaxSteps, text) + " (up to " +
+               std::to_string(kMaxModelSteps) + " with --population mep-model)");
+    return static_cast<int>(steps);
+}
+
+void checkSimulate(const SimulateOptions& o, const std::vector<int>& stepsGiven) {
+    const Population& p = o.population;
+    if (p.lowest > p.highest) refuse("--mt-min must not lie above --mt-max");
+    const int limit = p.shape == Population::Shape::MepModel ? kMaxModelSteps : PestRun::kMaxSteps;
+    for (int steps : stepsGiven) {
+        if (steps > limit) refuse("--steps: " + stepsRefusal(limit, std::to_string(steps)));
+    }
+    const bool sharded = o.shardCount > 0;
+    if (sharded != !o.resultsPath.empty()) refuse("--shard and --results go together");
+    if (sharded && (!o.csvPath.empty() || !o.svgPath.empty() || !o.subjectsCsvPath.empty())) {
+        refuse(
+            "a shard writes its results only; --csv, --svg and --subjects-csv belong to "
+            "korvanel-sim merge");
+    }
+}
+
+void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<int>& stepsGiven) {
     CLI::App* simulate = cli::addCommand(program, "simulate", kSimulateSummary,
                                          std::string(kSimulateDetails) + kSimulateModel);
     CLI::App& s = *simulate;
@@ -222,17 +302,23 @@ void addSimulate(CLI::App& program, SimulateOptions& o) {
               [&o](Text t) { o.methods = methodList(t); });
     addOption(s, "--subjects", "N", "virtual subjects, 1 to 200000 (default 1000)",
               [&o](Text t) { o.subjects = wholeInt(t, 1, kMaxSubjects); });
-    addOption(s, "--steps", "S", "responses per run, 1 to 51 (default 50)",
-              [&o](Text t) { o.steps = wholeInt(t, 1, PestRun::kMaxSteps); });
+    addOption(s, "--steps", "S",
+              "responses per run, 1 to 51 (default 50); with\n"
+              "--population mep-model up to 200 for the literature's method",
+              [&o, &stepsGiven](Text t) {
+                  o.steps = stepsNumber(t);
+                  stepsGiven.push_back(o.steps);
+              });
     addOption(s, "--seed", "N",
               "random seed (default 1); the same seed gives the same\n"
               "output whatever the number of threads",
               [&o](Text t) { o.seed = seedNumber(t); });
     addOption(s, "--threads", "T", "worker threads, 1 to 64 (default: one per processor)",
               [&o](Text t) { o.threads = wholeInt(t, 1, kMaxThreads); });
-    addOption(s, "--population", "normal|uniform",
+    addOption(s, "--population", "normal|uniform|mep-model",
               "true thresholds: normal(mean, SD) clipped to min..max,\n"
-              "or uniform in min..max (default normal)",
+              "or uniform in min..max (default normal); or the\n"
+              "statistical MEP model's population (see below)",
               [&p](Text t) { p.shape = populationShape(t); });
     addOption(s, "--mt-mean", "V", "their mean in % of stimulator output (default 50)",
               [&p](Text t) { p.mean = numberIn(t, 1, 100); });
@@ -264,12 +350,69 @@ void addSimulate(CLI::App& program, SimulateOptions& o) {
               [&o](Text t) { o.csvPath = fileName(t); });
     addOption(s, "--svg", "FILE", "plot the error percentiles against the step",
               [&o](Text t) { o.svgPath = fileName(t); });
-    simulate->callback([&p] {
-        if (p.lowest > p.highest) refuse("--mt-min must not lie above --mt-max");
-    });
+    addOption(s, "--subjects-csv", "FILE",
+              "write one row per subject: subject,threshold_pct,\n"
+              "start_output_pct (the start output of the model population)",
+              [&o](Text t) { o.subjectsCsvPath = fileName(t); });
+    addOption(s, "--shard", "K/N", "compute only subjects K, K+N, K+2N, ... (K from 0)",
+              [&o](Text t) { readShard(t, o); });
+    addOption(s, "--results", "FILE", "with --shard: the file for the shard's results",
+              [&o](Text t) { o.resultsPath = fileName(t); });
+    simulate->callback([&o, &stepsGiven] { checkSimulate(o, stepsGiven); });
+}
+
+void addMerge(CLI::App& program, MergeOptions& o) {
+    CLI::App* merge = cli::addCommand(program, "merge", kMergeSummary, kMergeDetails);
+    using Text = const std::string&;
+    addOption(*merge, "--csv", "FILE", "write the table as CSV",
+              [&o](Text t) { o.csvPath = fileName(t); });
+    addOption(*merge, "--svg", "FILE", "plot the error percentiles against the step",
+              [&o](Text t) { o.svgPath = fileName(t); });
+    addOption(*merge, "--subjects-csv", "FILE", "write one row per subject",
+              [&o](Text t) { o.subjectsCsvPath = fileName(t); });
+    merge->add_option("FILES", o.files, "the shards' results files")->required();
+}
+
+std::string populationName(Population::Shape shape) {
+    switch (shape) {
+        case Population::Shape::Normal: return "normal";
+        case Population::Shape::Uniform: return "uniform";
+        case Population::Shape::MepModel: return "mep-model";
+    }
+    return "normal";
+}
+
+std::string methodListText(const std::vector<int>& methods) {
+    std::string text;
+    for (int method : methods) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(method);
+    }
+    return text;
 }
 
 }  // namespace
+
+std::vector<std::string> settingsArguments(const SimulateOptions& o) {
+    const Population& p = o.population;
+    const std::string spread = o.spreadLow == o.spreadHigh
+                                   ? numberText(o.spreadLow)
+                                   : numberText(o.spreadLow) + ":" + numberText(o.spreadHigh);
+    return {"--method",         methodListText(o.methods),
+            "--subjects",       std::to_string(o.subjects),
+            "--steps",          std::to_string(o.steps),
+            "--seed",           std::to_string(o.seed),
+            "--population",     populationName(p.shape),
+            "--mt-mean",        numberText(p.mean),
+            "--mt-sd",          numberText(p.sd),
+            "--mt-min",         numberText(p.lowest),
+            "--mt-max",         numberText(p.highest),
+            "--spread",         spread,
+            "--miss-rate",      numberText(o.missRate),
+            "--false-mep-rate", numberText(o.falseMepRate),
+            "--raw-error",      numberText(o.rawErrorPercent),
+            "--rf-start",       numberText(o.rfStartPercent)};
+}
 
 Command parseArguments(const std::vector<std::string>& arguments) {
     CLI::App program(kProgramDescription, "korvanel-sim");
@@ -279,12 +422,16 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> answerWords;
     addReplay(program, replay, answerWords);
     SimulateOptions simulate;
-    addSimulate(program, simulate);
+    std::vector<int> stepsGiven;
+    addSimulate(program, simulate, stepsGiven);
+    MergeOptions merge;
+    addMerge(program, merge);
 
     if (auto outcome = cli::parseCommandLine(program, arguments)) {
         return std::visit([](auto&& o) -> Command { return o; }, std::move(*outcome));
     }
     if (program.got_subcommand("replay")) return replay;
+    if (program.got_subcommand("merge")) return merge;
     return simulate;
 }
 

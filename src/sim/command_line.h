@@ -18,9 +18,10 @@ struct ReplayOptions {
     std::vector<int> answers;              // 1 MEP, 0 no MEP, in order
 };
 
-// Where the virtual subjects' true thresholds come from.
+// Where the virtual subjects come from: our own subjects (a cumulative Gaussian whose
+// threshold is drawn normal or uniform) or the published statistical MEP model.
 struct Population {
-    enum class Shape { Normal, Uniform };
+    enum class Shape { Normal, Uniform, MepModel };
     Shape shape = Shape::Normal;
     double mean = 50;  // percent of stimulator output
     double sd = 10;
@@ -44,15 +45,37 @@ struct SimulateOptions {
     double rfStartPercent = 20;   // the baseline starts this far above the true threshold
     std::string csvPath;
     std::string svgPath;
+    std::string subjectsCsvPath;  // one row per subject: threshold and start output
+    // --shard K/N: compute subjects K, K + N, K + 2N, ... only and write their results to
+    // resultsPath; shardCount 0 runs the whole population.
+    int shardIndex = 0;
+    int shardCount = 0;
+    std::string resultsPath;
+};
+
+// `korvanel-sim merge [--csv FILE] [--svg FILE] [--subjects-csv FILE] FILES...`
+struct MergeOptions {
+    std::vector<std::string> files;
+    std::string csvPath;
+    std::string svgPath;
+    std::string subjectsCsvPath;
 };
 
 using cli::HelpRequest;
 using cli::UsageError;
 
-using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, UsageError>;
+using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, MergeOptions, UsageError>;
 
 inline constexpr int kMaxSubjects = 200000;
 inline constexpr int kMaxThreads = 64;
+inline constexpr int kMaxShards = 10000;
+// The literature's method on the model population runs up to this many pulses; our methods
+// stop where a run is full.
+inline constexpr int kMaxModelSteps = 200;
+
+// The settings of a simulation as `simulate` arguments that give it again: every setting that
+// changes a result, none that only says where results go (files, threads, shard).
+std::vector<std::string> settingsArguments(const SimulateOptions& options);
 
 // Reads the arguments after the program name. Anything it cannot use is a UsageError that
 // says why; it never throws.

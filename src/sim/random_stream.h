@@ -8,8 +8,9 @@ namespace korvanel::sim {
 // Each virtual subject draws from its own random streams, derived from the seed, the
 // subject's index and the purpose of the stream, so a subject's draws do not depend on
 // which thread computes it, on the other subjects or on which methods run.
-inline constexpr std::uint64_t kSubjectStream = 0;   // true threshold, spread, raw estimate
-inline constexpr std::uint64_t kBaselineStream = 5;  // the relative-frequency baseline
+inline constexpr std::uint64_t kSubjectStream = 0;     // the subject and its raw estimate
+inline constexpr std::uint64_t kBaselineStream = 5;    // the relative-frequency baseline
+inline constexpr std::uint64_t kLiteratureStream = 6;  // the literature's method (model subjects)
 // The answers in a run of method m come from stream m (1..4).
 
 // SplitMix64: one step of the generator with the given state.

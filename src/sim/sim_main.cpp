@@ -6,6 +6,7 @@
 #include "files/durable_file.h"
 #include "sim/command_line.h"
 #include "sim/replay.h"
+#include "sim/shard_results.h"
 #include "sim/simulate.h"
 #include "sim/table_output.h"
 
@@ -21,15 +22,54 @@ bool writeFile(const std::string& path, const std::string& text, std::ostream& e
     return true;
 }
 
-int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
-    const SimulationTable table = simulate(options);
+// Prints the tables and writes the files asked for; 1 when a file could not be written.
+int report(const SimulationTable& table, const std::string& csvPath, const std::string& svgPath,
+           const std::string& subjectsCsvPath, std::ostream& out, std::ostream& err) {
     printTable(table, out);
     bool written = true;
-    if (!options.csvPath.empty())
-        written = writeFile(options.csvPath, csvText(table), err) && written;
-    if (!options.svgPath.empty())
-        written = writeFile(options.svgPath, svgText(table), err) && written;
+    if (!csvPath.empty()) written = writeFile(csvPath, csvText(table), err) && written;
+    if (!svgPath.empty()) written = writeFile(svgPath, svgText(table), err) && written;
+    if (!subjectsCsvPath.empty())
+        written = writeFile(subjectsCsvPath, subjectsCsvText(table), err) && written;
     return written ? kExitDone : kExitFileError;
+}
+
+int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.shardCount > 0) {
+        const std::vector<SubjectOutcome> outcomes = simulateSubjects(options);
+        if (!writeFile(options.resultsPath, shardResultsText(options, outcomes), err))
+            return kExitFileError;
+        out << "korvanel-sim simulate: shard " << options.shardIndex << " of " << options.shardCount
+            << ", " << outcomes.size() << " subjects, results in " << options.resultsPath << "\n";
+        return kExitDone;
+    }
+    return report(simulate(options), options.csvPath, options.svgPath, options.subjectsCsvPath, out,
+                  err);
+}
+
+int runMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<ResultsFile> files;
+    for (const std::string& path : options.files) {
+        SmallFile file = readSmallFile(path, kMaxResultsBytes);
+        if (file.status == SmallFile::Status::missing) {
+            err << "korvanel-sim: cannot read " << path << ": No such file or directory\n";
+            return kExitFileError;
+        }
+        if (file.status == SmallFile::Status::failed) {
+            err << "korvanel-sim: cannot read " << path << ": " << file.error.reason << "\n";
+            return kExitFileError;
+        }
+        files.push_back({path, std::move(file.bytes)});
+    }
+    std::variant<MergedRun, std::string> merged = mergeShards(files);
+    files.clear();
+    if (const auto* problem = std::get_if<std::string>(&merged)) {
+        err << "korvanel-sim: cannot merge: " << *problem << "\n";
+        return kExitFileError;
+    }
+    const MergedRun& run = std::get<MergedRun>(merged);
+    return report(tabulate(run.options, run.outcomes), options.csvPath, options.svgPath,
+                  options.subjectsCsvPath, out, err);
 }
 
 }  // namespace
@@ -47,6 +87,8 @@ int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::os
             printReplay(replay(*replayOptions), out);
             return kExitDone;
         }
+        if (const auto* mergeOptions = std::get_if<MergeOptions>(&command))
+            return runMerge(*mergeOptions, out, err);
         return runSimulate(std::get<SimulateOptions>(command), out, err);
     } catch (const std::exception& failure) {
         err << "korvanel-sim: " << failure.what() << "\n";

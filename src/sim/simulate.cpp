@@ -10,6 +10,7 @@
 
 #include "format/rounding.h"
 #include "run/methods.h"
+#include "sim/literature_ml.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim {
@@ -50,15 +51,26 @@ Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
     std::mt19937_64 stream = streamFor(options.seed, index, kSubjectStream);
     const Population& p = options.population;
     Subject subject;
-    if (p.shape == Population::Shape::Normal) {
-        subject.threshold = std::clamp(p.mean + p.sd * standardNormal(stream), p.lowest, p.highest);
+    if (p.shape == Population::Shape::MepModel) {
+        const mep::AcceptedSubject accepted = mep::drawAcceptedSubject(stream);
+        const mep::TrueValues values = mep::trueValues(accepted.parameters);
+        subject.model = accepted.parameters;
+        subject.candidates = accepted.candidates;
+        subject.threshold = values.threshold;
+        subject.startOutput = values.startOutput;
+        subject.spread = 0;
     } else {
-        subject.threshold = p.lowest + (p.highest - p.lowest) * uniform(stream);
+        if (p.shape == Population::Shape::Normal) {
+            subject.threshold =
+                std::clamp(p.mean + p.sd * standardNormal(stream), p.lowest, p.highest);
+        } else {
+            subject.threshold = p.lowest + (p.highest - p.lowest) * uniform(stream);
+        }
+        subject.spread =
+            options.spreadLow == options.spreadHigh
+                ? options.spreadLow
+                : options.spreadLow + (options.spreadHigh - options.spreadLow) * uniform(stream);
     }
-    subject.spread =
-        options.spreadLow == options.spreadHigh
-            ? options.spreadLow
-            : options.spreadLow + (options.spreadHigh - options.spreadLow) * uniform(stream);
     const double error = options.rawErrorPercent / 100 * standardNormal(stream);
     subject.rawEstimate = roundHalfAwayFromZero(subject.threshold * (1 + error));
     return subject;
@@ -66,8 +78,13 @@ Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
 
 int answerPulse(const Subject& subject, double output, const SimulateOptions& options,
                 std::mt19937_64& stream) {
-    const double sigma = subject.threshold * subject.spread / 100;
-    const bool mep = uniform(stream) < normalCdf((output - subject.threshold) / sigma);
+    bool mep = false;
+    if (subject.model) {
+        mep = mep::pulseGivesMep(*subject.model, output, stream);
+    } else {
+        const double sigma = subject.threshold * subject.spread / 100;
+        mep = uniform(stream) < normalCdf((output - subject.threshold) / sigma);
+    }
     const double slip = uniform(stream);
     if (mep) return slip < options.missRate ? 0 : 1;
     return slip < options.falseMepRate ? 1 : 0;
@@ -118,8 +135,26 @@ BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& optio
     return trace;
 }
 
+std::vector<double> traceLiteratureMl(const Subject& subject, int pulses,
+                                      const SimulateOptions& options, std::mt19937_64& stream) {
+    std::vector<double> estimates;
+    estimates.reserve(static_cast<std::size_t>(pulses));
+    LiteratureMl method;
+    double output = subject.startOutput;
+    for (int pulse = 0; pulse < pulses; ++pulse) {
+        method.add(output, answerPulse(subject, output, options, stream) == 1);
+        output = method.estimate();
+        estimates.push_back(output);
+    }
+    return estimates;
+}
+
 double errorPercent(double estimate, double threshold) {
     return std::fabs(estimate - threshold) / threshold * 100;
+}
+
+double signedErrorPercent(double estimate, double threshold) {
+    return (estimate - threshold) / threshold * 100;
 }
 
 double medianOf(std::vector<double> values) {
@@ -144,38 +179,57 @@ double nearestRankOf(std::vector<double> values, double share) {
     return values[at];
 }
 
-SimulationTable simulate(const SimulateOptions& options) {
-    const auto subjects = static_cast<std::size_t>(options.subjects);
-    const auto steps = static_cast<std::size_t>(options.steps);
+std::vector<Series> seriesOf(const SimulateOptions& options) {
+    std::vector<Series> series;
+    for (int method : options.methods)
+        series.push_back({method, std::min(options.steps, PestRun::kMaxSteps)});
+    if (options.population.shape == Population::Shape::MepModel)
+        series.push_back({0, options.steps});
+    return series;
+}
+
+std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
+    const std::vector<Series> series = seriesOf(options);
     const std::size_t methods = options.methods.size();
+    const auto stride = static_cast<std::size_t>(std::max(options.shardCount, 1));
+    const auto first = static_cast<std::size_t>(options.shardIndex);
+    const auto population = static_cast<std::size_t>(options.subjects);
+    const std::size_t subjects = first < population ? (population - first - 1) / stride + 1 : 0;
+    std::vector<SubjectOutcome> outcomes(subjects);
 
-    // Per (method, step) the subjects' results lie side by side; each subject writes only its
-    // own slots, so the threads never share an element.
-    std::vector<double> errors(methods * steps * subjects, 0.0);
-    std::vector<unsigned char> covered(methods * steps * subjects, 0);
-    std::vector<double> baselineErrors(subjects, 0.0);
-    std::vector<double> baselinePulses(subjects, 0.0);
-    std::vector<std::array<int, 3>> stageSteps(methods);
-
-    auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t i) {
+    // Each subject writes only its own outcome, so the threads never share one.
+    auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t k) {
+        const std::size_t i = first + k * stride;
         const Subject subject = drawSubject(options, i);
+        SubjectOutcome& outcome = outcomes[k];
+        outcome.threshold = subject.threshold;
+        outcome.startOutput = subject.startOutput;
+        outcome.candidates = subject.candidates;
+        outcome.errors.resize(series.size());
+        outcome.covered.resize(methods);
+        outcome.stageSteps.resize(methods);
         for (std::size_t m = 0; m < methods; ++m) {
             const int method = options.methods[m];
             std::mt19937_64 stream = streamFor(options.seed, i, static_cast<std::uint64_t>(method));
             const RunTrace trace =
-                traceRun(runs[m], method, subject, options.steps, options, stream);
+                traceRun(runs[m], method, subject, series[m].steps, options, stream);
             for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
-                const std::size_t at = (m * steps + s) * subjects + i;
-                errors[at] = errorPercent(trace.estimates[s], subject.threshold);
-                covered[at] = trace.intervals[s].lower <= subject.threshold &&
-                              subject.threshold <= trace.intervals[s].upper;
+                outcome.errors[m].push_back(
+                    signedErrorPercent(trace.estimates[s], subject.threshold));
+                outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
+                                             subject.threshold <= trace.intervals[s].upper);
             }
-            if (i == 0) stageSteps[m] = trace.stageSteps;
+            outcome.stageSteps[m] = trace.stageSteps;
+        }
+        if (subject.model) {
+            std::mt19937_64 stream = streamFor(options.seed, i, kLiteratureStream);
+            for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
+                outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
         }
         std::mt19937_64 stream = streamFor(options.seed, i, kBaselineStream);
         const BaselineTrace baseline = traceBaseline(subject, options, stream);
-        baselineErrors[i] = errorPercent(baseline.estimate, subject.threshold);
-        baselinePulses[i] = baseline.pulses;
+        outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
+        outcome.baselinePulses = baseline.pulses;
     };
 
     const std::size_t tasks = (subjects + kSubjectsPerTask - 1) / kSubjectsPerTask;
@@ -190,8 +244,8 @@ SimulationTable simulate(const SimulateOptions& options) {
             std::vector<PestRun> runs(methods);
             for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
                 const std::size_t end = std::min(subjects, (task + 1) * kSubjectsPerTask);
-                for (std::size_t i = task * kSubjectsPerTask; i < end; ++i) {
-                    computeSubject(runs, i);
+                for (std::size_t k = task * kSubjectsPerTask; k < end; ++k) {
+                    computeSubject(runs, k);
                 }
             }
         } catch (...) {
@@ -207,31 +261,40 @@ SimulationTable simulate(const SimulateOptions& options) {
     for (std::thread& thread : threads)
         thread.join();
     if (failure) std::rethrow_exception(failure);
+    return outcomes;
+}
 
+SimulationTable tabulate(const SimulateOptions& options,
+                         const std::vector<SubjectOutcome>& outcomes) {
+    const std::vector<Series> series = seriesOf(options);
+    const std::size_t subjects = outcomes.size();
     SimulationTable table;
     table.options = options;
-    for (std::size_t m = 0; m < methods; ++m) {
+    std::vector<double> absolute(subjects);
+    std::vector<double> signedErrors(subjects);
+    for (std::size_t m = 0; m < series.size(); ++m) {
+        const bool ours = series[m].method > 0;
         MethodTable method;
-        method.method = options.methods[m];
-        method.stageSteps = stageSteps[m];
-        for (std::size_t s = 0; s < steps; ++s) {
-            const auto first =
-                errors.begin() + static_cast<std::ptrdiff_t>((m * steps + s) * subjects);
-            const std::vector<double> values(first, first + static_cast<std::ptrdiff_t>(subjects));
-            const auto coveredFirst =
-                covered.begin() + static_cast<std::ptrdiff_t>((m * steps + s) * subjects);
+        method.method = series[m].method;
+        if (ours && subjects > 0) method.stageSteps = outcomes[0].stageSteps[m];
+        for (std::size_t s = 0; s < static_cast<std::size_t>(series[m].steps); ++s) {
+            std::size_t covered = 0;
+            for (std::size_t i = 0; i < subjects; ++i) {
+                const std::vector<double>& errors = outcomes[i].errors[m];
+                signedErrors[i] = s < errors.size() ? errors[s] : 0;
+                absolute[i] = std::fabs(signedErrors[i]);
+                if (ours && s < outcomes[i].covered[m].size()) covered += outcomes[i].covered[m][s];
+            }
             StepRow row;
             row.step = static_cast<int>(s) + 1;
-            row.medianError = medianOf(values);
-            row.p90Error = nearestRankOf(values, kHighPercentile);
+            row.medianError = medianOf(absolute);
+            row.p90Error = nearestRankOf(absolute, kHighPercentile);
             row.within5 =
                 share(static_cast<std::size_t>(std::count_if(
-                          values.begin(), values.end(), [](double e) { return e <= kWithin; })),
+                          absolute.begin(), absolute.end(), [](double e) { return e <= kWithin; })),
                       subjects);
-            row.coverage =
-                share(static_cast<std::size_t>(std::count(
-                          coveredFirst, coveredFirst + static_cast<std::ptrdiff_t>(subjects), 1)),
-                      subjects);
+            row.coverage = share(covered, subjects);
+            row.medianSignedError = medianOf(signedErrors);
             for (int reached : method.stageSteps) {
                 if (reached > 0 && reached <= row.step) ++row.stage;
             }
@@ -240,20 +303,49 @@ SimulationTable simulate(const SimulateOptions& options) {
         table.methods.push_back(std::move(method));
     }
 
+    std::vector<double> baselinePulses(subjects);
+    double totalPulses = 0;
+    for (std::size_t i = 0; i < subjects; ++i) {
+        signedErrors[i] = outcomes[i].baselineError;
+        absolute[i] = std::fabs(signedErrors[i]);
+        baselinePulses[i] = outcomes[i].baselinePulses;
+        totalPulses += baselinePulses[i];
+    }
     BaselineRow& baseline = table.baseline;
-    baseline.medianError = medianOf(baselineErrors);
-    baseline.p90Error = nearestRankOf(baselineErrors, kHighPercentile);
+    baseline.medianError = medianOf(absolute);
+    baseline.p90Error = nearestRankOf(absolute, kHighPercentile);
     baseline.within5 =
-        share(static_cast<std::size_t>(std::count_if(baselineErrors.begin(), baselineErrors.end(),
+        share(static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(),
                                                      [](double e) { return e <= kWithin; })),
               subjects);
-    double totalPulses = 0;
-    for (double p : baselinePulses)
-        totalPulses += p;
-    baseline.meanPulses = totalPulses / static_cast<double>(subjects);
+    baseline.medianSignedError = medianOf(signedErrors);
+    baseline.meanPulses = subjects == 0 ? 0 : totalPulses / static_cast<double>(subjects);
     baseline.medianPulses = medianOf(baselinePulses);
     baseline.p90Pulses = nearestRankOf(baselinePulses, kHighPercentile);
+
+    PopulationRow& population = table.population;
+    for (const SubjectOutcome& outcome : outcomes) {
+        table.thresholds.push_back(outcome.threshold);
+        table.startOutputs.push_back(outcome.startOutput);
+        population.candidates += outcome.candidates;
+    }
+    for (std::size_t q = 0; q < kThresholdShares.size(); ++q) {
+        population.thresholdPercentiles[q] =
+            kThresholdShares[q] == 0.5 ? medianOf(table.thresholds)
+                                       : nearestRankOf(table.thresholds, kThresholdShares[q]);
+    }
+    population.acceptance =
+        population.candidates == 0
+            ? 1
+            : static_cast<double>(subjects) / static_cast<double>(population.candidates);
     return table;
+}
+
+SimulationTable simulate(const SimulateOptions& options) {
+    SimulateOptions whole = options;
+    whole.shardIndex = 0;
+    whole.shardCount = 0;
+    return tabulate(options, simulateSubjects(whole));
 }
 
 }  // namespace korvanel::sim

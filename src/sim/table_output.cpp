@@ -39,19 +39,6 @@ std::string spreadText(const SimulateOptions& o) {
     return "uniform in " + numberText(o.spreadLow) + "-" + numberText(o.spreadHigh);
 }
 
-void printHeading(const SimulationTable& table, std::ostream& out) {
-    const SimulateOptions& o = table.options;
-    out << "korvanel-sim simulate: " << o.subjects << " subjects, " << o.steps << " steps, seed "
-        << o.seed << "\n";
-    out << "True thresholds (% of output): " << populationText(o.population) << "\n";
-    out << "True spread (% of the threshold): " << spreadText(o) << "; the model assumes "
-        << numberText(kRunSpread) << "\n";
-    out << "Operator: miss rate " << numberText(o.missRate) << ", false-MEP rate "
-        << numberText(o.falseMepRate) << "\n";
-    out << "Raw estimate of methods 3 and 4: SD " << numberText(o.rawErrorPercent)
-        << " % of the true threshold, rounded to a whole percent\n";
-}
-
 constexpr int kWidth = 900;
 constexpr int kHeight = 540;
 constexpr double kLeft = 70;
@@ -60,6 +47,49 @@ constexpr double kTop = 50;
 constexpr double kBottom = 480;
 constexpr std::array<const char*, 4> kMethodColours = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd"};
 constexpr const char* kBaselineColour = "#555555";
+constexpr const char* kLiteratureColour = "#ff7f0e";
+
+bool isModel(const SimulateOptions& o) {
+    return o.population.shape == Population::Shape::MepModel;
+}
+
+std::string seriesName(const MethodTable& method) {
+    return method.method > 0 ? std::to_string(method.method) : kLiteratureName;
+}
+
+const char* seriesColour(const MethodTable& method) {
+    return method.method > 0 ? kMethodColours[static_cast<std::size_t>(method.method - 1)]
+                             : kLiteratureColour;
+}
+
+void printHeading(const SimulationTable& table, std::ostream& out) {
+    const SimulateOptions& o = table.options;
+    out << "korvanel-sim simulate: " << o.subjects << " subjects, " << o.steps << " steps, seed "
+        << o.seed << "\n";
+    if (isModel(o)) {
+        const PopulationRow& p = table.population;
+        out << "Subjects: the statistical model of motor-evoked potentials (2019), its population "
+               "as in the 2023 comparison; an MEP is 50 uV or more\n";
+        out << "Accepted " << o.subjects << " of " << p.candidates << " candidates ("
+            << formatNumber(p.acceptance, "0.000") << ")\n";
+        out << "True thresholds (% of output): 5th percentile "
+            << formatNumber(p.thresholdPercentiles[0], "0.00") << ", 25th "
+            << formatNumber(p.thresholdPercentiles[1], "0.00") << ", median "
+            << formatNumber(p.thresholdPercentiles[2], "0.00") << ", 75th "
+            << formatNumber(p.thresholdPercentiles[3], "0.00") << ", 95th "
+            << formatNumber(p.thresholdPercentiles[4], "0.00") << "\n";
+        out << "Our methods assume a spread of " << numberText(kRunSpread)
+            << " % of the threshold\n";
+    } else {
+        out << "True thresholds (% of output): " << populationText(o.population) << "\n";
+        out << "True spread (% of the threshold): " << spreadText(o) << "; the model assumes "
+            << numberText(kRunSpread) << "\n";
+    }
+    out << "Operator: miss rate " << numberText(o.missRate) << ", false-MEP rate "
+        << numberText(o.falseMepRate) << "\n";
+    out << "Raw estimate of methods 3 and 4: SD " << numberText(o.rawErrorPercent)
+        << " % of the true threshold, rounded to a whole percent\n";
+}
 
 std::string coordinate(double v) {
     return formatNumber(v, "0.0");
@@ -118,53 +148,119 @@ std::vector<std::vector<Point>> visibleParts(const std::vector<Point>& points) {
 void printTable(const SimulationTable& table, std::ostream& out) {
     printHeading(table, out);
     for (const MethodTable& method : table.methods) {
-        out << "\nMethod " << method.method << ": " << methodCaption(method.method) << "\n";
-        out << "Stages 1, 2, 3 reached at steps " << stageStepsText(method.stageSteps) << "\n";
-        out << "step  median|err|%  p90|err|%  within5%  coverage  stage\n";
+        const bool ours = method.method > 0;
+        if (ours) {
+            out << "\nMethod " << method.method << ": " << methodCaption(method.method) << "\n";
+            out << "Stages 1, 2, 3 reached at steps " << stageStepsText(method.stageSteps) << "\n";
+            out << "step  median|err|%  p90|err|%  within5%  coverage  stage  bias%\n";
+        } else {
+            out << "\nLiterature (" << kLiteratureName
+                << "): one-parameter maximum likelihood, spread 7 %, candidates 0.2 to 130 in "
+                   "steps of 0.2, two pseudo-answers, continuous outputs\n";
+            out << "step  median|err|%  p90|err|%  within5%  bias%\n";
+        }
         for (const StepRow& row : method.rows) {
             out << padded(std::to_string(row.step), 4) << "  "
                 << padded(formatNumber(row.medianError, "0.00"), 12) << "  "
                 << padded(formatNumber(row.p90Error, "0.00"), 9) << "  "
-                << padded(formatNumber(row.within5, "0.000"), 8) << "  "
-                << padded(formatNumber(row.coverage, "0.000"), 8) << "  "
-                << padded(std::to_string(row.stage), 5) << "\n";
+                << padded(formatNumber(row.within5, "0.000"), 8) << "  ";
+            if (ours) {
+                out << padded(formatNumber(row.coverage, "0.000"), 8) << "  "
+                    << padded(std::to_string(row.stage), 5) << "  ";
+            }
+            out << padded(formatNumber(row.medianSignedError, "0.00"), 5) << "\n";
         }
     }
     const BaselineRow& b = table.baseline;
-    out << "\nBaseline: relative frequency (5 MEPs in at most 10 pulses, 1 % steps down from "
+    out << "\nBaseline (rf): relative frequency (5 MEPs in at most 10 pulses, 1 % steps down from "
         << numberText(table.options.rfStartPercent) << " % above the true threshold)\n";
     out << "pulses: mean " << formatNumber(b.meanPulses, "0.00") << ", median "
         << numberText(b.medianPulses) << ", p90 " << formatNumber(b.p90Pulses, "0") << "\n";
     out << "|error| %: median " << formatNumber(b.medianError, "0.00") << ", p90 "
         << formatNumber(b.p90Error, "0.00") << "; within 5 %: " << formatNumber(b.within5, "0.000")
-        << "\n";
+        << "; bias % " << formatNumber(b.medianSignedError, "0.00") << "\n";
+    printSummary(table, out);
+}
+
+void printSummary(const SimulationTable& table, std::ostream& out) {
+    out << "\nSummary: |error| in % of the true threshold after n pulses: median / 90th "
+           "percentile / share within 5 %\n";
+    out << padded("method", 13);
+    for (int pulses : kSummaryPulses)
+        out << padded(std::to_string(pulses) + " pulses", 21);
+    out << "\n";
+    for (const MethodTable& method : table.methods) {
+        out << padded(seriesName(method), 13);
+        for (int pulses : kSummaryPulses) {
+            const auto at = static_cast<std::size_t>(pulses) - 1;
+            if (at >= method.rows.size()) {
+                out << padded("-", 21);
+                continue;
+            }
+            const StepRow& row = method.rows[at];
+            out << padded(formatNumber(row.medianError, "0.00") + " / " +
+                              formatNumber(row.p90Error, "0.00") + " / " +
+                              formatNumber(row.within5, "0.000"),
+                          21);
+        }
+        out << "\n";
+    }
+    const BaselineRow& b = table.baseline;
+    out << padded("rf", 13) << "  " << formatNumber(b.medianError, "0.00") << " / "
+        << formatNumber(b.p90Error, "0.00") << " / " << formatNumber(b.within5, "0.000")
+        << " after a median of " << numberText(b.medianPulses) << " pulses (90th percentile "
+        << formatNumber(b.p90Pulses, "0") << ")\n";
 }
 
 std::string csvText(const SimulationTable& table) {
+    const bool model = isModel(table.options);
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "method,step,median_abs_error_pct,p90_abs_error_pct,within_5pct,coverage,stage,"
-           "median_pulses,p90_pulses,mean_pulses\n";
+           "median_pulses,p90_pulses,mean_pulses"
+        << (model ? ",median_error_pct" : "") << "\n";
     for (const MethodTable& method : table.methods) {
+        const bool ours = method.method > 0;
         for (const StepRow& row : method.rows) {
-            out << method.method << ',' << row.step << ','
+            out << seriesName(method) << ',' << row.step << ','
                 << formatNumber(row.medianError, "0.0000") << ','
                 << formatNumber(row.p90Error, "0.0000") << ','
                 << formatNumber(row.within5, "0.0000") << ','
-                << formatNumber(row.coverage, "0.0000") << ',' << row.stage << ',' << row.step
-                << ',' << row.step << ',' << row.step << '\n';
+                << (ours ? formatNumber(row.coverage, "0.0000") : "") << ','
+                << (ours ? std::to_string(row.stage) : "") << ',' << row.step << ',' << row.step
+                << ',' << row.step;
+            if (model) out << ',' << formatNumber(row.medianSignedError, "0.0000");
+            out << '\n';
         }
     }
     const BaselineRow& b = table.baseline;
     out << "rf,," << formatNumber(b.medianError, "0.0000") << ','
         << formatNumber(b.p90Error, "0.0000") << ',' << formatNumber(b.within5, "0.0000") << ",,,"
         << formatNumber(b.medianPulses, "0.0000") << ',' << formatNumber(b.p90Pulses, "0.0000")
-        << ',' << formatNumber(b.meanPulses, "0.0000") << '\n';
+        << ',' << formatNumber(b.meanPulses, "0.0000");
+    if (model) out << ',' << formatNumber(b.medianSignedError, "0.0000");
+    out << '\n';
     return out.str();
 }
 
+std::string subjectsCsvText(const SimulationTable& table) {
+    const bool model = isModel(table.options);
+    std::string text = "subject,threshold_pct,start_output_pct\n";
+    for (std::size_t i = 0; i < table.thresholds.size(); ++i) {
+        text += std::to_string(i);
+        text += ',';
+        text += numberText(table.thresholds[i]);
+        text += ',';
+        if (model) text += numberText(table.startOutputs[i]);
+        text += '\n';
+    }
+    return text;
+}
+
 std::string svgText(const SimulationTable& table) {
-    const int steps = table.options.steps;
+    int steps = 1;
+    for (const MethodTable& method : table.methods)
+        steps = std::max(steps, static_cast<int>(method.rows.size()));
     const int firstScaledStep = std::min(4, steps);  // earlier steps may run off the top
     double highest = table.baseline.p90Error;
     for (const MethodTable& method : table.methods) {
@@ -195,7 +291,7 @@ std::string svgText(const SimulationTable& table) {
             << "<text x=\"" << kLeft - 8 << "\" y=\"" << coordinate(yOf(y) + 4)
             << "\" text-anchor=\"end\">" << numberText(std::round(y * 10) / 10) << "</text>\n";
     }
-    const int stepTick = steps <= 10 ? 1 : 5;
+    const int stepTick = steps <= 10 ? 1 : steps <= 60 ? 5 : 20;
     for (int step = 1; step <= steps; ++step) {
         if (step != 1 && step % stepTick != 0) continue;
         svg << "<line x1=\"" << coordinate(xOf(step)) << "\" y1=\"" << kBottom << "\" x2=\""
@@ -219,7 +315,7 @@ std::string svgText(const SimulationTable& table) {
             << "\"" << (*dash ? std::string(" stroke-dasharray=\"") + dash + "\"" : "") << "/>\n";
     }
     for (const MethodTable& method : table.methods) {
-        const char* colour = kMethodColours[static_cast<std::size_t>(method.method - 1)];
+        const char* colour = seriesColour(method);
         for (bool median : {true, false}) {
             std::vector<Point> points;
             for (const StepRow& row : method.rows) {
@@ -246,8 +342,9 @@ std::string svgText(const SimulationTable& table) {
         y += 20;
     };
     for (const MethodTable& method : table.methods) {
-        legendLine(kMethodColours[static_cast<std::size_t>(method.method - 1)], false,
-                   "method " + std::to_string(method.method));
+        legendLine(seriesColour(method), false,
+                   method.method > 0 ? "method " + std::to_string(method.method)
+                                     : std::string("literature ML"));
     }
     legendLine(kBaselineColour, false, "relative frequency");
     y += 10;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/file_text.h"
 #include "support/program_run.h"
 
 namespace {
@@ -66,6 +67,37 @@ TEST(Executable, SimulatesAndWritesTheTable) {
     std::getline(file, header);
     EXPECT_EQ(header.substr(0, 12), "method,step,");
     std::filesystem::remove(csv);
+}
+
+// The cluster script's tasks, run here as Slurm would run them (the array's task number in
+// SLURM_ARRAY_TASK_ID), give what one unsharded run of the program prints and writes.
+TEST(Executable, SlurmScriptsShardsAndMergeGiveTheUnshardedRun) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("korvanel-sim-slurm-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string settings = "--population mep-model --subjects 13 --steps 6 --seed 4";
+    const std::string script = std::string("KORVANEL_SIM='") + KORVANEL_SIM_EXECUTABLE + "' '" +
+                               KORVANEL_SIM_SLURM_SCRIPT + "' ";
+    for (int k = 0; k < 3; ++k) {
+        const Finished task = korvanel::testing_support::runCommand(
+            "SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " " + script + "shard 3 '" +
+            folder.string() + "' " + settings);
+        ASSERT_EQ(task.status, 0) << task.err;
+    }
+    const Finished merge =
+        korvanel::testing_support::runCommand(script + "merge 3 '" + folder.string() + "'");
+    ASSERT_EQ(merge.status, 0) << merge.err;
+
+    const std::filesystem::path csv = folder / "whole.csv";
+    const Finished whole = runProgram("simulate " + settings + " --csv '" + csv.string() + "'");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    using korvanel::testing_support::fileText;
+    EXPECT_EQ(fileText(folder / "table.txt"), whole.out);
+    EXPECT_EQ(fileText(folder / "table.csv"), fileText(csv));
+    EXPECT_FALSE(fileText(folder / "plot.svg").empty());
+    EXPECT_FALSE(fileText(folder / "subjects.csv").empty());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
