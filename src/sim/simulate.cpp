@@ -6,8 +6,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
+#include "engine/likelihood_terms.h"
 #include "format/rounding.h"
 #include "run/methods.h"
 #include "sim/random_stream.h"
@@ -157,8 +159,21 @@ SimulationTable simulate(const SimulateOptions& options) {
     std::vector<double> baselinePulses(subjects, 0.0);
     std::vector<std::array<int, 3>> stageSteps(methods);
 
+    // The subjects are computed in the order of their thresholds, so that runs that follow
+    // each other read the same part of the likelihood terms (while it is still in the
+    // processor's cache). Each subject's results go to its own slots, whatever the order.
+    std::vector<Subject> drawn;
+    drawn.reserve(subjects);
+    for (std::size_t i = 0; i < subjects; ++i)
+        drawn.push_back(drawSubject(options, i));
+    std::vector<std::size_t> order(subjects);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&drawn](std::size_t a, std::size_t b) {
+        return drawn[a].threshold < drawn[b].threshold;
+    });
+
     auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t i) {
-        const Subject subject = drawSubject(options, i);
+        const Subject& subject = drawn[i];
         for (std::size_t m = 0; m < methods; ++m) {
             const int method = options.methods[m];
             std::mt19937_64 stream = streamFor(options.seed, i, static_cast<std::uint64_t>(method));
@@ -182,16 +197,21 @@ SimulationTable simulate(const SimulateOptions& options) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threadCount = std::min<std::size_t>(
         options.threads > 0 ? static_cast<std::size_t>(options.threads) : processors, tasks);
+    // One table of likelihood terms at the runs' spread, read by every thread's runs.
+    const auto terms = std::make_shared<const LikelihoodTerms>(
+        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threadCount, 1)));
     std::atomic<std::size_t> nextTask{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
     auto worker = [&] {
         try {
             std::vector<PestRun> runs(methods);
+            for (PestRun& run : runs)
+                run.likelihood = FastLikelihood(terms);
             for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
                 const std::size_t end = std::min(subjects, (task + 1) * kSubjectsPerTask);
-                for (std::size_t i = task * kSubjectsPerTask; i < end; ++i) {
-                    computeSubject(runs, i);
+                for (std::size_t k = task * kSubjectsPerTask; k < end; ++k) {
+                    computeSubject(runs, order[k]);
                 }
             }
         } catch (...) {
