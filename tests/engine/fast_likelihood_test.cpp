@@ -181,26 +181,41 @@ PestEngine wanderingRun() {
     return engine;
 }
 
-TEST_P(FastLikelihoodLogEdits, FollowTheEditedLog) {
+// Gives the wandering run's answers one by one to `engine` (seeded alike), checking the fast
+// path after each, as a run sums every step: many fine starts then hold sums.
+void answerAsTheWanderingRun(FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+    const PestEngine full = wanderingRun();
+    for (int i = 3; i <= full.nrstimulus; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        engine.insertstimulus(full.thevariable2[at], static_cast<int>(full.thevariable1[at]));
+        expectSameAsEngine(fast, engine, 7, how + "trial " + std::to_string(i));
+    }
+}
+
+// With the object's own terms and with the shared table: the wandering run summed step by
+// step, then `then(fast, engine, how)`.
+template <class Then>
+void afterTheWanderingRun(Then then) {
     for (const bool shared : {false, true}) {
         const std::string how = shared ? "shared table, " : "own terms, ";
         FastLikelihood fast = shared ? FastLikelihood(sharedTermsOfSeven()) : FastLikelihood();
         PestEngine engine;
         engine.startBestPest(0, 100);
-        // Sum every step of the run, as a run does, so that many fine starts hold sums.
-        const PestEngine full = wanderingRun();
-        for (int i = 3; i <= full.nrstimulus; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            engine.insertstimulus(full.thevariable2[at], static_cast<int>(full.thevariable1[at]));
-            expectSameAsEngine(fast, engine, 7, how + "trial " + std::to_string(i));
-        }
-        GetParam().edit(engine);
+        answerAsTheWanderingRun(fast, engine, how);
+        then(fast, engine, how);
+    }
+}
+
+TEST_P(FastLikelihoodLogEdits, FollowTheEditedLog) {
+    const LogEditCase& c = GetParam();
+    afterTheWanderingRun([&c](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+        c.edit(engine);
         expectSameAsEngine(fast, engine, 7, how + "after the edit");
         for (int answer : {1, 0, 0, 1, 1}) {
             engine.insertstimulus(engine.finalThreshold(7), answer);
             expectSameAsEngine(fast, engine, 7, how + "answer after the edit");
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,28 +270,14 @@ TEST(FastLikelihood, AlternatingLastAnswer) {
 // run answered again: rows of sums that were wound back once and not used since must not be
 // wound back a second time from what they no longer hold.
 TEST(FastLikelihood, AnswersTakenBackOneByOne) {
-    for (const bool shared : {false, true}) {
-        const std::string how = shared ? "shared table, " : "own terms, ";
-        FastLikelihood fast = shared ? FastLikelihood(sharedTermsOfSeven()) : FastLikelihood();
-        PestEngine engine;
-        engine.startBestPest(0, 100);
-        const PestEngine full = wanderingRun();
-        for (int i = 3; i <= full.nrstimulus; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            engine.insertstimulus(full.thevariable2[at], static_cast<int>(full.thevariable1[at]));
-            expectSameAsEngine(fast, engine, 7, how + "trial " + std::to_string(i));
-        }
+    afterTheWanderingRun([](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
         while (engine.nrstimulus > 2) {
             --engine.nrstimulus;
             expectSameAsEngine(fast, engine, 7,
                                how + "taken back to " + std::to_string(engine.nrstimulus));
         }
-        for (int i = 3; i <= full.nrstimulus; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            engine.insertstimulus(full.thevariable2[at], static_cast<int>(full.thevariable1[at]));
-            expectSameAsEngine(fast, engine, 7, how + "again trial " + std::to_string(i));
-        }
-    }
+        answerAsTheWanderingRun(fast, engine, how + "again, ");
+    });
 }
 
 // Threads share one table; each has its own object.
