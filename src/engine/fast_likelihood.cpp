@@ -11,8 +11,8 @@ namespace {
 
 // The lowest of the scores of `count` candidates (a score is a negated sum), scores that are
 // not numbers passed over; +infinity when there is none. The candidates are compared two at
-// a time in vector registers (GCC's generic vectors: SSE2 on x86-64, NEON on ARM), four
-// pairs in flight, and the lanes combined at the end: the same comparisons as one by one.
+// a time in vector registers (GCC's generic vectors, SSE2 minpd on x86-64), four pairs in
+// flight, and the lanes combined at the end: the same comparisons as one by one.
 double lowestScore(const double* sums, int count) {
     using Pair = double __attribute__((vector_size(2 * sizeof(double))));
     constexpr int kPair = 2;
