@@ -2,133 +2,260 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
 
 namespace korvanel {
 namespace {
 
-// Fills `terms` with the terms of a trial at `output` for `count` candidates: first as a
-// success, then as a failure.
-template <class CandidateOf>
-void fillTerms(std::vector<double>& terms, int count, double output, double spread,
-               CandidateOf candidateOf) {
-    terms.resize(2 * static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const double x = candidateOf(i);
-        const double sigma = PestEngine::sigmaOf(x, spread);
-        const auto at = static_cast<std::size_t>(i);
-        terms[at] = PestEngine::trialTerm(x, sigma, output, true);
-        terms[at + static_cast<std::size_t>(count)] =
-            PestEngine::trialTerm(x, sigma, output, false);
+// The lowest of the scores of `count` candidates (a score is a negated sum), scores that are
+// not numbers passed over; +infinity when there is none. The candidates are compared two at
+// a time in vector registers (GCC's generic vectors, SSE2 minpd on x86-64), four pairs in
+// flight, and the lanes combined at the end: the same comparisons as one by one.
+double lowestScore(const double* sums, int count) {
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    constexpr int kPair = 2;
+    constexpr int kPairs = 4;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    Pair low[kPairs];
+    for (Pair& pair : low)
+        pair = Pair{kNone, kNone};
+    int c = 0;
+    for (; c + kPair * kPairs <= count; c += kPair * kPairs) {
+        for (int p = 0; p < kPairs; ++p) {
+            Pair pair;
+            std::memcpy(&pair, sums + c + kPair * p, sizeof pair);
+            pair = -pair;
+            low[p] = pair < low[p] ? pair : low[p];
+        }
     }
+    double lowest = kNone;
+    for (; c < count; ++c) {
+        const double score = -sums[c];
+        lowest = score < lowest ? score : lowest;
+    }
+    for (const Pair& pair : low) {
+        for (int lane = 0; lane < kPair; ++lane)
+            lowest = pair[lane] < lowest ? pair[lane] : lowest;
+    }
+    return lowest;
 }
 
-// Adds rows to `rows` (rows of `width` running sums, row 0 all zeros) until there is one per
-// trial: each new row is the row before plus the terms of its trial, candidate by candidate.
-template <class TermsOf>
-void extendRows(std::vector<double>& rows, std::size_t width, const std::vector<double>& outputs,
-                const std::vector<bool>& successes, TermsOf termsOf) {
-    for (std::size_t row = rows.size() / width; row <= outputs.size(); ++row) {
-        const double* terms = termsOf(outputs[row - 1]);
-        if (!successes[row - 1]) terms += width;
-        rows.resize((row + 1) * width);
-        const double* before = rows.data() + (row - 1) * width;
-        double* after = rows.data() + row * width;
-        for (std::size_t c = 0; c < width; ++c)
-            after[c] = before[c] + terms[c];
+// A score this far above the lowest cannot change the coarse scan's result: a candidate only
+// matters when it comes within the 1e-7 tie tolerance of the best held at its turn, and once
+// the lowest candidate has been offered the best held lies within 1e-7 of the lowest score;
+// before that, whatever such a candidate did is undone when a candidate near the lowest
+// becomes the best. The margin is ten times the tolerance; above kExactWindowScores the
+// rounding of the scores could eat into it, and the scan offers every candidate.
+constexpr double kWindow = 1e-6;
+constexpr double kExactWindowScores = 1e6;
+
+CoarseScan scanCoarse(const double* sums) {
+    constexpr int count = PestEngine::kCoarseCandidates;
+    CoarseScan scan;
+    const double lowest = lowestScore(sums, count);
+    int first = 0;
+    int last = count - 1;
+    double limit = std::numeric_limits<double>::infinity();
+    if (lowest < kExactWindowScores) {
+        // Only the candidates from the first to the last within the window can matter.
+        limit = lowest + kWindow;
+        while (!(-sums[first] <= limit))
+            ++first;
+        while (!(-sums[last] <= limit))
+            --last;
     }
+    for (int c = first; c <= last; ++c) {
+        const double score = -sums[c];
+        if (!(score > limit)) scan.offer(PestEngine::kLowestCandidate + c, score);
+    }
+    return scan;
+}
+
+// The fine scan's pick: the first of the lowest scores; candidate 0 (the start) when its own
+// score is not a number, since then no score counts as lower.
+int pickFine(const double* sums) {
+    constexpr int count = LikelihoodTerms::kFineWidth;
+    if (std::isnan(sums[0])) return 0;
+    const double lowest = lowestScore(sums, count);
+    int first = 0;
+    while (first < count && !(-sums[first] == lowest))
+        ++first;
+    return first < count ? first : 0;
+}
+
+void prefetch(const double* values, int count) {
+    constexpr int kLine = 64 / sizeof(double);
+    for (int i = 0; i < count; i += kLine)
+        __builtin_prefetch(values + i);
+}
+
+void addTerms(const double* __restrict before, const double* __restrict terms,
+              double* __restrict after, int width) {
+    for (int c = 0; c < width; ++c)
+        after[c] = before[c] + terms[c];
+}
+
+void startFromZero(const double* __restrict terms, double* __restrict after, int width) {
+    for (int c = 0; c < width; ++c)
+        after[c] = 0.0 + terms[c];
 }
 
 }  // namespace
 
-double FastLikelihood::fineCandidateAt(int start, int i) {
-    const double a = start;
-    return i == 0 ? a : PestEngine::fineCandidate(a, i);
-}
-
-int FastLikelihood::cacheIndex(double output) {
-    if (!(output >= kLowestCachedOutput && output <= kHighestCachedOutput)) return -1;
-    if (output != std::floor(output)) return -1;
-    return static_cast<int>(output) - kLowestCachedOutput;
-}
+FastLikelihood::FastLikelihood(std::shared_ptr<const LikelihoodTerms> terms)
+    : shared_(std::move(terms)) {}
 
 void FastLikelihood::forgetAll(double spread) {
     spread_ = spread;
-    outputs_.clear();
-    successes_.clear();
-    coarseRows_.assign(kCoarse, 0.0);
-    fineRows_.assign(kFineStarts, {});
-    coarseTermCache_.assign(kCachedOutputs, {});
+    useShared_ = shared_ != nullptr && shared_->spread() == spread;
+    keepOnly(0);
+    coarseTermCache_.clear();
     fineTermCache_.clear();
 }
 
+void FastLikelihood::rewind(Progress& progress, std::size_t same) {
+    if (static_cast<std::size_t>(progress.count) <= same) return;
+    const bool oneBack =
+        progress.previousKept && static_cast<std::size_t>(progress.count) == same + 1;
+    progress.count = oneBack ? progress.count - 1 : 0;
+    progress.previousKept = false;
+}
+
+void FastLikelihood::keepOnly(std::size_t same) {
+    outputs_.resize(std::min(outputs_.size(), same));
+    responses_.resize(outputs_.size());
+    outputIndex_.resize(outputs_.size());
+    rewind(coarseProgress_, same);
+    std::size_t kept = 0;
+    for (const int start : summedStarts_) {
+        Progress& progress = fineProgress_[static_cast<std::size_t>(start)];
+        rewind(progress, same);
+        if (progress.count > 0) summedStarts_[kept++] = start;
+    }
+    summedStarts_.resize(kept);
+}
+
+namespace {
+
+// Whether the first `count` trials of the engine's log are `outputs` and `responses`, to the
+// bit.
+bool sameTrials(const PestEngine& engine, const std::vector<double>& outputs,
+                const std::vector<double>& responses, std::size_t count) {
+    return count == 0 || (std::memcmp(outputs.data(), engine.thevariable2.data() + 1,
+                                      count * sizeof(double)) == 0 &&
+                          std::memcmp(responses.data(), engine.thevariable1.data() + 1,
+                                      count * sizeof(double)) == 0);
+}
+
+}  // namespace
+
 void FastLikelihood::followLog(const PestEngine& engine) {
     const auto trials = static_cast<std::size_t>(std::max(engine.nrstimulus, 0));
-    std::size_t same = 0;
-    const std::size_t known = std::min(trials, outputs_.size());
-    while (same < known && outputs_[same] == engine.thevariable2[same + 1] &&
-           successes_[same] == (engine.thevariable1[same + 1] == 1)) {
-        ++same;
+    const std::size_t known = outputs_.size();
+    // A run's log only grows: then the stored trials are the log's first ones. Otherwise
+    // the common beginning is kept; most often all but the last trial (an answer taken back).
+    if (known > trials || !sameTrials(engine, outputs_, responses_, known)) {
+        std::size_t same = 0;
+        const std::size_t common = std::min(known, trials);
+        if (common > 0 && sameTrials(engine, outputs_, responses_, common - 1)) same = common - 1;
+        while (same < common && outputs_[same] == engine.thevariable2[same + 1] &&
+               responses_[same] == engine.thevariable1[same + 1]) {
+            ++same;
+        }
+        keepOnly(same);
     }
-    outputs_.resize(same);
-    successes_.resize(same);
-    for (std::size_t i = same; i < trials; ++i) {
-        outputs_.push_back(engine.thevariable2[i + 1]);
-        successes_.push_back(engine.thevariable1[i + 1] == 1);
+    for (std::size_t i = outputs_.size(); i < trials; ++i) {
+        const double output = engine.thevariable2[i + 1];
+        outputs_.push_back(output);
+        responses_.push_back(engine.thevariable1[i + 1]);
+        outputIndex_.push_back(LikelihoodTerms::outputIndex(output));
     }
-    // Sums over the trials that stayed the same stay valid; later rows go.
-    const std::size_t keptRows = same + 1;
-    coarseRows_.resize(std::min(coarseRows_.size(), keptRows * kCoarse));
-    for (auto& rows : fineRows_)
-        rows.resize(std::min(rows.size(), keptRows * kFine));
 }
 
-const double* FastLikelihood::coarseTerms(double output) {
-    const int index = cacheIndex(output);
-    std::vector<double>* terms = &scratch_;
+template <class TermsOf>
+void FastLikelihood::catchUp(Progress& progress, double* rows, int width, TermsOf termsOf) {
+    const auto trials = static_cast<int>(outputs_.size());
+    if (trials == 0) {
+        std::fill(rows, rows + width, 0.0);  // the sums of an empty log
+        progress = {};
+        return;
+    }
+    if (progress.count >= trials) return;
+    const double* terms = termsOf(static_cast<std::size_t>(progress.count));
+    for (int t = progress.count; t < trials; ++t) {
+        // The next trial's terms are asked from memory while this trial's are added.
+        const double* next = t + 1 < trials ? termsOf(static_cast<std::size_t>(t + 1)) : nullptr;
+        if (next != nullptr) prefetch(next, width);
+        double* after = rows + ((t + 1) & 1) * width;
+        if (t == 0) {
+            startFromZero(terms, after, width);
+        } else {
+            addTerms(rows + (t & 1) * width, terms, after, width);
+        }
+        terms = next;
+    }
+    progress.count = trials;
+    progress.previousKept = true;
+}
+
+const double* FastLikelihood::coarseTerms(std::size_t trial) {
+    const int index = outputIndex_[trial];
+    const std::size_t failure = responses_[trial] == 1 ? 0 : kCoarse;
+    if (useShared_ && index >= 0) return shared_->coarse(index) + failure;
+    std::vector<double>* terms = &scratch_[trial & 1];
     if (index >= 0) {
+        if (coarseTermCache_.empty()) coarseTermCache_.resize(LikelihoodTerms::kOutputs);
         terms = &coarseTermCache_[static_cast<std::size_t>(index)];
-        if (!terms->empty()) return terms->data();
     }
-    fillTerms(*terms, kCoarse, output, spread_,
-              [](int c) -> double { return PestEngine::kLowestCandidate + c; });
-    return terms->data();
+    if (terms->empty() || index < 0) {
+        terms->resize(2 * kCoarse);
+        LikelihoodTerms::fillCoarse(spread_, outputs_[trial], terms->data());
+    }
+    return terms->data() + failure;
 }
 
-const double* FastLikelihood::fineTerms(int start, double output) {
-    const int index = cacheIndex(output);
-    std::vector<double>* terms = &scratch_;
+const double* FastLikelihood::fineTerms(int start, std::size_t trial) {
+    const int index = outputIndex_[trial];
+    const std::size_t failure = responses_[trial] == 1 ? 0 : kFine;
+    if (useShared_ && index >= 0) return shared_->fine(start, index) + failure;
+    std::vector<double>* terms = &scratch_[trial & 1];
     if (index >= 0) {
-        if (fineTermCache_.empty()) fineTermCache_.resize(kFineStarts * kCachedOutputs);
-        terms = &fineTermCache_[static_cast<std::size_t>(start * kCachedOutputs + index)];
-        if (!terms->empty()) return terms->data();
+        if (fineTermCache_.empty())
+            fineTermCache_.resize(static_cast<std::size_t>(kFineStarts) *
+                                  LikelihoodTerms::kOutputs);
+        terms = &fineTermCache_[static_cast<std::size_t>(start) * LikelihoodTerms::kOutputs +
+                                static_cast<std::size_t>(index)];
     }
-    fillTerms(*terms, kFine, output, spread_, [start](int i) { return fineCandidateAt(start, i); });
-    return terms->data();
+    if (terms->empty() || index < 0) {
+        terms->resize(2 * kFine);
+        LikelihoodTerms::fillFine(spread_, start, outputs_[trial], terms->data());
+    }
+    return terms->data() + failure;
 }
 
-void FastLikelihood::sumCoarse() {
-    extendRows(coarseRows_, kCoarse, outputs_, successes_,
-               [this](double output) { return coarseTerms(output); });
+const double* FastLikelihood::coarseSums() {
+    catchUp(coarseProgress_, coarseRows_.data(), kCoarse,
+            [this](std::size_t t) { return coarseTerms(t); });
+    return coarseRows_.data() + (coarseProgress_.count & 1) * kCoarse;
 }
 
-void FastLikelihood::sumFine(int start) {
-    std::vector<double>& rows = fineRows_[static_cast<std::size_t>(start)];
-    if (rows.empty()) rows.assign(kFine, 0.0);
-    extendRows(rows, kFine, outputs_, successes_,
-               [this, start](double output) { return fineTerms(start, output); });
+const double* FastLikelihood::fineSums(int start) {
+    if (fineRows_.empty()) fineRows_.resize(static_cast<std::size_t>(kFineStarts) * 2 * kFine);
+    Progress& progress = fineProgress_[static_cast<std::size_t>(start)];
+    if (progress.count == 0 && !outputs_.empty()) summedStarts_.push_back(start);
+    double* rows = fineRows_.data() + static_cast<std::size_t>(start) * 2 * kFine;
+    catchUp(progress, rows, kFine, [this, start](std::size_t t) { return fineTerms(start, t); });
+    return rows + (progress.count & 1) * kFine;
 }
 
 double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
     engine.relsigmafinal = spread;
     if (!(spread == spread_)) forgetAll(spread);
     followLog(engine);
-    const std::size_t last = outputs_.size();
 
-    sumCoarse();
-    const double* sums = coarseRows_.data() + last * kCoarse;
-    CoarseScan coarse;
-    for (int c = 0; c < kCoarse; ++c)
-        coarse.offer(PestEngine::kLowestCandidate + c, -sums[c]);
+    const CoarseScan coarse = scanCoarse(coarseSums());
     if (coarse.flat()) return coarse.midpoint();
 
     const int start = coarse.best() - 1;
@@ -138,22 +265,16 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
         engine.BrentMethod(start, location);
         return location;
     }
-    sumFine(start);
-    const double* fine = fineRows_[static_cast<std::size_t>(start)].data() + last * kFine;
-    FineScan scan(fineCandidateAt(start, 0), -fine[0]);
-    for (int i = 1; i < kFine; ++i)
-        scan.offer(fineCandidateAt(start, i), -fine[i]);
-    return scan.location();
+    return LikelihoodTerms::fineCandidateAt(start, pickFine(fineSums(start)));
 }
 
 double FastLikelihood::coarseScore(int candidate) const {
-    const std::size_t rows = coarseRows_.size() / kCoarse;
-    if (rows == 0 || candidate < PestEngine::kLowestCandidate ||
+    if (std::isnan(spread_) || candidate < PestEngine::kLowestCandidate ||
         candidate > PestEngine::kHighestCandidate) {
         return 0;
     }
-    return -coarseRows_[(rows - 1) * kCoarse +
-                        static_cast<std::size_t>(candidate - PestEngine::kLowestCandidate)];
+    const double* sums = coarseRows_.data() + (coarseProgress_.count & 1) * kCoarse;
+    return -sums[candidate - PestEngine::kLowestCandidate];
 }
 
 }  // namespace korvanel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "engine/likelihood_terms.h"
 #include "engine/pest_engine.h"
 
 namespace korvanel {
@@ -13,21 +16,29 @@ namespace korvanel {
 // A trial adds to a candidate's score a term that depends only on the candidate, the trial's
 // output (a whole number) and its response, and a candidate's score is the sum of its terms in
 // trial order, independent of every other candidate. So this keeps
-// - the terms, computed once per (candidate, output) with PestEngine::trialTerm and reused:
-//   one column for the 100 whole-percent candidates per output, and one block for the 201
-//   fine candidates per (fine-scan start a, output), each filled when first needed;
-// - the running sums of every candidate after each trial of the log (one row per trial), so a
-//   call after one more response adds one term per candidate instead of summing the log again.
+// - the terms: from a shared LikelihoodTerms table when one of the run's spread is given,
+//   else computed once per (row of candidates, output) and kept here;
+// - running sums of the coarse candidates and of each fine-scan start's 201 candidates over
+//   the first trials of the log, so a call after one more response adds one term per
+//   candidate instead of summing the log again. A start whose sums lag behind (the estimate
+//   moved there) adds the trials it has not seen yet.
 // The sums add the same terms in the same order from 0, so every score equals
-// PestEngine::final's exactly, and the scans pick with the engine's own rules (CoarseScan,
-// FineScan). Each call compares the log with the one summed before: from the first trial that
-// differs (a new run, a changed trial) the sums are redone. Outputs outside the cached range
-// (seeds from an unusual raw estimate) get their terms computed on every use.
+// PestEngine::final's exactly, and the scans pick with the engine's own rules.
+//
+// Each call compares the log with the one summed before (one comparison of the stored
+// trials). Sums over trials that stayed the same stay valid. Each row of sums also keeps the
+// sums without its last trial, so a changed or taken-back last trial costs one trial; any
+// other change sums the affected rows again from the first trial. Outputs outside the
+// table's range (seeds from an unusual raw estimate) get their terms computed on every use.
 //
 // One object serves one log at a time and is not shared between threads; give each thread
-// its own.
+// its own (they may share one LikelihoodTerms).
 class FastLikelihood {
 public:
+    FastLikelihood() = default;
+    // Reads the terms from `terms` whenever the spread is terms->spread().
+    explicit FastLikelihood(std::shared_ptr<const LikelihoodTerms> terms);
+
     // The same estimate as engine.finalThreshold(spread) and the same effect on the engine
     // (relsigmafinal <- spread).
     double finalThreshold(PestEngine& engine, double spread);
@@ -37,33 +48,51 @@ public:
     double coarseScore(int candidate) const;
 
 private:
-    static constexpr int kCoarse = PestEngine::kCoarseCandidates;
-    static constexpr int kFine = PestEngine::kFineSteps + 1;           // a itself and 200 steps
-    static constexpr int kFineStarts = PestEngine::kHighestCandidate;  // a = 0..99
-    static constexpr int kLowestCachedOutput = -50;
-    static constexpr int kHighestCachedOutput = 150;
-    static constexpr int kCachedOutputs = kHighestCachedOutput - kLowestCachedOutput + 1;
+    static constexpr int kCoarse = LikelihoodTerms::kCoarseWidth;
+    static constexpr int kFine = LikelihoodTerms::kFineWidth;
+    static constexpr int kFineStarts = LikelihoodTerms::kFineStarts;
+
+    // How far one row of sums has got: over the first `count` trials, held in row count % 2;
+    // when `previousKept`, the other row holds the sums over the first count - 1.
+    struct Progress {
+        int count = 0;
+        bool previousKept = false;
+    };
 
     void forgetAll(double spread);
     void followLog(const PestEngine& engine);
-    void sumCoarse();
-    void sumFine(int start);
-    // The terms of one trial: `count` values for success followed by `count` for failure.
-    const double* coarseTerms(double output);
-    const double* fineTerms(int start, double output);
-    static int cacheIndex(double output);
-    static double fineCandidateAt(int start, int i);
+    void keepOnly(std::size_t same);
+    void rewind(Progress& progress, std::size_t same);
+    // Brings a row pair of `width` sums up to the whole log; termsOf(t) gives trial t's terms.
+    template <class TermsOf>
+    void catchUp(Progress& progress, double* rows, int width, TermsOf termsOf);
+    const double* coarseSums();
+    const double* fineSums(int start);
+    // The terms of trial t: `count` values for success followed by `count` for failure.
+    const double* coarseTerms(std::size_t trial);
+    const double* fineTerms(int start, std::size_t trial);
 
+    std::shared_ptr<const LikelihoodTerms> shared_;
+    bool useShared_ = false;  // the shared table is of the current spread
     double spread_ = std::numeric_limits<double>::quiet_NaN();
-    // The log summed so far: outputs and whether each trial was a success.
+
+    // The log summed so far, as the engine holds it, and each trial's output index.
     std::vector<double> outputs_;
-    std::vector<bool> successes_;
-    // Row k holds every candidate's sum over trials 1..k; row 0 is all zeros.
-    std::vector<double> coarseRows_;
-    std::vector<std::vector<double>> fineRows_;         // per fine start a
-    std::vector<std::vector<double>> coarseTermCache_;  // per output
-    std::vector<std::vector<double>> fineTermCache_;    // per (a, output)
-    std::vector<double> scratch_;                       // terms of an uncached output
+    std::vector<double> responses_;
+    std::vector<int> outputIndex_;
+
+    Progress coarseProgress_;
+    std::vector<double> coarseRows_ = std::vector<double>(2 * kCoarse);
+    std::vector<Progress> fineProgress_ = std::vector<Progress>(kFineStarts);
+    std::vector<double> fineRows_;   // 2 * kFine per start, made at the first fine scan
+    std::vector<int> summedStarts_;  // the starts whose count is above 0
+
+    // Terms of other spreads (or without a table), per output and per (start, output).
+    std::vector<std::vector<double>> coarseTermCache_;
+    std::vector<std::vector<double>> fineTermCache_;
+    // Terms of outputs outside the table's range, by trial parity: a catch-up holds the terms
+    // of one trial while it asks for the next one's.
+    std::array<std::vector<double>, 2> scratch_;
 };
 
 }  // namespace korvanel

@@ -6,8 +6,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
+#include "engine/likelihood_terms.h"
 #include "format/rounding.h"
 #include "run/methods.h"
 #include "sim/literature_ml.h"
@@ -197,10 +199,28 @@ std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
     const std::size_t subjects = first < population ? (population - first - 1) / stride + 1 : 0;
     std::vector<SubjectOutcome> outcomes(subjects);
 
-    // Each subject writes only its own outcome, so the threads never share one.
+    // Our own population's subjects are cheap to draw: they are drawn first and computed in the
+    // order of their thresholds, so that runs that follow each other read the same part of the
+    // likelihood terms (while it is still in the processor's cache). The model population's
+    // subjects are costly (their true thresholds), so each is drawn by the thread that computes
+    // it. Each subject writes only its own outcome, whatever the order, so the threads never
+    // share one.
+    const bool drawnFirst = options.population.shape != Population::Shape::MepModel;
+    std::vector<Subject> drawn;
+    std::vector<std::size_t> order(subjects);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (drawnFirst) {
+        drawn.reserve(subjects);
+        for (std::size_t k = 0; k < subjects; ++k)
+            drawn.push_back(drawSubject(options, first + k * stride));
+        std::stable_sort(order.begin(), order.end(), [&drawn](std::size_t a, std::size_t b) {
+            return drawn[a].threshold < drawn[b].threshold;
+        });
+    }
+
     auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t k) {
         const std::size_t i = first + k * stride;
-        const Subject subject = drawSubject(options, i);
+        const Subject subject = drawnFirst ? drawn[k] : drawSubject(options, i);
         SubjectOutcome& outcome = outcomes[k];
         outcome.threshold = subject.threshold;
         outcome.startOutput = subject.startOutput;
@@ -236,16 +256,21 @@ std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threadCount = std::min<std::size_t>(
         options.threads > 0 ? static_cast<std::size_t>(options.threads) : processors, tasks);
+    // One table of likelihood terms at the runs' spread, read by every thread's runs.
+    const auto terms = std::make_shared<const LikelihoodTerms>(
+        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threadCount, 1)));
     std::atomic<std::size_t> nextTask{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
     auto worker = [&] {
         try {
             std::vector<PestRun> runs(methods);
+            for (PestRun& run : runs)
+                run.likelihood = FastLikelihood(terms);
             for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
                 const std::size_t end = std::min(subjects, (task + 1) * kSubjectsPerTask);
                 for (std::size_t k = task * kSubjectsPerTask; k < end; ++k) {
-                    computeSubject(runs, k);
+                    computeSubject(runs, order[k]);
                 }
             }
         } catch (...) {

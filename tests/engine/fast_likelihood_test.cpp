@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/likelihood_terms.h"
 #include "engine/pest_engine.h"
 #include "support/case_name.h"
 
@@ -42,15 +48,15 @@ class FastLikelihoodRandomLogs : public testing::TestWithParam<RandomLogCase> {}
 
 // Random logs, grown one trial at a time as a run grows them: after every trial the fast path
 // (one object kept across all logs, so it also meets new runs) must give the engine's
-// estimate and scores bit for bit.
-TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBit) {
-    const RandomLogCase& c = GetParam();
+// estimate and scores bit for bit. `makeFast` gives the objects under test.
+template <class MakeFast>
+void growRandomLogs(const RandomLogCase& c, MakeFast makeFast) {
     std::mt19937_64 random(20240611);
     std::uniform_real_distribution<double> anywhere(c.lowestOutput, c.highestOutput);
     std::uniform_real_distribution<double> unit(0, 1);
     std::uniform_int_distribution<int> length(2, 60);
     std::uniform_int_distribution<std::size_t> spreadIndex(0, c.spreads.size() - 1);
-    FastLikelihood fast;
+    FastLikelihood fast = makeFast();
     for (int log = 0; log < c.logs; ++log) {
         const double spread = c.spreads[spreadIndex(random)];
         const int trials = length(random);
@@ -67,9 +73,25 @@ TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBit) {
             engine.insertstimulus(output, unit(random) < 0.5 ? 1 : 0);
             next = engine.finalThreshold(spread);
         }
-        FastLikelihood fresh;
+        FastLikelihood fresh = makeFast();
         expectSameAsEngine(fresh, engine, spread, "fresh object, log " + std::to_string(log));
     }
+}
+
+// The shared table of the run's spread, built once for the tests that use it.
+std::shared_ptr<const LikelihoodTerms> sharedTermsOfSeven() {
+    static const auto terms = std::make_shared<const LikelihoodTerms>(7.0, 2u);
+    return terms;
+}
+
+TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBit) {
+    growRandomLogs(GetParam(), [] { return FastLikelihood(); });
+}
+
+// The same with the terms read from a shared table of spread 7 (the logs of other spreads
+// take the object's own terms).
+TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBitFromASharedTable) {
+    growRandomLogs(GetParam(), [] { return FastLikelihood(sharedTermsOfSeven()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,6 +155,237 @@ TEST(FastLikelihood, WorkedSeriesOfMethodTwo) {
     ASSERT_EQ(estimates.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(estimates[i], expected[i], 1e-9);
+}
+
+// Edits of a log that a run does not make, each after the fast path has summed the log
+// (with the fine scan around several starts), then further answers: every estimate and
+// score stays the engine's.
+struct LogEditCase {
+    const char* name;
+    void (*edit)(PestEngine& engine);
+    friend void PrintTo(const LogEditCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FastLikelihoodLogEdits : public testing::TestWithParam<LogEditCase> {};
+
+// A method-1 run of 30 answers by a subject with threshold 43 who errs now and then.
+PestEngine wanderingRun() {
+    PestEngine engine;
+    engine.startBestPest(0, 100);
+    double next = engine.finalThreshold(7);
+    for (int step = 1; step <= 30; ++step) {
+        const bool above = std::round(next) > 43;
+        engine.insertstimulus(next, (step % 5 == 0) != above ? 1 : 0);
+        next = engine.finalThreshold(7);
+    }
+    return engine;
+}
+
+// Gives the wandering run's answers one by one to `engine` (seeded alike), checking the fast
+// path after each, as a run sums every step: many fine starts then hold sums.
+void answerAsTheWanderingRun(FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+    const PestEngine full = wanderingRun();
+    for (int i = 3; i <= full.nrstimulus; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        engine.insertstimulus(full.thevariable2[at], static_cast<int>(full.thevariable1[at]));
+        expectSameAsEngine(fast, engine, 7, how + "trial " + std::to_string(i));
+    }
+}
+
+// With the object's own terms and with the shared table: the wandering run summed step by
+// step, then `then(fast, engine, how)`.
+template <class Then>
+void afterTheWanderingRun(Then then) {
+    for (const bool shared : {false, true}) {
+        const std::string how = shared ? "shared table, " : "own terms, ";
+        FastLikelihood fast = shared ? FastLikelihood(sharedTermsOfSeven()) : FastLikelihood();
+        PestEngine engine;
+        engine.startBestPest(0, 100);
+        answerAsTheWanderingRun(fast, engine, how);
+        then(fast, engine, how);
+    }
+}
+
+TEST_P(FastLikelihoodLogEdits, FollowTheEditedLog) {
+    const LogEditCase& c = GetParam();
+    afterTheWanderingRun([&c](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+        c.edit(engine);
+        expectSameAsEngine(fast, engine, 7, how + "after the edit");
+        for (int answer : {1, 0, 0, 1, 1}) {
+            engine.insertstimulus(engine.finalThreshold(7), answer);
+            expectSameAsEngine(fast, engine, 7, how + "answer after the edit");
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, FastLikelihoodLogEdits,
+    testing::Values(
+        LogEditCase{"take_back_the_last_answer", [](PestEngine& e) { --e.nrstimulus; }},
+        LogEditCase{"take_back_two_answers", [](PestEngine& e) { e.nrstimulus -= 2; }},
+        LogEditCase{"take_back_and_answer_otherwise",
+                    [](PestEngine& e) {
+                        const double output =
+                            e.thevariable2[static_cast<std::size_t>(e.nrstimulus)];
+                        const bool success =
+                            e.thevariable1[static_cast<std::size_t>(e.nrstimulus)] == 1;
+                        --e.nrstimulus;
+                        e.insertstimulus(output, success ? 0 : 1);
+                    }},
+        LogEditCase{
+            "last_output_changed",
+            [](PestEngine& e) { e.thevariable2[static_cast<std::size_t>(e.nrstimulus)] += 1; }},
+        LogEditCase{"first_seed_changed", [](PestEngine& e) { e.thevariable2[1] = 5; }},
+        LogEditCase{"response_in_the_middle_flipped",
+                    [](PestEngine& e) { e.thevariable1[12] = 1 - e.thevariable1[12]; }},
+        LogEditCase{"replaced_by_a_new_run",
+                    [](PestEngine& e) {
+                        e.nrstimulus = 0;
+                        e.startBestPest(20, 80);
+                    }},
+        LogEditCase{"replaced_by_a_run_of_the_same_seeds",
+                    [](PestEngine& e) {
+                        e.nrstimulus = 0;
+                        e.startBestPest(0, 100);
+                        e.insertstimulus(37, 1);
+                    }},
+        LogEditCase{"emptied", [](PestEngine& e) { e.nrstimulus = 0; }},
+        LogEditCase{"response_neither_0_nor_1", [](PestEngine& e) { e.insertstimulus(50, 2); }},
+        LogEditCase{"output_beyond_the_table", [](PestEngine& e) { e.insertstimulus(170, 1); }}),
+    testing_support::CaseName());
+
+// A change of the last trial costs one trial: the sums without it are kept. Taking it back
+// and answering again, many times over, must still give the engine's scores.
+TEST(FastLikelihood, AlternatingLastAnswer) {
+    PestEngine engine = wanderingRun();
+    FastLikelihood fast(sharedTermsOfSeven());
+    const auto last = static_cast<std::size_t>(engine.nrstimulus);
+    for (int round = 0; round < 6; ++round) {
+        engine.thevariable1[last] = 1 - engine.thevariable1[last];
+        expectSameAsEngine(fast, engine, 7, "round " + std::to_string(round));
+    }
+}
+
+// Answers taken back one at a time down to the seeds, each followed by an estimate, then the
+// run answered again: rows of sums that were wound back once and not used since must not be
+// wound back a second time from what they no longer hold.
+TEST(FastLikelihood, AnswersTakenBackOneByOne) {
+    afterTheWanderingRun([](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+        while (engine.nrstimulus > 2) {
+            --engine.nrstimulus;
+            expectSameAsEngine(fast, engine, 7,
+                               how + "taken back to " + std::to_string(engine.nrstimulus));
+        }
+        answerAsTheWanderingRun(fast, engine, how + "again, ");
+    });
+}
+
+// Threads share one table; each has its own object.
+TEST(FastLikelihood, ObjectsOnTwoThreadsShareOneTable) {
+    const auto terms = sharedTermsOfSeven();
+    std::vector<double> estimates[2];
+    auto runOn = [&terms](std::vector<double>& out, double lower, double upper) {
+        FastLikelihood fast(terms);
+        for (int run = 0; run < 20; ++run) {
+            PestEngine engine;
+            engine.startBestPest(lower + run, upper - run);
+            for (int step = 0; step < 30; ++step) {
+                const double next = fast.finalThreshold(engine, 7);
+                out.push_back(next);
+                engine.insertstimulus(next, (step * 7 + run) % 3 == 0 ? 1 : 0);
+            }
+        }
+    };
+    std::thread other(runOn, std::ref(estimates[1]), 10.0, 95.0);
+    runOn(estimates[0], 0.0, 100.0);
+    other.join();
+    std::vector<double> expected[2];
+    auto reference = [](std::vector<double>& out, double lower, double upper) {
+        for (int run = 0; run < 20; ++run) {
+            PestEngine engine;
+            engine.startBestPest(lower + run, upper - run);
+            for (int step = 0; step < 30; ++step) {
+                const double next = engine.finalThreshold(7);
+                out.push_back(next);
+                engine.insertstimulus(next, (step * 7 + run) % 3 == 0 ? 1 : 0);
+            }
+        }
+    };
+    reference(expected[0], 0.0, 100.0);
+    reference(expected[1], 10.0, 95.0);
+    EXPECT_EQ(estimates[0], expected[0]);
+    EXPECT_EQ(estimates[1], expected[1]);
+}
+
+// Every term of the table is PestEngine::trialTerm's, to the bit, however many threads
+// built it: all outputs for some starts (the first and last of each thread's share among
+// them), all starts for some outputs, and every coarse block.
+struct TermTableCase {
+    const char* name;
+    double spread;
+    unsigned threads;
+    friend void PrintTo(const TermTableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LikelihoodTermsTable : public testing::TestWithParam<TermTableCase> {};
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void expectBlock(const double* block, int width, double spread, double output,
+                 double (*candidateOf)(int, int), int start, const std::string& where) {
+    for (int i = 0; i < width; ++i) {
+        const double x = candidateOf(start, i);
+        const double sigma = PestEngine::sigmaOf(x, spread);
+        ASSERT_TRUE(sameBits(block[i], PestEngine::trialTerm(x, sigma, output, true)))
+            << where << ", candidate " << x << " as success";
+        ASSERT_TRUE(sameBits(block[i + width], PestEngine::trialTerm(x, sigma, output, false)))
+            << where << ", candidate " << x << " as failure";
+    }
+}
+
+TEST_P(LikelihoodTermsTable, HoldsTheEnginesTerms) {
+    const TermTableCase& c = GetParam();
+    const LikelihoodTerms terms(c.spread, c.threads);
+    ASSERT_EQ(terms.spread(), c.spread);
+    const auto fineOf = [](int start, int i) { return LikelihoodTerms::fineCandidateAt(start, i); };
+    const auto coarseOf = [](int, int i) { return double(PestEngine::kLowestCandidate + i); };
+    for (int o = LikelihoodTerms::kLowestOutput; o <= LikelihoodTerms::kHighestOutput; ++o) {
+        const int index = LikelihoodTerms::outputIndex(o);
+        const std::string where = "output " + std::to_string(o);
+        expectBlock(terms.coarse(index), LikelihoodTerms::kCoarseWidth, c.spread, o, coarseOf, 0,
+                    where + ", coarse");
+        for (int start : {0, 1, 32, 33, 34, 49, 50, 66, 67, 98, 99}) {
+            expectBlock(terms.fine(start, index), LikelihoodTerms::kFineWidth, c.spread, o, fineOf,
+                        start, where + ", start " + std::to_string(start));
+        }
+    }
+    for (int o : {-50, -7, 0, 1, 20, 37, 45, 50, 62, 80, 99, 100, 101, 150}) {
+        for (int start = 0; start < LikelihoodTerms::kFineStarts; ++start) {
+            expectBlock(terms.fine(start, LikelihoodTerms::outputIndex(o)),
+                        LikelihoodTerms::kFineWidth, c.spread, o, fineOf, start,
+                        "output " + std::to_string(o) + ", start " + std::to_string(start));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, LikelihoodTermsTable,
+                         testing::Values(TermTableCase{"spread7_one_thread", 7, 1},
+                                         TermTableCase{"spread7_three_threads", 7, 3},
+                                         TermTableCase{"spread2_two_threads", 2, 2},
+                                         TermTableCase{"spread25_two_threads", 25, 2}),
+                         testing_support::CaseName());
+
+TEST(LikelihoodTerms, OutputIndexTakesWholeOutputsInRange) {
+    EXPECT_EQ(LikelihoodTerms::outputIndex(-50), 0);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(-0.0), 50);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(150), LikelihoodTerms::kOutputs - 1);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(-51), -1);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(151), -1);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(44.5), -1);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(std::nan("")), -1);
+    EXPECT_EQ(LikelihoodTerms::outputIndex(std::numeric_limits<double>::infinity()), -1);
 }
 
 }  // namespace
