@@ -189,9 +189,10 @@ void Window1LayoutTest::controls() {
 void Window1LayoutTest::windowProperties() {
     Window1& w = fixture_.window();
     QCOMPARE(w.objectName(), QStringLiteral("Window1"));
-    // The specified title, then whose run it is.
+    // The specified title, then whose run it is (once the settings are read, right after the
+    // window's first paint).
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Adaptive PEST Procedure ")));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — no subject"));
+    QTRY_COMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — no subject"));
     QCOMPARE(w.centralWidget()->size(), QSize(833, 612));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!w.isModal());

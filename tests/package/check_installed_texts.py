@@ -68,7 +68,18 @@ def commands_in_help(text):
 
 
 def options_in_help(text):
-    return set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", text))
+    """The options a command's help lists under "Options:" (not those its prose mentions, such
+    as another command's options)."""
+    if "\nOptions:\n" not in text:
+        return set()
+    options = set()
+    for line in text.split("\nOptions:\n", 1)[1].splitlines():
+        if not line.startswith(" "):
+            break
+        match = re.match(r"\s+(?:-\w,)?(--[a-z][a-z-]*)", line)
+        if match:
+            options.add(match.group(1))
+    return options
 
 
 def complete(program, completion, words):
