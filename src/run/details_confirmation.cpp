@@ -19,8 +19,12 @@ int daysInMonth(int year, int month) {
     return month == 2 && isLeapYear(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
+// Built by appending: GCC 12 takes a literal put in front of a temporary string for an
+// overlapping copy.
 std::string twoDigits(int value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = value < 10 ? "0" : "";
+    text += std::to_string(value);
+    return text;
 }
 
 // A run of exactly `width` ASCII digits at `at`.
@@ -87,15 +91,23 @@ std::string detailsConfirmationQuestion(const RunDetails& details,
     if (!details.session.empty()) who += ", session " + details.session;
     std::string when = "entered on an earlier day";
     if (confirmed && confirmed->month >= 1 && confirmed->month <= 12) {
-        when = "entered on " + std::to_string(confirmed->day) + " " +
-               kMonthNames[static_cast<std::size_t>(confirmed->month - 1)];
-        if (confirmed->year != today.year) when += " " + std::to_string(confirmed->year);
+        when = "entered on ";
+        when += std::to_string(confirmed->day);
+        when += ' ';
+        when += kMonthNames[static_cast<std::size_t>(confirmed->month - 1)];
+        if (confirmed->year != today.year) {
+            when += ' ';
+            when += std::to_string(confirmed->year);
+        }
     }
     std::string question = who + " — " + when + ".\n";
     for (const DetailField& field : kDetailFields) {
         const std::string& value = details.*field.member;
-        if (!value.empty())
-            question += "\n" + std::string(field.label) + ": " + withLineFeeds(value);
+        if (value.empty()) continue;
+        question += '\n';
+        question += field.label;
+        question += ": ";
+        question += withLineFeeds(value);
     }
     return question;
 }
