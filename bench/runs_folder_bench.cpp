@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,8 +83,9 @@ void interruptedRun(const fs::path& folder) {
     run.start(seeds.lower, seeds.upper, kRunSpread);
     RunJournal journal;
     journal.begin(folder, journalHeader(2, seeds, started, RunDetails{}));
+    std::int64_t elapsedMs = 0;
     for (int response : {0, 1, 0, 1, 1})
-        journal.append(*run.record(response, 2));
+        journal.append(*run.record(response, 2), elapsedMs += 2000);
 }
 
 // In the child: the window opened on `folder`, timed; prints one line of numbers.
