@@ -160,6 +160,7 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(bar->FileDetails, &QAction::triggered, this, &Window1::FileDetails_Action);
     connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     connect(bar->FileNote, &QAction::triggered, this, &Window1::FileNote_Action);
+    connect(bar->EditTakeBack, &QAction::triggered, this, &Window1::EditTakeBack_Action);
     setWindowTitle(QString::fromLatin1(kMainTitle));
 
     auto* content = new QWidget(this);
@@ -414,6 +415,7 @@ void Window1::PushButton3_Action() {
 // The readouts of Reset: the window ready for the next START.
 void Window1::showReset() {
     resetvariables();
+    shownBeforeStep_.clear();
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
         field->setReadOnly(false);
     PushButton1->setEnabled(true);
@@ -463,6 +465,7 @@ std::filesystem::path Window1::journalFolder() const {
 // and START locked, the key line.
 void Window1::showStart() {
     resetvariables();
+    shownBeforeStep_.clear();
     setMethodsEnabled(false);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaption));
     for (QLineEdit* field : {EditField8, EditField10, EditField9})
@@ -662,6 +665,7 @@ void Window1::recordResponse(int response) {
 // bells, unless the step is one given again or recorded as the program ends), the history and
 // the guide rows.
 void Window1::showStep(const StepResult& step, Bells bells) {
+    shownBeforeStep_.push_back(shownNow());
     updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
     if (step.mtEstimate) StaticText1->setText(qText(*step.mtEstimate));
@@ -669,6 +673,79 @@ void Window1::showStep(const StepResult& step, Bells bells) {
     showProgress(step.cue, bells);
     updatescreen(step);
     updateguides();
+}
+
+void Window1::EditTakeBack_Action() {
+    pacer_.submitInTurn([this] { takeBackLastAnswer(); });
+}
+
+void Window1::takeBackLastAnswer() {
+    const QString title = QStringLiteral("Take Back Last Answer");
+    const std::optional<GivenAnswer> given = session.lastAnswer();
+    if (!given || shownBeforeStep_.size() != static_cast<std::size_t>(given->step)) {
+        QMessageBox box(QMessageBox::Information, title,
+                        QStringLiteral("There is no answer to take back: only the latest answer "
+                                       "of the run under way can be taken back."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("NothingToTakeBack"));
+        box.exec();
+        activateWindow();  // the keys belong to this window again
+        return;
+    }
+    const bool confirmed = confirmTakeBack(*given);
+    activateWindow();
+    if (!confirmed || !session.takeBack()) return;
+    showAgain(shownBeforeStep_.back());
+    shownBeforeStep_.pop_back();
+    tellJournalFailure();
+}
+
+bool Window1::confirmTakeBack(const GivenAnswer& given) {
+    const QString answer = given.response == 1 ? QStringLiteral("MEP") : QStringLiteral("no MEP");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Take Back Last Answer"),
+                    QStringLiteral("Take back step %1, \"%2\" at output %3?\n\nThe run goes on as "
+                                   "if this answer had never been given; the journal keeps a "
+                                   "line saying it was taken back.")
+                        .arg(given.step)
+                        .arg(answer, qText(numberText(given.output))),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("TakeBackQuestion"));
+    QPushButton* takeBack = box.addButton(QStringLiteral("&Take Back"), QMessageBox::AcceptRole);
+    takeBack->setObjectName(QStringLiteral("TakeBackButton"));
+    takeBack->setAccessibleDescription(
+        QStringLiteral("The run goes on as if this answer had never been given"));
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep It"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("KeepButton"));
+    keep->setAccessibleDescription(QStringLiteral("The answer stays; nothing changes"));
+    box.setDefaultButton(takeBack);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == takeBack;
+}
+
+Window1::ShownBefore Window1::shownNow() const {
+    return {{StaticText4->text(), StaticText5->text(), StaticText1->text(), StaticText2->text(),
+             EditField2->text(), StaticText7->text(), StaticText8->text(), StaticText9->text(),
+             StaticText3->text(), StaticText23->text(), StaticText24->text()},
+            {StaticText4->palette(), StaticText1->palette(), StaticText2->palette()},
+            p,
+            Canvas1->backdrop()};
+}
+
+void Window1::showAgain(const ShownBefore& shown) {
+    QLabel* const labels[] = {StaticText4, StaticText5, StaticText1, StaticText2};
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+        labels[i]->setText(shown.texts[static_cast<qsizetype>(i)]);
+    EditField2->setText(shown.texts[4]);
+    QLabel* const guides[] = {StaticText7, StaticText8,  StaticText9,
+                              StaticText3, StaticText23, StaticText24};
+    for (std::size_t i = 0; i < std::size(guides); ++i)
+        guides[i]->setText(shown.texts[static_cast<qsizetype>(i + 5)]);
+    StaticText4->setPalette(shown.palettes[0]);
+    StaticText1->setPalette(shown.palettes[1]);
+    StaticText2->setPalette(shown.palettes[2]);
+    p = shown.picture;
+    Canvas1->setBackdrop(shown.backdrop);
 }
 
 // The progress cue: the bells of the stages first reached now, then the colour of the highest

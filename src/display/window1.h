@@ -55,6 +55,10 @@
 //   Reset: PushButton3_Action -> session.reset (ready, bells cleared, an end line in the
 //     journal) -> resetvariables -> the readouts of a new run -> START and the methods
 //     enabled. Answers after Reset still go on into the run's journal.
+//   Take back: EditTakeBack_Action -> in turn behind the answers waiting -> the step and its
+//     answer confirmed (Return takes back, Escape keeps) -> session.takeBack (trial log,
+//     estimate, history; a take-back line in the journal) -> the readouts, colours and graph
+//     kept from before that step shown again (the bells stay rung).
 //   Start-up: the window is shown and painted first; then finishStartUp reads the details
 //     from the settings file and loads the cues into the sound output. Timer5 -> loadprefs
 //     -> offerToContinue: the latest journal of the last day
@@ -70,8 +74,10 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <filesystem>
@@ -80,6 +86,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/cue_player.h"
 #include "run/details_confirmation.h"
@@ -205,6 +212,10 @@ public:
     void FileRuns_Action();
     // File > Note on the Run…: a free note kept with the last run, beside its journal.
     void FileNote_Action();
+    // Edit > Take Back Last Answer: in its turn behind the answers waiting, and once the
+    // operator has confirmed it, the run's latest answer is taken back and the window shows
+    // the run as it stood before that answer.
+    void EditTakeBack_Action();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -254,6 +265,19 @@ private:
     enum class Bells { ring, silent };
     void showStep(const StepResult& step, Bells bells);
     void showProgress(const ProgressCue& cue, Bells bells);
+    void takeBackLastAnswer();
+    bool confirmTakeBack(const GivenAnswer& given);
+    // What the readouts and the graph showed before a step was shown, so that taking the
+    // step back shows them as they were (the stage colours too; the bells stay rung).
+    struct ShownBefore {
+        QStringList texts;
+        std::array<QPalette, 3> palettes;
+        QImage picture;
+        QImage backdrop;
+    };
+    ShownBefore shownNow() const;
+    void showAgain(const ShownBefore& shown);
+    std::vector<ShownBefore> shownBeforeStep_;  // one per step shown since START
     void offerToContinue();
     bool askToContinue(const InterruptedJournal& found);
     void continueInterruptedRun(const InterruptedJournal& found);

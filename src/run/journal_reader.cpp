@@ -137,6 +137,7 @@ private:
     void detailLine(int number, const std::vector<std::string>& fields);
     void columnsLine(int number);
     void endLine(int number, const std::vector<std::string>& fields);
+    void takeBackLine(int number, const std::vector<std::string>& fields);
     void row(int number, std::string_view text);
     std::optional<JournalRow> rowValues(int number, const std::vector<std::string_view>& fields);
     void checkSeeds(int number);
@@ -223,6 +224,10 @@ void Parser::line(int number, std::string_view text) {
             endLine(number, *fields);
         else
             damage(number, "an end line before the column names");
+        return;
+    }
+    if (inBody_ && journal_.format >= 3 && fields->front() == kJournalTakenBackKey) {
+        takeBackLine(number, *fields);
         return;
     }
     if (inBody_) {
@@ -354,6 +359,31 @@ void Parser::endLine(int number, const std::vector<std::string>& fields) {
     }
     segment.end = JournalEnd{number, *at, fields[2]};
     rowsAfterEnd_ = true;
+}
+
+// The one place where a take-back undoes its answer: the row leaves the segment, so that every
+// reader (continuing, the browser, the exports, the replay) sees the answers as they stand.
+void Parser::takeBackLine(int number, const std::vector<std::string>& fields) {
+    if (!hasFields(number, fields, 2)) return;
+    const auto step = digits(fields[1]);
+    if (!step) {
+        damage(number, "not a step: " + quotedText(fields[1]));
+        return;
+    }
+    if (rowsAfterEnd_ || journal_.segments.size() != 1) {
+        damage(number, "a take-back outside the run under way");
+        return;
+    }
+    if (!previousStep_ || *step != *previousStep_) {
+        damage(number,
+               "a take-back of step " + std::to_string(*step) + ", which is not the latest answer");
+        return;
+    }
+    std::vector<JournalRow>& rows = journal_.segments.back().rows;
+    // A damaged row was reported already; its take-back only moves the step due back.
+    if (!rows.empty() && rows.back().step == *step) rows.pop_back();
+    previousStep_ = *step > 1 ? std::optional<int>(*step - 1) : std::nullopt;
+    if (journal_.answerLines > 0) --journal_.answerLines;
 }
 
 void Parser::row(int number, std::string_view text) {

@@ -33,7 +33,10 @@ namespace korvanel {
 // Answers given after Reset go on in the same file with steps from 1 again, so rows may
 // follow an end line; they extend the same trial log. Format 3 ("# format,3") adds the column
 // time_ms to every row (milliseconds from START to the answer) and writes the started line
-// with the UTC offset of its local time: "# started,2026-12-13 14:30:05+01:00".
+// with the UTC offset of its local time: "# started,2026-12-13 14:30:05+01:00". In format 3 a
+// line "# taken back,<step>" after the latest row of the run under way takes that answer back:
+// the row is left out of everything read here, as if it had never been written, and the next
+// row is that step again. A take-back of any other step, or after an end line, is damage.
 //
 // Numbers are read exactly as written, with "." as the decimal point only: "47,5" is damage,
 // never 47.5. Every value must be one a run can produce (kJournalRowColumns gives each
@@ -72,7 +75,8 @@ struct Journal {
     std::vector<JournalSegment> segments;  // in file order; empty only when no column row
     std::vector<JournalDamage> damage;     // in file order; empty for a sound journal
     // Every line after the column names that stands for an answer, read or left out as
-    // damage: what the operator answered as far as the file tells.
+    // damage, less the answers taken back: what the operator answered as far as the file
+    // tells.
     std::size_t answerLines = 0;
     // The last line when the text does not end with a line feed (a crash while it was being
     // written): it is left out of everything above and is not counted as damage.

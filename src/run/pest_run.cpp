@@ -30,6 +30,17 @@ bool PestRun::hasRoomForStep() const {
 std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
     if (!hasRoomForStep()) return std::nullopt;
     const int n = ++stepnum;
+    const auto at = static_cast<std::size_t>(n);
+    const auto slot = static_cast<std::size_t>(engine.nrstimulus + 1);
+    const bool inLog = slot < engine.thevariable2.size();
+    before_[at] = {presentstim,
+                   mysetting,
+                   lastsetting,
+                   estimate[at],
+                   uciarray[at],
+                   lciarray[at],
+                   inLog ? engine.thevariable2[slot] : 0.0,
+                   inLog ? engine.thevariable1[slot] : 0.0};
     engine.insertstimulus(presentstim, response);
     lastsetting = presentstim;
 
@@ -39,7 +50,6 @@ std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
 
     const bool methodSelected = method >= 1 && method <= kMethodCount;
     const Interval interval = methodSelected ? tables.interval(method, n, mysetting) : Interval{};
-    const auto at = static_cast<std::size_t>(n);
     uciarray[at] = interval.upper;
     lciarray[at] = interval.lower;
     estimate[at] = mysetting;
@@ -53,6 +63,27 @@ std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
     numbers.interval = interval;
     numbers.cue = progressCue(method, n, mybeep);
     return numbers;
+}
+
+bool PestRun::takeBack() {
+    if (stepnum < 1 || engine.nrstimulus < 1) return false;
+    const auto at = static_cast<std::size_t>(stepnum);
+    const Before& was = before_[at];
+    const auto slot = static_cast<std::size_t>(engine.nrstimulus);
+    engine.thevariable2[slot] = was.output;
+    engine.thevariable1[slot] = was.response;
+    --engine.nrstimulus;
+    --stepnum;
+    // The shorter log is estimated again, so the engine's state is that of a log that never
+    // held the trial (the result equals the estimate held before the response).
+    likelihood.finalThreshold(engine, engine.myspread);
+    presentstim = was.presentstim;
+    mysetting = was.mysetting;
+    lastsetting = was.lastsetting;
+    estimate[at] = was.estimate;
+    uciarray[at] = was.uci;
+    lciarray[at] = was.lci;
+    return true;
 }
 
 std::optional<StepResult> PestRun::record(int response, int method) {

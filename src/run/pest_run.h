@@ -74,6 +74,25 @@ public:
     // The same step as record without building the readout texts (the simulator runs
     // millions of steps and shows none of them).
     std::optional<StepNumbers> recordNumbers(int response, int method);
+
+    // Takes back the latest response: the log, the step count, the estimate, the next output
+    // and the step's array entries are as they were before it (the bells already rung stay
+    // rung). False, and no change, when there is no step to take back.
+    bool takeBack();
+
+private:
+    // What a response overwrites, kept so that it can be taken back.
+    struct Before {
+        double presentstim = 0;
+        double mysetting = 0;
+        double lastsetting = 0;
+        double estimate = 0;
+        double uci = 0;
+        double lci = 0;
+        double output = 0;    // the log's entry the trial took
+        double response = 0;  // the log's entry the trial took
+    };
+    std::array<Before, kMaxSteps + 1> before_{};
 };
 
 }  // namespace korvanel

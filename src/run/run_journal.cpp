@@ -358,6 +358,13 @@ void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
     flush();
 }
 
+void RunJournal::appendTakeBack(int step) {
+    if (!started_ || stopped_) return;
+    pending_ += commentLine(kJournalTakenBackKey, {std::to_string(step)});
+    endIsLast_ = false;
+    flush();
+}
+
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
     if (!started_ || stopped_) return;
     if (!endIsLast_) {

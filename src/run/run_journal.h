@@ -35,6 +35,8 @@ namespace korvanel {
 //   step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,stage,time_ms
 //   1,45,45,0,52.5,...,2310
 //   ...
+//   # taken back,7
+//   ...
 //   # ended,2026-12-13 14:41:52,reset
 //
 // one row per answer in the order they were made, its columns as kJournalRowColumns has them
@@ -45,6 +47,13 @@ namespace korvanel {
 // short. Answers after Reset go on into the same file with steps counted from 1 again, as the
 // trial log goes on, until the next START begins a new file; their end comes with that START
 // or Quit.
+//
+// An answer taken back during the run keeps its row; the line "# taken back,<step>" follows,
+// naming the step of the run's latest answer still standing, and the run goes on as if that
+// row had never been written (the next answer is that step again). Take-backs in a row name
+// the steps down from the latest: "# taken back,7", "# taken back,6". A reader that does not
+// know the line finds a comment line after the column names and reports damage rather than
+// counting the answer.
 //
 // The journal never stops a run: when its folder or file cannot be created or written (or
 // there is no folder for it at all), it stops writing for that run, keeps the path and the
@@ -102,6 +111,7 @@ inline constexpr const char* kJournalMethodKey = "method";
 inline constexpr const char* kJournalSeedsKey = "seed outputs";
 inline constexpr const char* kJournalStartedKey = "started";
 inline constexpr const char* kJournalEndedKey = "ended";
+inline constexpr const char* kJournalTakenBackKey = "taken back";
 
 // What the comment lines at the top of a journal say about its run.
 struct JournalHeader {
@@ -178,6 +188,10 @@ public:
     // One accepted answer, given `elapsedMs` after its run's START: appends its row and
     // returns once it is on the disk.
     void append(const StepResult& step, std::int64_t elapsedMs);
+
+    // The run's latest answer, of `step`, was taken back: appends the take-back line and
+    // returns once it is on the disk. The answer's row stays in the file.
+    void appendTakeBack(int step);
 
     // The run ends (Reset, START, Quit): appends the end line, unless the file already ends
     // with one (nothing was answered since the last end). The file stays open: answers after

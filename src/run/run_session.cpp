@@ -87,6 +87,24 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
     return step;
 }
 
+std::optional<int> RunSession::takeBack() {
+    if (!canTakeBack()) return std::nullopt;
+    const int step = run_.stepnum;
+    if (!run_.takeBack()) return std::nullopt;
+    // The history is newest first, one line per answer ended by a lone carriage return.
+    const std::size_t lineEnd = history_.find('\r');
+    history_.erase(0, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1);
+    journal_.appendTakeBack(step);
+    return step;
+}
+
+std::optional<GivenAnswer> RunSession::lastAnswer() const {
+    if (!canTakeBack()) return std::nullopt;
+    const PestEngine& engine = run_.engine;
+    const auto at = static_cast<std::size_t>(engine.nrstimulus);
+    return GivenAnswer{run_.stepnum, engine.thevariable1[at] == 1 ? 1 : 0, engine.thevariable2[at]};
+}
+
 void RunSession::reset() {
     untouched_ = false;
     run_.resetvariables();

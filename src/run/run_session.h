@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,6 +26,13 @@ struct RunStamp {
 
 // A stamp with plain forms, "2026-12-13" and "14:30:05", for runs without a window.
 RunStamp plainStamp(const LocalDateTime& at);
+
+// One answer of the run as the trial log holds it.
+struct GivenAnswer {
+    int step = 0;
+    int response = 0;   // 1 success (MEP), 0 failure
+    double output = 0;  // the output it was given at, as the log stores it (whole number)
+};
 
 // What a run starts from: the seed outputs of the trial log and the spread of the model.
 struct RunParameters {
@@ -105,6 +112,16 @@ public:
     // method selected now): recorded at the output on display, estimated, put in front of the
     // history and written to the journal before this returns. Nothing when the run is full.
     std::optional<StepResult> answer(int response, int method);
+
+    // Whether takeBack would take an answer back: a run is under way and has an answer.
+    bool canTakeBack() const { return underWay_ && run_.stepnum > 0; }
+    // The run's latest answer is taken back: the run goes on as if it had never been given
+    // (trial log, estimate, history; the bells already rung stay rung) and the journal records
+    // the take-back on a line of its own. Gives the step taken back; nothing, and no change,
+    // when canTakeBack is false. Any number in a row, down to the first answer.
+    std::optional<int> takeBack();
+    // The answer takeBack would take back; nothing when canTakeBack is false.
+    std::optional<GivenAnswer> lastAnswer() const;
 
     // Reset: ready again; the step count, the history and the bells are cleared, and the
     // journal says the run ended. The trial log, the estimates and the journal stay for the

@@ -6,8 +6,10 @@
 #include <limits>
 
 #include "format/number_text.h"
+#include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "sim/replay.h"
 
 namespace korvanel::sim {
 namespace {
@@ -185,7 +187,25 @@ CLI::Option* addOption(CLI::App& command, const std::string& name, const std::st
     return command.add_option(name, description)->type_name(valueName)->each(read);
 }
 
-void checkReplay(ReplayOptions& options, const std::vector<std::string>& answerWords) {
+void checkReplay(ReplayOptions& options, const std::vector<std::string>& answerWords,
+                 const std::string& journalFile) {
+    if (!journalFile.empty()) {
+        if (options.method != 0 || !answerWords.empty() || options.motorThreshold ||
+            options.cancel) {
+            refuse(
+                "--journal takes the method, the seed outputs and the answers from the "
+                "file; give none of them");
+        }
+        std::string why;
+        const std::optional<ReplayOptions> fromJournal =
+            replayOptionsOf(readJournalFile(journalFile), why);
+        if (!fromJournal) refuse("--journal " + journalFile + ": " + why);
+        options = *fromJournal;
+        return;
+    }
+    if (options.method == 0) refuse("--method is required");
+    if (answerWords.empty()) refuse("ANSWERS is required");
+
     for (const std::string& word : answerWords)
         addAnswers(word, options.answers);
     const bool asks = asksForMotorThreshold(options.method);
@@ -203,11 +223,11 @@ void checkReplay(ReplayOptions& options, const std::vector<std::string>& answerW
     }
 }
 
-void addReplay(CLI::App& program, ReplayOptions& options, std::vector<std::string>& answerWords) {
+void addReplay(CLI::App& program, ReplayOptions& options, std::vector<std::string>& answerWords,
+               std::string& journalFile) {
     CLI::App* replay = cli::addCommand(program, "replay", kReplaySummary, kReplayDetails);
-    addOption(*replay, "--method", "M", "the method, 1 to 4", [&options](const std::string& text) {
-        options.method = methodNumber(text);
-    })->required();
+    addOption(*replay, "--method", "M", "the method, 1 to 4",
+              [&options](const std::string& text) { options.method = methodNumber(text); });
     addOption(*replay, "--mt", "V",
               "methods 3 and 4: the raw threshold estimate as typed into\n"
               "the motor-threshold dialog (47, 47.5 or 47,5), 0 to 100",
@@ -221,12 +241,15 @@ void addReplay(CLI::App& program, ReplayOptions& options, std::vector<std::strin
         ->check([](const std::string& value) {
             return value == "true" ? std::string() : std::string("takes no value");
         });
-    replay
-        ->add_option("ANSWERS", answerWords,
-                     "the operator's keys in order, y or 1 for an MEP and n or 0\n"
-                     "for none, in one or more words (0101, n y n y); at most 51")
-        ->required();
-    replay->callback([&options, &answerWords] { checkReplay(options, answerWords); });
+    replay->add_option("ANSWERS", answerWords,
+                       "the operator's keys in order, y or 1 for an MEP and n or 0\n"
+                       "for none, in one or more words (0101, n y n y); at most 51");
+    addOption(*replay, "--journal", "FILE",
+              "replays the run of a journal instead: its method, seed\n"
+              "outputs and the answers that stand (taken-back ones left out)",
+              [&journalFile](const std::string& text) { journalFile = fileName(text); });
+    replay->callback(
+        [&options, &answerWords, &journalFile] { checkReplay(options, answerWords, journalFile); });
 }
 
 void readSpread(const std::string& text, SimulateOptions& options) {
@@ -420,7 +443,8 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     cli::setUpCommands(program);
     ReplayOptions replay;
     std::vector<std::string> answerWords;
-    addReplay(program, replay, answerWords);
+    std::string journalFile;
+    addReplay(program, replay, answerWords, journalFile);
     SimulateOptions simulate;
     std::vector<int> stepsGiven;
     addSimulate(program, simulate, stepsGiven);

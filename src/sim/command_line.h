@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line_parser.h"
+#include "run/methods.h"
 
 namespace korvanel::sim {
 
@@ -16,6 +17,9 @@ struct ReplayOptions {
     std::optional<double> motorThreshold;  // methods 3 and 4: the typed raw estimate ...
     bool cancel = false;                   // ... or the dialog cancelled
     std::vector<int> answers;              // 1 MEP, 0 no MEP, in order
+    // The seed outputs as a journal recorded them; when set, they replace those of the
+    // method (and of --mt or --cancel).
+    std::optional<SeedRange> seeds;
 };
 
 // Where the virtual subjects come from: our own subjects (a cumulative Gaussian whose

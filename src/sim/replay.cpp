@@ -24,7 +24,9 @@ std::string rgbText(const Rgb& colour) {
 ReplayedRun replay(const ReplayOptions& options) {
     ReplayedRun replayed;
     replayed.method = options.method;
-    if (const auto fixed = fixedSeedRange(options.method)) {
+    if (options.seeds) {
+        replayed.seeds = *options.seeds;
+    } else if (const auto fixed = fixedSeedRange(options.method)) {
         replayed.seeds = *fixed;
     } else if (options.cancel) {
         replayed.seeds = cancelledSeedRange();
@@ -45,6 +47,32 @@ ReplayedRun replay(const ReplayOptions& options) {
     }
     replayed.history = session.history();
     return replayed;
+}
+
+std::optional<ReplayOptions> replayOptionsOf(const Journal& journal, std::string& why) {
+    if (journal.isDamaged()) {
+        const JournalDamage& first = journal.damage.front();
+        why = "the journal is damaged: line " + std::to_string(first.line) + ": " + first.reason;
+        return std::nullopt;
+    }
+    const JournalHeader& header = journal.header;
+    if (header.method < 1 || header.method > kMethodCount) {
+        why = "the journal's run has no method";
+        return std::nullopt;
+    }
+    ReplayOptions options;
+    options.method = header.method;
+    options.seeds = header.seeds;
+    // The run from START; answers after a Reset belong to no run of their own.
+    if (!journal.segments.empty()) {
+        for (const JournalRow& row : journal.segments.front().rows)
+            options.answers.push_back(row.response);
+    }
+    if (options.answers.empty()) {
+        why = "the journal holds no answer";
+        return std::nullopt;
+    }
+    return options;
 }
 
 void printReplay(const ReplayedRun& run, std::ostream& out) {

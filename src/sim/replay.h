@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "sim/command_line.h"
@@ -20,6 +21,12 @@ struct ReplayedRun {
 };
 
 ReplayedRun replay(const ReplayOptions& options);
+
+// The run a journal holds, as replay takes it: its method, its seed outputs and the answers of
+// the run from START that stand (an answer taken back is left out, as every reader of journals
+// leaves it out). A journal with damage, without a method or without an answer is not
+// replayed: nothing, and the reason in `why`.
+std::optional<ReplayOptions> replayOptionsOf(const Journal& journal, std::string& why);
 
 // Step by step what the main window shows (history lines without their carriage return),
 // then the history section of the run report, newest line first.

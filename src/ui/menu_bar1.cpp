@@ -90,6 +90,9 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     EditCopy = addEditItem(EditMenu, "EditCopy", "&Copy", "Ctrl+C", EditCommand::copy);
     EditPaste = addEditItem(EditMenu, "EditPaste", "&Paste", "Ctrl+V", EditCommand::paste);
     EditClear = addEditItem(EditMenu, "EditClear", "Clear", nullptr, EditCommand::clear);
+    UntitledMenu2 = EditMenu->addSeparator();
+    UntitledMenu2->setObjectName(QStringLiteral("UntitledMenu2"));
+    EditTakeBack = addItem(EditMenu, "EditTakeBack", "Take &Back Last Answer", nullptr);
 }
 
 bool applyEditCommand(EditCommand command, QWidget* field) {

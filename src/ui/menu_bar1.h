@@ -31,6 +31,8 @@ public:
     QAction* EditCopy = nullptr;
     QAction* EditPaste = nullptr;
     QAction* EditClear = nullptr;
+    QAction* UntitledMenu2 = nullptr;  // the separator before the take-back
+    QAction* EditTakeBack = nullptr;   // "Take Back Last Answer": the run's latest answer
 };
 
 enum class EditCommand { undo, cut, copy, paste, clear };

@@ -164,6 +164,10 @@ void ShellTest::menuItems_data() {
                                << "Ctrl+V" << false;
     QTest::newRow("EditClear") << "EditMenu" << 5 << "Clear"
                                << "" << false;
+    QTest::newRow("UntitledMenu2") << "EditMenu" << 6 << ""
+                                   << "" << true;
+    QTest::newRow("EditTakeBack") << "EditMenu" << 7 << "Take &Back Last Answer"
+                                  << "" << false;
 }
 
 // The application's menu bar and the main window's own one are built alike.
@@ -188,7 +192,7 @@ void ShellTest::menuItems() {
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 5 : 6);
+        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 5 : 8);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);

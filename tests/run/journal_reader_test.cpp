@@ -686,6 +686,77 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat1Rows + 1},
                  {},
                  "empty line"},
+        // Take-backs: the row taken back is left out, the next row is its step again.
+        ReadCase{"format3_taken_back",
+                 kFormat3Header + kTimedRow1 + kTimedRow2 + "# taken back,2\n" + kTimedRow2,
+                 3,
+                 {2},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_taken_back_twice_in_a_row",
+                 kFormat3Header + kTimedRow1 + kTimedRow2 + "# taken back,2\n# taken back,1\n" +
+                     kTimedRow1,
+                 3,
+                 {1},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_taken_back_to_no_answer",
+                 kFormat3Header + kTimedRow1 + "# taken back,1\n",
+                 3,
+                 {0},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_take_back_of_an_earlier_step",
+                 kFormat3Header + kTimedRow1 + kTimedRow2 + "# taken back,1\n",
+                 3,
+                 {2},
+                 false,
+                 {kFormat3Rows + 2},
+                 {},
+                 "not the latest answer"},
+        ReadCase{"format3_take_back_before_any_answer",
+                 kFormat3Header + "# taken back,1\n" + kTimedRow1,
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows},
+                 {},
+                 "not the latest answer"},
+        ReadCase{"format3_take_back_after_the_end",
+                 kFormat3Header + kTimedRow1 + kResetEnd + "# taken back,1\n",
+                 3,
+                 {1},
+                 true,
+                 {kFormat3Rows + 2},
+                 {},
+                 "outside the run"},
+        ReadCase{"format3_take_back_without_a_step",
+                 kFormat3Header + kTimedRow1 + "# taken back,one\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "not a step"},
+        ReadCase{"format3_take_back_of_two_steps",
+                 kFormat3Header + kTimedRow1 + "# taken back,1,2\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "values instead of"},
+        ReadCase{"format2_take_back_is_unknown",
+                 kFormat2Header + kRow1 + "# taken back,1\n",
+                 2,
+                 {1},
+                 false,
+                 {kFormat2Rows + 1},
+                 {},
+                 "after the column names"},
         ReadCase{"no_column_row",
                  replaced(kFormat1Header, "step,", "stop,"),
                  1,
@@ -793,6 +864,22 @@ TEST(JournalColumns, EachFormatHasItsColumns) {
     const JournalRow back = read.allRows().back();
     for (const JournalColumn& column : kJournalRowColumns)
         EXPECT_EQ(column.get(back), column.get(row)) << column.name;
+}
+
+TEST(ReadJournal, ATakeBackLeavesOutItsRowAndCountsTheAnswersThatStand) {
+    const std::string retaken = "2,41.718750000000004,42,1,40.5,35,46,0,9000\n";
+    const Journal journal =
+        parseJournal(kFormat3Header + kTimedRow1 + kTimedRow2 + "# taken back,2\n" + retaken);
+    ASSERT_FALSE(journal.isDamaged());
+    ASSERT_EQ(journal.answerCount(), 2u);
+    EXPECT_EQ(journal.answerLines, 2u);
+    const JournalRow* last = journal.lastRow();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->line, kFormat3Rows + 3);
+    EXPECT_EQ(last->response, 1);
+    EXPECT_EQ(last->estimate, 40.5);
+    EXPECT_EQ(last->elapsedMs, 9000);
+    EXPECT_EQ(journal.allRows().front().line, kFormat3Rows);
 }
 
 TEST(ReadJournal, AFormat1FileHasNoDetailsAndNoEnd) {

@@ -19,6 +19,7 @@
 #include "report/report_text.h"
 #include "run/methods.h"
 #include "support/case_name.h"
+#include "support/same_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -77,30 +78,11 @@ struct Shown {
     }
 };
 
-// The same run as far as anything shown, reported or journaled goes.
-void expectSameRun(const RunSession& rebuilt, const RunSession& original) {
-    const PestRun& a = rebuilt.run();
-    const PestRun& b = original.run();
-    EXPECT_EQ(a.stepnum, b.stepnum);
-    EXPECT_EQ(a.presentstim, b.presentstim);
-    EXPECT_EQ(a.mysetting, b.mysetting);
-    EXPECT_EQ(a.lastsetting, b.lastsetting);
-    EXPECT_EQ(a.teststim, b.teststim);
-    EXPECT_EQ(a.estimate, b.estimate);
-    EXPECT_EQ(a.lciarray, b.lciarray);
-    EXPECT_EQ(a.uciarray, b.uciarray);
-    EXPECT_EQ(a.mybeep, b.mybeep);
-    EXPECT_EQ(a.engine.nrstimulus, b.engine.nrstimulus);
-    EXPECT_EQ(a.engine.thevariable1, b.engine.thevariable1);
-    EXPECT_EQ(a.engine.thevariable2, b.engine.thevariable2);
-    EXPECT_EQ(rebuilt.history(), original.history());
-    EXPECT_EQ(rebuilt.isUnderWay(), original.isUnderWay());
-    EXPECT_EQ(rebuilt.runDetails(), original.runDetails());
-    EXPECT_EQ(rebuilt.mydate(), original.mydate());
-}
+using testing_support::expectSameRun;
 
-// A run with its answers: 'y' MEP, 'n' none, '|' Reset, and after a Reset a digit selects the
-// method the next answers are read with (the buttons are free then).
+// A run with its answers: 'y' MEP, 'n' none, 'b' the latest answer taken back, '|' Reset, and
+// after a Reset a digit selects the method the next answers are read with (the buttons are
+// free then).
 struct RunCase {
     std::string name;
     int method;
@@ -116,6 +98,8 @@ void give(RunSession& session, int& method, const std::string& answers) {
     for (char a : answers) {
         if (a == '|') {
             session.reset();
+        } else if (a == 'b') {
+            ASSERT_TRUE(session.takeBack().has_value());
         } else if (a >= '0' && a <= '4') {
             method = a - '0';
         } else {
@@ -182,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"method3_past_two_stages", 3, "ynnyynynyynnynyyn", "nnyy"},
                     RunCase{"method4_to_a_full_run", 4, std::string(50, 'y'), "n"},
                     RunCase{"reset_then_another_method", 2, "nynynynynynyny|3ynyy", "nyy"},
-                    RunCase{"reset_then_no_method", 1, "nyyn|0yn", "y"}),
+                    RunCase{"reset_then_no_method", 1, "nyyn|0yn", "y"},
+                    RunCase{"answers_taken_back_before", 2, "nyynbbyynyb", "nyyn"},
+                    RunCase{"every_answer_taken_back_before", 3, "ynbb", "nyyn"},
+                    RunCase{"taken_back_after", 2, "nyynyyn", "bbbnyby"}),
     testing_support::CaseName());
 
 // --- Journals that must not be continued ---

@@ -16,6 +16,7 @@
 #include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
+#include "support/same_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -384,6 +385,146 @@ TEST_F(SessionTest, ReportInputsHoldTheDateTimeAndHistoryOfTheRun) {
     session.reset();
     EXPECT_EQ(session.reportInputs(4, "").method, 4);
     EXPECT_EQ(session.reportInputs(4, "").editField2, "");
+}
+
+// --- Taking back the latest answer ---
+
+// A session whose answers all come at the same moment, so that the journal rows of two runs
+// can be compared whole.
+RunSessionSeams stillSeams(CountingClock& clock, const fs::path& folder) {
+    RunSessionSeams seams = seamsWith(clock, folder);
+    seams.steadyMs = [] { return std::int64_t{0}; };
+    return seams;
+}
+
+// Everything of a run that the next answer reads or a window shows, compared whole, and the
+// scores of the estimate's search.
+void expectSameRun(const RunSession& taken, const RunSession& plain) {
+    testing_support::expectSameRun(taken, plain);
+    const PestRun& a = taken.run();
+    const PestRun& b = plain.run();
+    EXPECT_EQ(a.engine.relsigmafinal, b.engine.relsigmafinal);
+    for (int c = PestEngine::kLowestCandidate; c <= PestEngine::kHighestCandidate; ++c)
+        EXPECT_EQ(a.likelihood.coarseScore(c), b.likelihood.coarseScore(c)) << "candidate " << c;
+}
+
+// The rows of a journal as read back, without where they stand in the file.
+std::vector<std::string> rowTexts(const fs::path& file) {
+    std::vector<std::string> rows;
+    for (const JournalRow& row : readJournalFile(file).allRows())
+        rows.push_back(journalRowText(row));
+    return rows;
+}
+
+struct TakeBackCase {
+    std::string name;
+    int method;
+    // Answers 'y' and 'n', and 'b' for a take-back.
+    std::string given;
+    // The same run without the answers taken back.
+    std::string plain;
+};
+
+void PrintTo(const TakeBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionTakeBack : public SessionTest, public testing::WithParamInterface<TakeBackCase> {};
+
+TEST_P(SessionTakeBack, TheRunGoesOnAsIfTheAnswerHadNeverBeenGiven) {
+    const TakeBackCase& c = GetParam();
+    RunSession taken(stillSeams(clock, root / "taken"));
+    RunSession plain(stillSeams(clock, root / "plain"));
+    start(taken, c.method);
+    start(plain, c.method);
+    int takeBacks = 0;
+    for (char a : c.given) {
+        if (a == 'b') {
+            const int latest = taken.run().stepnum;
+            const std::optional<GivenAnswer> given = taken.lastAnswer();
+            ASSERT_TRUE(given.has_value());
+            EXPECT_EQ(given->step, latest);
+            EXPECT_EQ(taken.takeBack(), latest);
+            ++takeBacks;
+        } else {
+            answerKeys(taken, c.method, std::string(1, a));
+        }
+    }
+    answerKeys(plain, c.method, c.plain);
+    expectSameRun(taken, plain);
+    // The rows stay in the file; the take-backs are lines of their own.
+    const std::string text = fileText(taken.journal().path());
+    EXPECT_EQ(linesIn(text), linesIn(fileText(plain.journal().path())) + 2 * takeBacks);
+    EXPECT_EQ(rowTexts(taken.journal().path()), rowTexts(plain.journal().path()));
+    EXPECT_FALSE(readJournalFile(taken.journal().path()).isDamaged());
+    EXPECT_EQ(taken.reportInputs(c.method, "").editField2,
+              plain.reportInputs(c.method, "").editField2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SessionTakeBack,
+    testing::Values(TakeBackCase{"once", 2, "ynnyyybn", "ynnyyn"},
+                    TakeBackCase{"twice_in_a_row_then_again", 2, "ynnyyyybbnyn", "ynnyynyn"},
+                    TakeBackCase{"once_then_twice", 1, "nyyyynbyyynbbnny", "nyyyyyynny"},
+                    TakeBackCase{"the_first_answer", 3, "ybn", "n"},
+                    TakeBackCase{"every_answer", 1, "yynbbb", ""},
+                    TakeBackCase{"across_the_first_estimate", 2, "yyynbbyyn", "yyyyn"}),
+    testing_support::CaseName());
+
+TEST_F(SessionTest, OnlyAnAnswerOfTheRunUnderWayCanBeTakenBack) {
+    RunSession session(stillSeams(clock, root));
+    answerKeys(session, 2, "yn");  // before the first START: no run is under way
+    EXPECT_FALSE(session.canTakeBack());
+    EXPECT_FALSE(session.takeBack().has_value());
+    EXPECT_EQ(session.run().stepnum, 2);
+
+    start(session, 2);
+    EXPECT_FALSE(session.canTakeBack());  // no answer yet
+    EXPECT_FALSE(session.lastAnswer().has_value());
+    EXPECT_FALSE(session.takeBack().has_value());
+    answerKeys(session, 2, "y");
+    EXPECT_EQ(session.takeBack(), 1);
+    EXPECT_FALSE(session.takeBack().has_value());   // nothing before the run's first answer
+    EXPECT_EQ(session.run().engine.nrstimulus, 2);  // the seeds stay
+
+    answerKeys(session, 2, "nn");
+    const fs::path file = session.journal().path();
+    session.reset();
+    EXPECT_FALSE(session.canTakeBack());
+    EXPECT_FALSE(session.takeBack().has_value());
+    EXPECT_EQ(readJournalFile(file).answerCount(), 2u);
+    EXPECT_EQ(fileText(file).find("# taken back,2"), std::string::npos);
+    EXPECT_NE(fileText(file).find("1,45,45,1,"), std::string::npos);  // its row stays
+    EXPECT_NE(fileText(file).find("# taken back,1\n1,45,45,0,"), std::string::npos);
+}
+
+TEST_F(SessionTest, ABellRungByAnAnswerTakenBackStaysRung) {
+    RunSession session(stillSeams(clock, root));
+    start(session, 4);  // the first stage is reached at step 9
+    answerKeys(session, 4, "ynynynyn");
+    const StepResult ninth = answerKeys(session, 4, "y").back();
+    EXPECT_TRUE(ninth.cue.bellsToRing[0]);
+    EXPECT_EQ(ninth.cue.stage, 1);
+    session.takeBack();
+    EXPECT_TRUE(session.run().mybeep[0]);
+    const StepResult again = answerKeys(session, 4, "n").back();
+    EXPECT_EQ(again.step, 9);
+    EXPECT_EQ(again.cue.stage, 1);
+    EXPECT_FALSE(again.cue.bellsToRing[0]);
+}
+
+TEST_F(SessionTest, TheAnswerToTakeBackIsNamedByStepResponseAndOutput) {
+    RunSession session(stillSeams(clock, root));
+    start(session, 2);
+    const std::vector<StepResult> steps = answerKeys(session, 2, "yny");
+    const std::optional<GivenAnswer> given = session.lastAnswer();
+    ASSERT_TRUE(given.has_value());
+    EXPECT_EQ(given->step, 3);
+    EXPECT_EQ(given->response, 1);
+    EXPECT_EQ(given->output, steps.back().recordedOutput);
+    session.takeBack();
+    EXPECT_EQ(session.lastAnswer()->response, 0);
+    EXPECT_EQ(session.lastAnswer()->output, steps[1].recordedOutput);
 }
 
 TEST(RunStamp, PlainFormsWithoutAWindow) {

@@ -137,13 +137,17 @@ std::vector<std::string> runFiles(const BidsExport& exported) {
     return names;
 }
 
+// The lines of a format-3 journal of subject S014 up to its column names (without their line
+// end).
+std::string format3Opening() {
+    return "# program,Korvanel,1.1.0\n# format,3\n# method,2," + methodCaption(2) +
+           "\n# seed outputs,20,80\n# started,2026-11-02 09:30:00+01:00\n# subject,S014\n" +
+           journalColumnsLine();
+}
+
 // A format-3 journal gives each pulse the time of its answer.
 TEST(BidsExport, APulseOfAFormat3JournalHasItsTime) {
-    const std::string text = "# program,Korvanel,1.1.0\n# format,3\n# method,2," +
-                             methodCaption(2) +
-                             "\n# seed outputs,20,80\n# started,2026-11-02 09:30:00+01:00\n"
-                             "# subject,S014\n" +
-                             journalColumnsLine() +
+    const std::string text = format3Opening() +
                              "\n1,45,45,1,32.5,22.979125,39.93379,0,2310\n"
                              "2,32.5,33,0,38.81,32.06552058,43.44306018,0,7045\n";
     const auto files = filesOf(bidsExport({{"S014.csv", parseJournal(text)}}, "1.1.0"));
@@ -154,6 +158,21 @@ TEST(BidsExport, APulseOfAFormat3JournalHasItsTime) {
         << table;
     EXPECT_NE(table.find("\t0\t2310\n"), std::string::npos) << table;
     EXPECT_NE(table.find("\t0\t7045\n"), std::string::npos) << table;
+}
+
+// An answer taken back is no pulse of the run: the pulse that stands is numbered in its place.
+TEST(BidsExport, AnAnswerTakenBackIsNoPulse) {
+    const std::string text = format3Opening() +
+                             "\n1,45,45,1,32.5,22.979125,39.93379,0,2310\n"
+                             "2,32.5,33,0,38.81,32.06552058,43.44306018,0,7045\n"
+                             "# taken back,2\n"
+                             "2,32.5,33,1,30.25,20.5,35.75,0,9120\n";
+    const auto files = filesOf(bidsExport({{"S014.csv", parseJournal(text)}}, "1.1.0"));
+    const std::string& table = files.at("sub-S014/beh/sub-S014_task-motorthreshold_beh.tsv");
+    EXPECT_EQ(table.find("\t0\t7045\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("2\t2\t32.5\t33\t1\t30.25\t20.5\t35.75\t0\t9120\n"), std::string::npos)
+        << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3);
 }
 
 TEST(BidsExport, IdentifiersThatMeetInOneLabelAreToldApart) {
@@ -291,8 +310,7 @@ std::string onlySidecar(const BidsExport& exported) {
 // A run the program stopped during, after one answer: interrupted, short of the first stage.
 TEST(BidsExport, AnInterruptedShortRunIsMarkedInItsSidecar) {
     const std::string text = kHeadOfMethod2 + detailLines("rest", "MEP ≥ 50 µV peak-to-peak") +
-                             journalColumnsLine(2) +
-                             "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
+                             journalColumnsLine(2) + "\n1,45,45,1,32.5,22.979125,39.93379,0\n";
     const std::string sidecar = onlySidecar(bidsExport({{"S014.csv", parseJournal(text)}}, "1"));
     EXPECT_NE(sidecar.find("\"IntensityID\": \"rmt\""), std::string::npos) << sidecar;
     EXPECT_NE(sidecar.find("\"Type\": \"resting_motor\""), std::string::npos);

@@ -19,14 +19,20 @@ namespace fs = std::filesystem;
 const fs::path kData = KORVANEL_RUNS_TEST_DATA;
 using RunViewTest = testing_support::TemporaryFolderTest;
 
-// A run given `answers` ('y', 'n') in `method` 2, its journal written into `folder` by the
-// program's writer and read back; `steps` gets what the run computed.
+// A run given `answers` ('y', 'n'; 'b' takes the latest back) in `method` 2, its journal written
+// into `folder` by the program's writer and read back; `steps` gets what the run computed.
 Journal journalOfRun(const fs::path& folder, const std::string& answers, PestRun& run,
                      std::vector<StepResult>& steps) {
     run.start(20, 80, kRunSpread);
     RunJournal journal;
     journal.begin(folder, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
     for (char a : answers) {
+        if (a == 'b') {  // the latest answer taken back
+            journal.appendTakeBack(steps.back().step);
+            run.takeBack();
+            steps.pop_back();
+            continue;
+        }
         steps.push_back(*run.record(a == 'y' ? 1 : 0, 2));
         journal.append(steps.back(), 0);
     }
@@ -62,6 +68,25 @@ TEST_F(RunViewTest, ShowsWhatTheMainWindowShowedAtTheLastAnswer) {
         EXPECT_EQ((*rows)[i].value, expected.value);
         EXPECT_EQ((*rows)[i].interval, expected.interval);
     }
+}
+
+TEST_F(RunViewTest, AnswersTakenBackAreNotShown) {
+    PestRun takenRun;
+    PestRun plainRun;
+    std::vector<StepResult> takenSteps;
+    std::vector<StepResult> plainSteps;
+    const RunView taken =
+        runView(journalOfRun(root / "taken", "nynyyybbnyynnbnny", takenRun, takenSteps));
+    const RunView plain =
+        runView(journalOfRun(root / "plain", "nynynyynnny", plainRun, plainSteps));
+    EXPECT_EQ(taken.step, 11);
+    EXPECT_EQ(taken.history, plain.history);
+    EXPECT_EQ(taken.mtEstimate, plain.mtEstimate);
+    EXPECT_EQ(taken.confidence, plain.confidence);
+    EXPECT_EQ(taken.stage, plain.stage);
+    EXPECT_EQ(taken.estimate, plain.estimate);
+    EXPECT_EQ(taken.lciarray, plain.lciarray);
+    EXPECT_EQ(taken.uciarray, plain.uciarray);
 }
 
 TEST_F(RunViewTest, BeforeTheFourthAnswerShowsNoEstimateNorGuides) {

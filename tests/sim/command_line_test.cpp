@@ -276,7 +276,7 @@ TEST_P(Help, GoesToStdoutAndEndsWithStatusZero) {
 }
 
 const std::vector<std::string> kWholeHelp = {
-    "Usage: korvanel-sim replay [OPTIONS] ANSWERS...", "Usage: korvanel-sim simulate [OPTIONS]",
+    "Usage: korvanel-sim replay [OPTIONS] [ANSWERS...]", "Usage: korvanel-sim simulate [OPTIONS]",
     "--rf-start P", "relative-frequency method", "Exit status: 0 done"};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run/run_session.h"
 #include "sim/command_line.h"
 #include "support/case_name.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel::sim {
 namespace {
@@ -58,22 +63,23 @@ TEST_P(WorkedSeries, GiveTheWindowsEstimates) {
 INSTANTIATE_TEST_SUITE_P(
     Methods, WorkedSeries,
     testing::Values(SeriesCase{"method2_nynyy",
-                               {2, {}, false, answersOf("nynyy")},
+                               {2, {}, false, answersOf("nynyy"), {}},
                                45,
                                {62.19, 53.24, 57.29, 54.64, 53.04}},
                     SeriesCase{"method1_all_failures",
-                               {1, {}, false, answersOf("nnnnnnn")},
+                               {1, {}, false, answersOf("nnnnnnn"), {}},
                                37,
                                {67, 83.09, 91.11, 95.64, 99.25, 101, 101}},
-                    SeriesCase{"method1_first_success", {1, {}, false, answersOf("y")}, 37, {14}},
-                    SeriesCase{"method3_from_50", {3, 50.0, false, {}}, 49.75, {}},
-                    SeriesCase{"method4_from_47", {4, 47.0, false, {}}, 46.77, {}},
-                    SeriesCase{"method3_from_10", {3, 10.0, false, {}}, 9.5, {}},
-                    SeriesCase{"method4_cancelled", {4, {}, true, {}}, 45, {}}),
+                    SeriesCase{
+                        "method1_first_success", {1, {}, false, answersOf("y"), {}}, 37, {14}},
+                    SeriesCase{"method3_from_50", {3, 50.0, false, {}, {}}, 49.75, {}},
+                    SeriesCase{"method4_from_47", {4, 47.0, false, {}, {}}, 46.77, {}},
+                    SeriesCase{"method3_from_10", {3, 10.0, false, {}, {}}, 9.5, {}},
+                    SeriesCase{"method4_cancelled", {4, {}, true, {}, {}}, 45, {}}),
     testing_support::CaseName());
 
 TEST(Replay, MethodTwoShowsTheEstimateAndIntervalFromStepFour) {
-    const ReplayedRun run = replay({2, {}, false, answersOf("nynyy")});
+    const ReplayedRun run = replay({2, {}, false, answersOf("nynyy"), {}});
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(run.steps[static_cast<std::size_t>(i)].mtEstimate) << "step " << i + 1;
     }
@@ -96,7 +102,7 @@ TEST(Replay, MethodTwoShowsTheEstimateAndIntervalFromStepFour) {
 
 TEST(Replay, StartsWithTheMethodSeedsAndFirstOutput) {
     const std::vector<std::string> lines =
-        linesOf(printed(replay({3, 50.0, false, answersOf("y")})));
+        linesOf(printed(replay({3, 50.0, false, answersOf("y"), {}})));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Method 3: Refinement of a raw threshold estimate");
     EXPECT_EQ(lines[1], "Seeds: no MEP at 35, MEP at 65; spread 7");
@@ -106,7 +112,7 @@ TEST(Replay, StartsWithTheMethodSeedsAndFirstOutput) {
 }
 
 TEST(Replay, FirstHistoryLineRecordsTheUnroundedOutput) {
-    const ReplayedRun run = replay({3, 50.0, false, answersOf("y")});
+    const ReplayedRun run = replay({3, 50.0, false, answersOf("y"), {}});
     ASSERT_EQ(run.steps.size(), 1u);
     EXPECT_EQ(run.steps[0].historyLine.substr(0, 12), "01  049.75  ");
     EXPECT_EQ(run.steps[0].recordedOutput, 50);
@@ -114,7 +120,7 @@ TEST(Replay, FirstHistoryLineRecordsTheUnroundedOutput) {
 }
 
 TEST(Replay, EndsWithTheReportHistoryNewestFirst) {
-    const ReplayedRun run = replay({1, {}, false, answersOf("nnnnnn")});
+    const ReplayedRun run = replay({1, {}, false, answersOf("nnnnnn"), {}});
     const std::vector<std::string> lines = linesOf(printed(run));
     const std::vector<std::string> expected = {
         "HISTORY:",
@@ -135,7 +141,7 @@ TEST(Replay, EndsWithTheReportHistoryNewestFirst) {
 }
 
 TEST(Replay, BellsRingAtTheMethodsStages) {
-    const std::string text = printed(replay({4, 40.0, false, answersOf(std::string(28, 'n'))}));
+    const std::string text = printed(replay({4, 40.0, false, answersOf(std::string(28, 'n')), {}}));
     std::vector<std::string> bells;
     std::string step;
     for (const std::string& line : linesOf(text)) {
@@ -151,4 +157,58 @@ TEST(Replay, BellsRingAtTheMethodsStages) {
 }
 
 }  // namespace
+// A journal written by a run in which answers were taken back ('b'), read as a replay.
+class JournalReplay : public testing_support::TemporaryFolderTest {
+protected:
+    std::filesystem::path journalOf(int method, const std::string& given) {
+        RunSessionSeams seams;
+        seams.journalFolder = [this] { return root; };
+        RunSession session(seams);
+        session.start(method, [](int m) {
+            const SeedRange seeds = fixedSeedRange(m).value_or(SeedRange{35, 65});
+            return RunParameters{seeds.lower, seeds.upper, kRunSpread};
+        });
+        for (char a : given) {
+            if (a == 'b')
+                session.takeBack();
+            else
+                session.answer(a == 'y' ? 1 : 0, method);
+        }
+        return session.journal().path();
+    }
+};
+
+TEST_F(JournalReplay, TakesTheAnswersThatStandAndTheRecordedSeeds) {
+    const std::filesystem::path file = journalOf(3, "ynnyyybnyybbyn");
+    std::string why;
+    const std::optional<ReplayOptions> options = replayOptionsOf(readJournalFile(file), why);
+    ASSERT_TRUE(options.has_value()) << why;
+    EXPECT_EQ(options->method, 3);
+    EXPECT_EQ(options->answers, answersOf("ynnyynyn"));
+    ASSERT_TRUE(options->seeds.has_value());
+    EXPECT_EQ(options->seeds->lower, 35);
+    EXPECT_EQ(options->seeds->upper, 65);
+
+    // The same printout as the run typed in without the answers taken back.
+    ReplayOptions typed{3, 50.0, false, answersOf("ynnyynyn"), {}};
+    EXPECT_EQ(printed(replay(*options)), printed(replay(typed)));
+
+    const Command parsed = parseArguments({"replay", "--journal", file.string()});
+    ASSERT_TRUE(std::holds_alternative<ReplayOptions>(parsed));
+    EXPECT_EQ(std::get<ReplayOptions>(parsed).answers, options->answers);
+}
+
+TEST_F(JournalReplay, AJournalWithoutAnswersOrWithDamageIsRefused) {
+    std::string why;
+    EXPECT_FALSE(replayOptionsOf(readJournalFile(journalOf(2, "ynbb")), why).has_value());
+    EXPECT_NE(why.find("no answer"), std::string::npos) << why;
+    const std::filesystem::path damaged = root / "damaged.csv";
+    std::filesystem::copy_file(journalOf(2, "yny"), damaged);
+    std::ofstream(damaged, std::ios::app) << "# taken back,1\n";
+    EXPECT_FALSE(replayOptionsOf(readJournalFile(damaged), why).has_value());
+    EXPECT_NE(why.find("not the latest answer"), std::string::npos) << why;
+    const Command both = parseArguments({"replay", "--journal", damaged.string(), "--method", "2"});
+    EXPECT_TRUE(std::holds_alternative<UsageError>(both));
+}
+
 }  // namespace korvanel::sim
