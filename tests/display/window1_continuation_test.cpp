@@ -22,6 +22,7 @@
 #include "display/window1.h"
 #include "format/number_text.h"
 #include "run/journal_reader.h"
+#include "support/file_text.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
@@ -38,6 +39,8 @@ using testing_support::startRun;
 using testing_support::testSeams;
 
 namespace {
+
+using testing_support::fileText;
 
 namespace fs = std::filesystem;
 
@@ -56,12 +59,6 @@ fs::path crash(const Window1& running) {
     const fs::path copy = folder / running.session.journal().path().filename();
     fs::copy_file(running.session.journal().path(), copy);
     return copy;
-}
-
-std::string fileText(const fs::path& path) {
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll().toStdString();
 }
 
 // A journal's text without the time of each answer (its last column, the one thing a run and

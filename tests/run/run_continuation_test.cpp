@@ -19,11 +19,16 @@
 #include "report/report_text.h"
 #include "run/methods.h"
 #include "support/case_name.h"
+#include "support/file_text.h"
+#include "support/run_parameters.h"
 #include "support/same_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
+
+using testing_support::fileText;
+using testing_support::parametersOf;
 
 namespace fs = std::filesystem;
 
@@ -37,22 +42,6 @@ RunStamp stamp() {
 // The steady clock stands still, so a run and its continuation write the same times.
 RunSessionSeams seamsFor(const fs::path& folder) {
     return {[folder] { return folder; }, [] { return stamp(); }, [] { return std::int64_t{0}; }};
-}
-
-RunParameters parametersOf(int method) {
-    switch (method) {
-        case 1: return {0, 100};
-        case 2: return {20, 80};
-        case 4: return {40, 60};   // from a motor threshold of 50
-        default: return {35, 65};  // method 3 from a motor threshold of 50
-    }
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeFile(const fs::path& path, const std::string& text) {

@@ -26,11 +26,14 @@
 #include "support/case_name.h"
 #include "support/csv_records.h"
 #include "support/file_faults.h"
+#include "support/file_text.h"
 #include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
+
+using testing_support::fileText;
 
 namespace fs = std::filesystem;
 using testing_support::CsvRecord;
@@ -44,13 +47,6 @@ constexpr std::size_t kMethodComment = 2;  // program, format, method, ...
 
 // A fresh folder for each test, removed afterwards.
 using JournalTest = testing_support::TemporaryFolderTest;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A journal read back: its comment records, the column names, the rows and the end lines
 // among them.

@@ -16,11 +16,16 @@
 #include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
+#include "support/file_text.h"
+#include "support/run_parameters.h"
 #include "support/same_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
+
+using testing_support::fileText;
+using testing_support::parametersOf;
 
 namespace fs = std::filesystem;
 
@@ -45,14 +50,6 @@ RunSessionSeams seamsWith(CountingClock& clock, std::optional<fs::path> folder =
 }
 
 // The parameters START takes for a method, as the main window's hidden fields give them.
-RunParameters parametersOf(int method) {
-    switch (method) {
-        case 1: return {0, 100};
-        case 2: return {20, 80};
-        default: return {35, 65};  // methods 3 and 4 from a motor threshold of 50
-    }
-}
-
 double start(RunSession& session, int method) {
     return session.start(method, parametersOf).value_or(-1);
 }
@@ -68,13 +65,6 @@ std::vector<StepResult> answerKeys(RunSession& session, int method, const std::s
         if (step) steps.push_back(*step);
     }
     return steps;
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::size_t linesIn(const std::string& text) {
