@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "files/durable_file.h"
 #include "format/number_text.h"
@@ -36,7 +37,10 @@ bool isLater(const LocalDateTime& a, const LocalDateTime& b) {
 // it is the one whose tables and stages give the row's interval and stage. The method before
 // is tried first; when none fits, it stays, and the check of the row says what disagrees.
 int methodOfRow(const JournalRow& row, int before, const GuideTables& tables) {
-    std::array<int, kMethodCount + 2> candidates{before, 1, 2, 3, 4, kNoMethod};
+    std::vector<int> candidates{before};
+    for (int method = 1; method <= kMethodCount; ++method)
+        candidates.push_back(method);
+    candidates.push_back(kNoMethod);
     for (int method : candidates) {
         const bool selected = method >= 1 && method <= kMethodCount;
         const Interval interval =

@@ -142,7 +142,12 @@ int methodNumber(const std::string& text) {
 }
 
 std::vector<int> methodList(const std::string& text) {
-    if (text == "all") return {1, 2, 3, 4};
+    if (text == "all") {
+        std::vector<int> every;
+        for (int method = 1; method <= kMethodCount; ++method)
+            every.push_back(method);
+        return every;
+    }
     std::vector<int> methods;
     std::size_t from = 0;
     while (from <= text.size()) {
