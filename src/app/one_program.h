@@ -9,11 +9,13 @@
 // there is none, in the temporary folder under a name made of the user's id and a hash of the
 // home folder. A socket left behind by a copy that crashed answers no one: it is removed and
 // taken over. A lock file beside it makes "is one running? else I am the one" a single step, so
-// two programs started at once never both listen.
+// two programs started at once never both listen. The socket is a plain Unix socket that only
+// the user may connect to, removed again when the program ends.
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+class QSocketNotifier;
 
 namespace korvanel {
 
@@ -24,6 +26,9 @@ class OneProgram : public QObject {
     Q_OBJECT
 public:
     explicit OneProgram(QString socketPath, QObject* parent = nullptr);
+    ~OneProgram() override;
+    OneProgram(const OneProgram&) = delete;
+    OneProgram& operator=(const OneProgram&) = delete;
 
     // True when another copy is running on the socket: it has been asked to bring its window
     // to the front, and this one should end. False when this program is the one: it listens
@@ -31,15 +36,21 @@ public:
     // never stopped for a socket).
     bool anotherIsRunning();
 
-    bool isListening() const { return server_.isListening(); }
+    bool isListening() const { return listener_ >= 0; }
 
 signals:
     // Another start asked for the main window.
     void comeForward();
 
 private:
+    // Makes the socket and listens on it; false when it cannot be made.
+    bool listen();
+    // Takes every connection waiting and closes it: each is one request to come forward.
+    void answerCallers();
+
     QString socketPath_;
-    QLocalServer server_;
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace korvanel

@@ -153,7 +153,8 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
       pacer_(KeyReleasePacer::PauseForTests{seams.pauseTicks}),
       journalFolder_(seams.journalFolder),
       settingsFile_(seams.settingsFile),
-      now_(seams.now ? seams.now : localNow) {
+      now_(seams.now ? seams.now : localNow),
+      soundProblem_(seams.soundProblem) {
     setObjectName(QStringLiteral("Window1"));
     auto* bar = new MenuBar1(this);
     setMenuBar(bar);
@@ -765,6 +766,9 @@ void Window1::offerToContinue() {
     if (continuationOffered_) return;
     continuationOffered_ = true;
     if (settingsProblem_) tellSettingsProblem(*settingsProblem_);
+    if (const std::optional<QString> problem = soundProblem_ ? soundProblem_() : std::nullopt) {
+        tellSoundProblem(*problem);
+    }
     if (!session.isUntouched()) return;
     const std::vector<InterruptedJournal> found =
         interruptedJournals(journalFolder(), localNow(), passedOverJournals(settingsFile()));
@@ -782,6 +786,17 @@ void Window1::tellSettingsProblem(const std::string& message) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Settings File"), qText(message),
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("SettingsMessage"));
+    box.exec();
+    activateWindow();  // the keys belong to this window again
+}
+
+// A sound output that could not be loaded: one message naming the module and the reason; the
+// run goes on without clicks and bells.
+void Window1::tellSoundProblem(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sound"), message, QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.setObjectName(QStringLiteral("SoundMessage"));
     box.exec();
     activateWindow();  // the keys belong to this window again
 }

@@ -16,8 +16,10 @@
 //            PestRun: the trial log with its engine (engine/) and the guide tables, START's
 //            engine part and the step computation of one response, which returns every number
 //            and text the readouts show (StepResult). Window5: the motor threshold that seeds
-//            methods 3 and 4. The cues: CuePlayer (click and bells), KeyReleasePacer (the
-//            half-second pause after every key release).
+//            methods 3 and 4. KeyReleasePacer: the half-second pause after every key
+//            release.
+//   sound/   CuePlayer: the click and the bells, played through the sound output module,
+//            which is loaded once the window has been painted (the first cue waits for it).
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
@@ -60,7 +62,8 @@
 //     estimate, history; a take-back line in the journal) -> the readouts, colours and graph
 //     kept from before that step shown again (the bells stay rung).
 //   Start-up: the window is shown and painted first; then finishStartUp reads the details
-//     from the settings file and loads the cues into the sound output. Timer5 -> loadprefs
+//     from the settings file and loads the cues into the sound output (a sound output that
+//     cannot be loaded is told about once, when Timer5 fires). Timer5 -> loadprefs
 //     -> offerToContinue: the latest journal of the last day
 //     without an end line (interruptedJournals), unless passed over before -> asked ->
 //     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
@@ -88,10 +91,11 @@
 #include <string>
 #include <vector>
 
-#include "run/cue_player.h"
 #include "run/details_confirmation.h"
 #include "run/key_release_pacer.h"
 #include "run/run_session.h"
+#include "sound/cue_player.h"
+#include "sound/sound_output.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -119,6 +123,9 @@ class TextArea;
 struct Window1Seams {
     double pauseTicks = KeyReleasePacer::kPauseTicks;
     SoundClipLoader clips = loadResourceClip;
+    // Why the clips above stay silent, for the operator to read once; nothing when they play
+    // (or the machine has no audio output). Empty: never anything to tell.
+    std::function<std::optional<QString>()> soundProblem = programSoundProblem;
     // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
@@ -298,6 +305,7 @@ private:
     // Tells the run browser, when it is open, whether a run is under way and with which keys.
     void showRunStateInBrowser();
     void endJournalAtQuit();
+    void tellSoundProblem(const QString& message);
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
     // What the first paint does not need, done once the window has been painted or, sooner,
@@ -316,6 +324,7 @@ private:
     std::filesystem::path journalFolder_;
     std::filesystem::path settingsFile_;
     std::function<LocalDateTime()> now_;
+    std::function<std::optional<QString>()> soundProblem_;
     // The day the details were confirmed in this program, also when the settings file could
     // not keep it.
     std::optional<CalendarDay> detailsConfirmed_;

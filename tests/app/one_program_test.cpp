@@ -67,6 +67,8 @@ private slots:
     void aSecondStartAsksTheFirstToComeForward();
     void theNextStartAfterTheFirstEndedIsTheOne();
     void aSocketLeftByAKilledCopyDoesNotStopAStart();
+    void theSocketIsTheUsersAloneAndGoesWithTheProgram();
+    void somethingElseAtThePathIsLeftAlone();
 
 private:
     QString socketPath() const { return folder_.filePath(QStringLiteral("korvanel.socket")); }
@@ -136,6 +138,38 @@ void OneProgramTest::aSocketLeftByAKilledCopyDoesNotStopAStart() {
     OneProgram after(socketPath());
     QVERIFY(after.anotherIsRunning());
     QTRY_COMPARE(forward.count(), 1);
+}
+
+// No one but the user may connect (read and write for the owner only), and the program that
+// made the socket removes it when it ends.
+void OneProgramTest::theSocketIsTheUsersAloneAndGoesWithTheProgram() {
+    {
+        OneProgram first(socketPath());
+        QVERIFY(!first.anotherIsRunning());
+        const QFileInfo socket(socketPath());
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+                 QFileDevice::Permissions());
+        QCOMPARE(socket.ownerId(), ::getuid());
+    }
+    QVERIFY(!QFileInfo::exists(socketPath()));
+}
+
+// A file that is no socket stands at the socket's path: it is neither removed nor taken over,
+// and the program still starts, without the one-program check.
+void OneProgramTest::somethingElseAtThePathIsLeftAlone() {
+    QFile other(socketPath());
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QCOMPARE(other.write("mine"), qint64(4));
+    other.close();
+    {
+        OneProgram program(socketPath());
+        QVERIFY(!program.anotherIsRunning());
+        QVERIFY(!program.isListening());
+    }
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("mine"));
 }
 
 }  // namespace korvanel

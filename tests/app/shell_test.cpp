@@ -19,6 +19,7 @@
 #include "display/window1.h"
 #include "display/window1_driver.h"
 #include "run/window5.h"
+#include "sound/sound_output.h"
 #include "support/file_faults.h"
 #include "support/widget_test.h"
 #include "ui/file_types.h"
@@ -92,6 +93,7 @@ private slots:
     void menuItems_data();
     void menuItems();
     void startUpOpensTheMainWindowOnce();
+    void theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint();
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
     void quitWithTheJournalBehindSaysWhatIsMissing();
@@ -211,6 +213,17 @@ void ShellTest::startUpOpensTheMainWindowOnce() {
     QCOMPARE(SingleInstance<Window1>::instance(), window);
     QCOMPARE(window->menuBar()->objectName(), QStringLiteral("MenuBar1"));
     QVERIFY(window->Timer5->isActive());
+}
+
+// This test program lies beside the built program and its modules, as the installed one lies
+// beside its own: the window's start loads the sound output after its first paint, from there.
+void ShellTest::theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint() {
+    Window1* window = startUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(SoundOutput::program().tried());
+    QVERIFY2(!SoundOutput::program().problem(),
+             qPrintable(SoundOutput::program().problem().value_or(QString())));
+    QVERIFY(!programSoundProblem());
 }
 
 void ShellTest::quitButtonEndsTheProgramWithZero() {

@@ -104,6 +104,7 @@ private slots:
     void bellsAndColoursByStage();
     void clickOnEveryAcceptedAnswerOnly();
     void answersTypedAtOnceArePacedAndShownAtOnce();
+    void theFirstAnswerAtOnceAfterShowingIsClicked();
     void clickWhileAnswersWaitRunsAfterThem_data();
     void clickWhileAnswersWaitRunsAfterThem();
     void quitRecordsTheAnswersWaiting_data();
@@ -321,6 +322,24 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     QTRY_VERIFY(std::any_of(painted.begin(), painted.end(),
                             [&](const Painted& p) { return p.text == w.StaticText4->text(); }));
     w.StaticText4->removeEventFilter(&watcher);
+}
+
+// START and the first answer come before the window has had its first paint, so before the
+// clips were loaded after it: the click of that answer waits for its clip and is heard.
+void Window1CuesTest::theFirstAnswerAtOnceAfterShowingIsClicked() {
+    Window1Seams seams = testSeams();
+    seams.clips = recordingLoader(recorder_);
+    Window1 w(seams);
+    w.show();
+    QVERIFY(recorder_.loads.empty());
+    w.Slider3->setValue(37);
+    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+    QVERIFY(w.session.isUnderWay());
+    QTest::keyClick(keyTarget(w), '0');
+    QVERIFY(waitForAnswers(w));
+    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(recorder_.volumes[kClickClip], std::vector<int>{37});
+    QTRY_COMPARE(recorder_.loads, (std::vector<QString>{kClickClip, kBellClip}));
 }
 
 void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem_data() {

@@ -141,6 +141,7 @@ private slots:
     void keysTypedDuringARunNeverReachTheDialog();
     void theDetailsAreRememberedAcrossRestarts();
     void theSettingsAndTheCuesWaitForTheFirstPaint();
+    void aSoundOutputThatCannotBeLoadedIsToldOnce();
     void detailsThatCannotBeSavedAreToldAndStillApply();
     void quitEndsTheRunsJournal_data();
     void quitEndsTheRunsJournal();
@@ -344,6 +345,31 @@ void Window1DetailsTest::theSettingsAndTheCuesWaitForTheFirstPaint() {
     QTRY_VERIFY(w.session.details == remembered);
     QCOMPARE(recorder.loads, (std::vector<QString>{kClickClip, kBellClip}));
     QVERIFY(w.Timer5->isActive());  // the preferences are still to be read
+}
+
+// The sound output cannot be loaded: once the start-up's preferences are read, the operator
+// reads why, once, in one message; the runs go on without sound.
+void Window1DetailsTest::aSoundOutputThatCannotBeLoadedIsToldOnce() {
+    const QString why = QStringLiteral("No sound: /usr/lib/korvanel/sound-output.so: <b>gone</b>");
+    int asked = 0;
+    Window1Seams seams = testSeams();
+    seams.soundProblem = [&asked, why]() -> std::optional<QString> {
+        ++asked;
+        return why;
+    };
+    testing_support::ModalDriver driver;
+    QVERIFY(fixture_.reopen(seams));
+    Window1& w = fixture_.window();
+    QTRY_COMPARE_WITH_TIMEOUT(driver.messages.size(), 1, 5000);
+    QCOMPARE(driver.messages[0], why);
+    QVERIFY(!w.Timer5->isActive());
+    startRun(w, 2);
+    answer(w, "nyn");
+    QCOMPARE(w.session.run().stepnum, 3);
+    QTest::qWait(1200);  // past another second: nothing more is told
+    QCOMPARE(driver.messages.size(), 1);
+    QCOMPARE(asked, 1);
+    QVERIFY(!driver.timedOut);
 }
 
 // A settings file whose folder is a regular file (which stops root too): the operator is told,

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/cue_player.h"
+#include "sound/cue_player.h"
 #include "ui/resources/resources.h"
 
 namespace korvanel::testing_support {

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "run/cue_player.h"
 #include "run/progress_cue.h"
+#include "sound/cue_player.h"
+#include "sound/sound_output.h"
 #include "support/recording_clips.h"
 #include "support/warnings.h"
 #include "ui/resources/resources.h"
@@ -148,8 +149,11 @@ private slots:
     // The loader plays each cue's clip from the bundled wave of that name, with or without a
     // sound card; it gives a clip only where there is an audio output to play it on.
     void programLoaderFindsTheBundledClips() {
+        SoundOutput output(QStringList{QStringLiteral(KORVANEL_TEST_MODULES_DIR)});
         QVERIFY(!bundledClipUrl("no-such-clip.wav"));
-        QVERIFY(!loadResourceClip("no-such-clip.wav"));
+        QVERIFY(!output.loadClip("no-such-clip.wav"));
+        QVERIFY(output.tried());
+        QVERIFY2(!output.problem(), qPrintable(output.problem().value_or(QString())));
         const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
         for (const char* name : {kClickClip, kBellClip}) {
             const std::optional<QUrl> url = bundledClipUrl(name);
@@ -158,7 +162,7 @@ private slots:
             QFile wave(QLatin1Char(':') + url->path());
             QVERIFY2(wave.open(QIODevice::ReadOnly), qPrintable(url->toString()));
             QCOMPARE(wave.read(4), QByteArray("RIFF"));
-            auto clip = loadResourceClip(name);
+            auto clip = output.loadClip(name);
             QCOMPARE(static_cast<bool>(clip), hasOutput);
         }
     }
@@ -167,7 +171,8 @@ private slots:
     // playing nor the decoding behind it has anything to complain about.
     void programPlayerNeverBlocksOrFails() {
         testing_support::failOnAnyWarning();
-        CuePlayer cues;
+        SoundOutput output(QStringList{QStringLiteral(KORVANEL_TEST_MODULES_DIR)});
+        CuePlayer cues([&output](const QString& name) { return output.loadClip(name); });
         for (int i = 0; i < 5; ++i) {
             QVERIFY_THROWS_NO_EXCEPTION(cues.playClick(85));
             QVERIFY_THROWS_NO_EXCEPTION(cues.playBell(85));

@@ -1,38 +1,14 @@
-#include "run/cue_player.h"
+#include "sound/cue_player.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QUrl>
 
-#include <algorithm>
 #include <utility>
 
+#include "sound/sound_output.h"
 #include "ui/resources/resources.h"
 
 namespace korvanel {
-namespace {
-
-constexpr int kFullVolume = 100;
-
-class SoundEffectClip : public SoundClip {
-public:
-    explicit SoundEffectClip(const QUrl& source) { effect_.setSource(source); }
-    void play(int volume) override {
-        effect_.setVolume(clipAmplitude(volume));
-        effect_.play();
-    }
-
-private:
-    QSoundEffect effect_;
-};
-
-}  // namespace
-
-float clipAmplitude(int volume) {
-    return static_cast<float>(std::clamp(volume, 0, kFullVolume)) / kFullVolume;
-}
 
 std::optional<QUrl> bundledClipUrl(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
@@ -41,10 +17,7 @@ std::optional<QUrl> bundledClipUrl(const QString& name) {
 }
 
 std::unique_ptr<SoundClip> loadResourceClip(const QString& name) {
-    const std::optional<QUrl> source = bundledClipUrl(name);
-    if (!source) return nullptr;
-    if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
-    return std::make_unique<SoundEffectClip>(*source);
+    return SoundOutput::program().loadClip(name);
 }
 
 CuePlayer::CuePlayer(SoundClipLoader loader)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +22,11 @@ public:
 // Loads a clip by its resource name ("click.wav"), or gives nullptr when it cannot.
 using SoundClipLoader = std::function<std::unique_ptr<SoundClip>(const QString& name)>;
 
-// The program's loader: a bundled resource played through Qt Multimedia. Nullptr when the
-// resource is missing or the machine has no audio output, so the cues stay silent. A clip
-// that fails to decode later plays nothing either. Needs a Q(Gui)Application.
+// The program's loader: a bundled resource played through the program's sound output
+// (sound/sound_output.h), whose module is loaded the first time a clip is. Nullptr when the
+// resource is missing, the sound output cannot be loaded or the machine has no audio output,
+// so the cues stay silent. A clip that fails to decode later plays nothing either. Needs a
+// Q(Gui)Application.
 std::unique_ptr<SoundClip> loadResourceClip(const QString& name);
 // Where that loader plays a clip from: the URL of the bundled resource of that name, or
 // nothing when the program bundles no such clip.
@@ -31,7 +34,10 @@ std::optional<QUrl> bundledClipUrl(const QString& name);
 
 // The volume a clip gets for a slider value: 0..100 becomes the audio output's 0..1, in
 // proportion. Out-of-range values are clamped.
-float clipAmplitude(int volume);
+inline float clipAmplitude(int volume) {
+    constexpr int kFullVolume = 100;
+    return static_cast<float>(std::clamp(volume, 0, kFullVolume)) / kFullVolume;
+}
 
 // The sounds of a run: the click of every accepted answer and the bell of each progress stage.
 // Each clip is loaded when prepared or the first time it is played, and then kept for the life
