@@ -10,7 +10,14 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("korvanel"));
     setOrganizationName(QString());
     setApplicationVersion(QStringLiteral(KORVANEL_VERSION));
-    menuBar_ = std::make_unique<MenuBar1>();
+#ifdef Q_OS_MACOS
+    menuBar();  // the program's one menu bar, there from the start
+#endif
+}
+
+MenuBar1* App::menuBar() const {
+    if (!menuBar_) menuBar_ = std::make_unique<MenuBar1>();
+    return menuBar_.get();
 }
 
 App::~App() = default;

@@ -13,7 +13,16 @@
 namespace korvanel {
 
 Window1* startUp() {
-    Window1* window = SingleInstance<Window1>::instance();
+    Window1* window = SingleInstance<Window1>::existing();
+    if (!window) {
+        // The graph area's picture is rendered on a thread of its own while the window is built.
+        startRenderingSplashPicture();
+        window = SingleInstance<Window1>::instance();
+        // The icon is rendered and handed to the window manager once the window has been
+        // painted: the first paint does not wait for it.
+        QObject::connect(window, &Window1::startUpFinished, window,
+                         [] { QApplication::setWindowIcon(programIcon()); });
+    }
     window->show();
     return window;
 }
@@ -28,7 +37,6 @@ int runApplication(int& argc, char** argv) {
     // A second start brings the running copy forward and ends.
     OneProgram one(programSocketPath());
     if (one.anotherIsRunning()) return 0;
-    QApplication::setWindowIcon(programIcon());
     Window1* window = startUp();
     QObject::connect(&one, &OneProgram::comeForward, window, [] {
         if (Window1* shown = SingleInstance<Window1>::existing()) {

@@ -216,7 +216,6 @@ void Window1::buildControls(QWidget* content) {
     connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
 
     Canvas1 = place(new Canvas(content), "Canvas1", {15, 13, 378, 198});
-    Canvas1->setBackdrop(splashPicture());
     Canvas1->paintHandler = [this](QPainter& g) { Canvas1_Paint(g); };
 
     EditField2 = place(new TextArea(content), "EditField2", {15, 243, 378, 260});
@@ -310,6 +309,8 @@ void Window1::orderTabs() {
 
 void Window1::Event_Open() {
     // The initial run values (stepnum 0, mysetting 50, the rest zero) are PestRun's own.
+    // The splash picture, rendered meanwhile when start-up began rendering it, is taken last.
+    Canvas1->setBackdrop(splashPicture());
     newPictureBuffer();
     Canvas1->update();
     session.keys = ResponseKeys{};  // success "1" (49), failure "0" (48), no all-keys flag
@@ -330,7 +331,7 @@ void Window1::finishStartUp() {
         auto cache = std::make_shared<RunListCache>();
         if (!folder.empty()) listRuns(folder, *cache);
         return cache;
-    });
+    });    emit startUpFinished();
 }
 
 std::shared_ptr<RunListCache> Window1::runListCache() {

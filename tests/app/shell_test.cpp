@@ -94,6 +94,7 @@ private slots:
     void menuItems();
     void startUpOpensTheMainWindowOnce();
     void theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint();
+    void theIconFollowsTheFirstPaint();
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
     void quitWithTheJournalBehindSaysWhatIsMissing();
@@ -224,6 +225,20 @@ void ShellTest::theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint() {
     QVERIFY2(!SoundOutput::program().problem(),
              qPrintable(SoundOutput::program().problem().value_or(QString())));
     QVERIFY(!programSoundProblem());
+}
+
+// The program's icon reaches the window once the window has been painted, in every size a
+// window manager asks for.
+void ShellTest::theIconFollowsTheFirstPaint() {
+    Window1* window = startUp();
+    QSignalSpy finished(window, &Window1::startUpFinished);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(finished.count() <= 1);
+    QCOMPARE(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    for (const int side : {16, 32, 48, 64, 128, 256})
+        QVERIFY(sizes.contains(QSize(side, side)));
 }
 
 void ShellTest::quitButtonEndsTheProgramWithZero() {

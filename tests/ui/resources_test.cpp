@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <cstdint>
@@ -90,6 +92,24 @@ private slots:
         }
         QVERIFY(loudest > 8000);
         QVERIFY(loudest < 32767);
+    }
+
+    // Rendered on a thread of its own while the window is built, the picture has the same
+    // pixels as one rendered here, on the GUI thread, from the same source.
+    void splashPictureRenderedAheadIsTheSame() {
+        // The first test to ask for the picture: it is rendered on the thread.
+        startRenderingSplashPicture();
+        startRenderingSplashPicture();  // once only
+        const QImage ahead = splashPicture();
+        QSvgRenderer renderer(resourcePath(kSplashPicture));
+        QVERIFY(renderer.isValid());
+        QImage here(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        here.fill(Qt::transparent);
+        QPainter painter(&here);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        QCOMPARE(ahead, here);
     }
 
     void splashPictureIsRenderedAtTheGraphSize() {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <future>
+
 // Q_INIT_RESOURCE has to be used outside any namespace. Calling it also pulls the compiled
 // resources out of the static library into every program that links it.
 static void registerKorvanelResources() {
@@ -44,10 +46,32 @@ QImage rendered(const char* name, QSize size = {}) {
     return image;
 }
 
+// The splash picture's rendering, started once; on a thread of its own when started by
+// startRenderingSplashPicture, else at once on the caller's.
+std::shared_future<QImage>& splashRendering() {
+    static std::shared_future<QImage> rendering;
+    return rendering;
+}
+
 }  // namespace
 
+void startRenderingSplashPicture() {
+    std::shared_future<QImage>& rendering = splashRendering();
+    if (rendering.valid()) return;
+    initResources();
+    rendering = std::async(std::launch::async, [] { return rendered(kSplashPicture); }).share();
+}
+
 QImage splashPicture() {
-    static const QImage picture = rendered(kSplashPicture);
+    static const QImage picture = [] {
+        std::shared_future<QImage>& rendering = splashRendering();
+        if (!rendering.valid()) {
+            std::promise<QImage> here;
+            here.set_value(rendered(kSplashPicture));
+            rendering = here.get_future().share();
+        }
+        return rendering.get();
+    }();
     return picture;
 }
 
