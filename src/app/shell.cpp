@@ -13,16 +13,11 @@
 namespace korvanel {
 
 Window1* startUp() {
-    Window1* window = SingleInstance<Window1>::existing();
-    if (!window) {
-        // The graph area's picture is rendered on a thread of its own while the window is built.
-        startRenderingSplashPicture();
-        window = SingleInstance<Window1>::instance();
-        // The icon is rendered and handed to the window manager once the window has been
-        // painted: the first paint does not wait for it.
-        QObject::connect(window, &Window1::startUpFinished, window,
-                         [] { QApplication::setWindowIcon(programIcon()); });
-    }
+    // The graph area's picture and the icon are rendered on a thread of their own while the
+    // window is built.
+    startRenderingPictures();
+    Window1* window = SingleInstance<Window1>::instance();
+    QApplication::setWindowIcon(programIcon());
     window->show();
     return window;
 }

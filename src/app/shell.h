@@ -7,8 +7,7 @@ class Window1;
 // Start-up once the application object exists: the main window is opened through its
 // single-instance accessor and shown. Building it lays it out with its menu bar, fills its
 // popups and runs its open handler, which ends by starting the one-second preferences timer.
-// The splash picture is rendered meanwhile on another thread; the program's icon is set once
-// the window has been painted.
+// The splash picture and the program's icon are rendered meanwhile on another thread.
 Window1* startUp();
 
 // The whole program: --version and --help answered without a window; else the file-type set,

@@ -331,7 +331,7 @@ void Window1::finishStartUp() {
         auto cache = std::make_shared<RunListCache>();
         if (!folder.empty()) listRuns(folder, *cache);
         return cache;
-    });    emit startUpFinished();
+    });
 }
 
 std::shared_ptr<RunListCache> Window1::runListCache() {

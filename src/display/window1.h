@@ -251,11 +251,6 @@ public:
     // The run browser while it is open.
     RunBrowser* runBrowser() const;
 
-signals:
-    // What the first paint did not need has been done (finishStartUp), right after that paint
-    // or, sooner, when something needed it.
-    void startUpFinished();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Holds back a click on a button made while answers wait, and gives it to the pacer.

@@ -94,7 +94,7 @@ private slots:
     void menuItems();
     void startUpOpensTheMainWindowOnce();
     void theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint();
-    void theIconFollowsTheFirstPaint();
+    void theIconIsThereWhenTheWindowShows();
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
     void quitWithTheJournalBehindSaysWhatIsMissing();
@@ -227,14 +227,12 @@ void ShellTest::theSoundOutputBesideTheProgramIsLoadedAfterTheFirstPaint() {
     QVERIFY(!programSoundProblem());
 }
 
-// The program's icon reaches the window once the window has been painted, in every size a
-// window manager asks for.
-void ShellTest::theIconFollowsTheFirstPaint() {
+// The program's icon, rendered while the window was built, is the window's when it shows, in
+// every size a window manager asks for.
+void ShellTest::theIconIsThereWhenTheWindowShows() {
     Window1* window = startUp();
-    QSignalSpy finished(window, &Window1::startUpFinished);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(!QApplication::windowIcon().isNull());
-    QVERIFY(finished.count() <= 1);
+    QVERIFY(window->isVisible());
+    QVERIFY(!QApplication::windowIcon().isNull());
     QCOMPARE(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     const QList<QSize> sizes = window->windowIcon().availableSizes();
     for (const int side : {16, 32, 48, 64, 128, 256})

@@ -98,8 +98,8 @@ private slots:
     // pixels as one rendered here, on the GUI thread, from the same source.
     void splashPictureRenderedAheadIsTheSame() {
         // The first test to ask for the picture: it is rendered on the thread.
-        startRenderingSplashPicture();
-        startRenderingSplashPicture();  // once only
+        startRenderingPictures();
+        startRenderingPictures();  // once only
         const QImage ahead = splashPicture();
         QSvgRenderer renderer(resourcePath(kSplashPicture));
         QVERIFY(renderer.isValid());

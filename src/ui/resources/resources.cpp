@@ -4,6 +4,8 @@
 #include <QSvgRenderer>
 
 #include <future>
+#include <memory>
+#include <vector>
 
 // Q_INIT_RESOURCE has to be used outside any namespace. Calling it also pulls the compiled
 // resources out of the static library into every program that links it.
@@ -46,39 +48,58 @@ QImage rendered(const char* name, QSize size = {}) {
     return image;
 }
 
-// The splash picture's rendering, started once; on a thread of its own when started by
-// startRenderingSplashPicture, else at once on the caller's.
-std::shared_future<QImage>& splashRendering() {
-    static std::shared_future<QImage> rendering;
-    return rendering;
+constexpr int kIconSides[] = {16, 32, 48, 64, 128, 256};
+
+std::vector<QImage> renderIcon() {
+    std::vector<QImage> sides;
+    for (const int side : kIconSides)
+        sides.push_back(rendered(kProgramIcon, {side, side}));
+    return sides;
+}
+
+// The pictures the main window's start needs: the splash picture, then the program's icon at
+// every side it is offered in.
+struct StartPictures {
+    std::shared_future<QImage> splash;
+    std::shared_future<std::vector<QImage>> icon;
+    std::future<void> rendering;  // the thread that renders them, joined at the end
+};
+
+// Rendered once: on a thread of their own when startRenderingPictures came first, or else on
+// the spot by the first that needs them. Only the GUI thread calls this.
+StartPictures& startPictures(bool onAThreadOfItsOwn) {
+    static StartPictures pictures;
+    if (pictures.splash.valid()) return pictures;
+    auto splash = std::make_shared<std::promise<QImage>>();
+    auto icon = std::make_shared<std::promise<std::vector<QImage>>>();
+    pictures.splash = splash->get_future().share();
+    pictures.icon = icon->get_future().share();
+    auto render = [splash, icon] {
+        splash->set_value(rendered(kSplashPicture));
+        icon->set_value(renderIcon());
+    };
+    if (onAThreadOfItsOwn) {
+        pictures.rendering = std::async(std::launch::async, render);
+    } else {
+        render();
+    }
+    return pictures;
 }
 
 }  // namespace
 
-void startRenderingSplashPicture() {
-    std::shared_future<QImage>& rendering = splashRendering();
-    if (rendering.valid()) return;
+void startRenderingPictures() {
     initResources();
-    rendering = std::async(std::launch::async, [] { return rendered(kSplashPicture); }).share();
+    startPictures(true);
 }
 
 QImage splashPicture() {
-    static const QImage picture = [] {
-        std::shared_future<QImage>& rendering = splashRendering();
-        if (!rendering.valid()) {
-            std::promise<QImage> here;
-            here.set_value(rendered(kSplashPicture));
-            rendering = here.get_future().share();
-        }
-        return rendering.get();
-    }();
-    return picture;
+    return startPictures(false).splash.get();
 }
 
 QIcon programIcon() {
     QIcon icon;
-    for (const int side : {16, 32, 48, 64, 128, 256}) {
-        const QImage image = rendered(kProgramIcon, QSize(side, side));
+    for (const QImage& image : startPictures(false).icon.get()) {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;

@@ -26,13 +26,15 @@ QString resourceUrl(const char* name);
 // resource cannot be rendered. The main window gives it to the graph canvas as its first
 // backdrop; the picture buffer gets it through newSplashBuffer() (display/run_graph.h).
 QImage splashPicture();
-// Starts rendering the splash picture on a thread of its own, so that splashPicture() finds it
-// done or waits only for the rest. Called from the GUI thread once the QGuiApplication exists;
-// later calls do nothing.
-void startRenderingSplashPicture();
 
 // The program's icon for its windows, rendered from the same vector source as the desktop
 // entry's icon. An empty icon if the resource cannot be rendered.
 QIcon programIcon();
+
+// Starts rendering the splash picture and the program's icon on a thread of their own, so
+// that splashPicture() and programIcon() find them done or wait only for the rest. Called from
+// the GUI thread once the QGuiApplication exists; later calls do nothing. Without it, the
+// first of the two renders them on the spot.
+void startRenderingPictures();
 
 }  // namespace korvanel
