@@ -16,8 +16,11 @@ The same run under LC_ALL=de_DE.UTF-8, as a desktop in Germany starts the progra
 same readouts, history, guide rows and graph (pixel by pixel) and saves the same report as under
 C.UTF-8.
 
-Last, two starts at once give one window (the other start ends with 0), and the socket a copy
+Then two starts at once give one window (the other start ends with 0), and the socket a copy
 killed with SIGKILL leaves behind does not stop the next start.
+
+Last, the program copied without its sound output module starts, says once why it is silent,
+and answers a run.
 """
 
 import argparse
@@ -545,6 +548,36 @@ def one_program_per_session(desktop, session):
             second.wait(timeout=10)
 
 
+def silent_without_the_sound_module(desktop, session):
+    """The installed program copied alone, without its sound output module: it starts, says
+    once why it is silent, and a run goes on as ever."""
+    session.stop()
+    alone = session.root / "alone" / "bin"
+    alone.mkdir(parents=True)
+    program = alone / "korvanel"
+    shutil.copy2(session.program, program)
+    silent = Session(desktop, program, session.root / "silent", NEW_PREFS)
+    try:
+        main_window = desktop.wait_window(MAIN_TITLE)
+        top = content_origin(desktop, main_window)
+        message = desktop.wait_window("Sound")
+        desktop.key(message, "Return")
+        desktop.wait_gone("Sound")
+        desktop.click(main_window, 445 + 10, top + 46 + 10)  # method 1
+        desktop.key(main_window, "Return")  # START
+        for key in "nnyny":
+            desktop.key(main_window, key)
+        silent.wait_answers(5)
+        time.sleep(1.5)
+        if desktop.run("xdotool", "search", "--onlyvisible", "--name", "^Sound$", check=False):
+            raise Failure("the missing sound output was told more than once")
+        desktop.key(main_window, "ctrl+q")
+        if silent.app.wait(timeout=15) != 0:
+            raise Failure(f"korvanel exited with {silent.app.returncode} after Ctrl+Q")
+    finally:
+        silent.stop()
+
+
 SCENARIOS = [
     ("first day: preferences, a 20-step run, report saved, Ctrl+Q", first_day, None),
     ("a killed run keeps its journal", killed_run_keeps_its_journal, NEW_PREFS),
@@ -553,6 +586,8 @@ SCENARIOS = [
      "C.UTF-8"),
     ("one program per session: two starts, one window; a killed copy's socket",
      one_program_per_session, NEW_PREFS),
+    ("without its sound output module the program says so once and runs silent",
+     silent_without_the_sound_module, NEW_PREFS),
 ]
 
 
