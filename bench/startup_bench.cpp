@@ -2,7 +2,8 @@
 // started on the same X server, the two started alternately. A start is timed from the
 // process's creation until its window is mapped and its middle pixel painted (the X server's
 // root is black, the painted windows are not). Prints the median of each and their ratio,
-// against the goal (at most 1.3).
+// against the goal (at most 1.3), and the fastest start of each, which a busy machine spoils
+// least.
 //
 //   startup_bench PROGRAM EMPTY_WINDOW [STARTS]
 // Built and run by: bench/time-startup (which starts Xvfb and names it in DISPLAY)
@@ -170,9 +171,12 @@ int main(int argc, char** argv) {
     const double emptyMedian = median(emptyTimes);
     const double ratio = programMedian / emptyMedian;
     std::printf("starts: %d of each, alternately\n", starts);
-    std::printf("empty Qt window: median %.3f s\n", emptyMedian);
-    std::printf("korvanel:        median %.3f s\n", programMedian);
-    std::printf("ratio:           %.2f (goal: at most %.1f) %s\n", ratio, kGoal,
-                ratio <= kGoal ? "met" : "NOT MET");
+    // The fastest start of each says what the machine's other work left out of the medians.
+    const double emptyFastest = *std::min_element(emptyTimes.begin(), emptyTimes.end());
+    const double programFastest = *std::min_element(programTimes.begin(), programTimes.end());
+    std::printf("empty Qt window: median %.3f s, fastest %.3f s\n", emptyMedian, emptyFastest);
+    std::printf("korvanel:        median %.3f s, fastest %.3f s\n", programMedian, programFastest);
+    std::printf("ratio:           %.2f (goal: at most %.1f) %s; of the fastest %.2f\n", ratio,
+                kGoal, ratio <= kGoal ? "met" : "NOT MET", programFastest / emptyFastest);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,18 +13,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace korvanel {
 namespace {
 
-constexpr int kAnswerMs = 2000;            // how long a running copy has to take the connection
-constexpr int kLockWaitMs = 10000;         // how long a start waits for another start's check
+constexpr int kAnswerMs = 2000;  // how long a running copy has to take the connection
+constexpr auto kLockWait = std::chrono::seconds(10);  // a start waits for another's check
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
 constexpr qsizetype kMaxSocketPath = 100;  // a Unix socket's path holds 108 bytes at most
 constexpr int kBacklog = 8;                // starts that may knock at once
 
@@ -43,6 +46,43 @@ std::optional<sockaddr_un> socketAddress(const QString& path) {
 void closeDescriptor(int fd) {
     if (fd >= 0) ::close(fd);
 }
+
+// The lock of one start's check, on a file of the user's own beside the socket, held while the
+// object lives. The kernel lets it go when its holder ends, however it ends, so a crashed start
+// leaves nothing to take over; the file itself stays for the next start. When the file cannot
+// be opened as a regular file, or another start holds it longer than kLockWait, the start goes
+// on without it.
+class StartLock {
+public:
+    explicit StartLock(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        // Non-blocking, so that a FIFO put there cannot stop the start; it is refused below.
+        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                     S_IRUSR | S_IWUSR);
+        struct stat status {};
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+            closeDescriptor(fd_);
+            fd_ = -1;
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) ||
+                std::chrono::steady_clock::now() >= deadline) {
+                closeDescriptor(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+    }
+    ~StartLock() { closeDescriptor(fd_); }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Asks the copy listening at `path` to come forward; false when no one answers there.
 bool askToComeForward(const QString& path) {
@@ -99,13 +139,11 @@ OneProgram::~OneProgram() {
 }
 
 bool OneProgram::anotherIsRunning() {
-    // One start at a time checks and listens; a lock left by a crashed start is taken over.
-    QLockFile lock(socketPath_ + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(kLockWaitMs);
+    // One start at a time checks and listens.
+    const StartLock lock(socketPath_ + QStringLiteral(".lock"));
     if (askToComeForward(socketPath_)) return true;
     // Nobody answers: whatever socket file is there was left by a copy that ended.
     listen();
-    if (locked) lock.unlock();
     return false;
 }
 

@@ -8,9 +8,11 @@
 // The socket lies in the session's runtime folder ($XDG_RUNTIME_DIR, the user's own), or, where
 // there is none, in the temporary folder under a name made of the user's id and a hash of the
 // home folder. A socket left behind by a copy that crashed answers no one: it is removed and
-// taken over. A lock file beside it makes "is one running? else I am the one" a single step, so
-// two programs started at once never both listen. The socket is a plain Unix socket that only
-// the user may connect to, removed again when the program ends.
+// taken over. A lock on a file beside it makes "is one running? else I am the one" a single
+// step, so two programs started at once never both listen; the kernel releases the lock when
+// its holder ends, however it ends, and the file stays for the next start (nothing is synced or
+// removed on the way to the window). The socket is a plain Unix socket that only the user may
+// connect to, removed again when the program ends.
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,10 @@
 
 #include "app/one_program.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace korvanel {
 
@@ -62,13 +67,22 @@ bool leaveDeadSocket(const QString& path) {
 class OneProgramTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QVERIFY(folder_.isValid()); }
+    // Each test and row starts from an empty folder.
+    void init() {
+        QVERIFY(folder_.isValid());
+        QDir folder(folder_.path());
+        QVERIFY(folder.removeRecursively());
+        QVERIFY(folder.mkpath(folder_.path()));
+    }
     void theSocketIsTheSessionsOrTheUsersAndHomes();
     void aSecondStartAsksTheFirstToComeForward();
     void theNextStartAfterTheFirstEndedIsTheOne();
     void aSocketLeftByAKilledCopyDoesNotStopAStart();
     void theSocketIsTheUsersAloneAndGoesWithTheProgram();
     void somethingElseAtThePathIsLeftAlone();
+    void anotherStartsCheckIsWaitedFor();
+    void whatIsLeftAtTheLockPathNeverStopsAStart_data();
+    void whatIsLeftAtTheLockPathNeverStopsAStart();
 
 private:
     QString socketPath() const { return folder_.filePath(QStringLiteral("korvanel.socket")); }
@@ -170,6 +184,64 @@ void OneProgramTest::somethingElseAtThePathIsLeftAlone() {
     }
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("mine"));
+}
+
+// While another start checks (it holds the lock beside the socket), this one waits for it; then
+// it finds no one listening and is the one.
+void OneProgramTest::anotherStartsCheckIsWaitedFor() {
+    const QByteArray lockPath = QFile::encodeName(socketPath() + QStringLiteral(".lock"));
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::thread other([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(held);  // the other start's check is over
+    });
+    OneProgram program(socketPath());
+    const auto began = std::chrono::steady_clock::now();
+    const bool another = program.anotherIsRunning();
+    const auto waited = std::chrono::steady_clock::now() - began;
+    other.join();
+    QVERIFY(!another);
+    QVERIFY(program.isListening());
+    QVERIFY(waited >= std::chrono::milliseconds(250));
+}
+
+void OneProgramTest::whatIsLeftAtTheLockPathNeverStopsAStart_data() {
+    QTest::addColumn<QString>("left");
+    QTest::newRow("a lock file of a start that ended") << "file";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+// A lock file left by a start that ended (a crash included) holds no one up; a FIFO or a folder
+// at the lock's path neither blocks the start nor stops it from being the one.
+void OneProgramTest::whatIsLeftAtTheLockPathNeverStopsAStart() {
+    QFETCH(QString, left);
+    const QString lockPath = socketPath() + QStringLiteral(".lock");
+    const QByteArray name = QFile::encodeName(lockPath);
+    if (left == QLatin1String("file")) {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (left == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkpath(lockPath));
+    }
+    const auto began = std::chrono::steady_clock::now();
+    {
+        OneProgram program(socketPath());
+        QVERIFY(!program.anotherIsRunning());
+        QVERIFY(program.isListening());
+        OneProgram second(socketPath());
+        QVERIFY(second.anotherIsRunning());
+    }
+    // Well within the ten seconds a start waits for another's check.
+    QVERIFY(std::chrono::steady_clock::now() - began < std::chrono::seconds(5));
+    struct stat status {};
+    QCOMPARE(::lstat(name.constData(), &status), 0);
+    if (left == QLatin1String("fifo")) QVERIFY(S_ISFIFO(status.st_mode));
+    if (left == QLatin1String("folder")) QVERIFY(S_ISDIR(status.st_mode));
 }
 
 }  // namespace korvanel
