@@ -15,7 +15,8 @@ namespace korvanel {
 
 // The folders modules are looked for in, in order: the installation's private library folder
 // (bin/../lib/<triplet>/korvanel beside the installed executable), then the executable's own
-// folder (the build tree). Absolute paths.
+// folder (the build tree). Absolute paths, from /proc/self/exe; none when the kernel cannot tell
+// where the executable lies.
 QStringList moduleFolders();
 
 // The file name of the module `name` ("sound-output" -> "sound-output.so").

@@ -110,6 +110,15 @@ private slots:
         QCOMPARE(elsewhere, folders);
     }
 
+    // Without a folder to look in, the reason says so.
+    void noFolderToLookIn() {
+        SoundOutput output(QStringList{});
+        QVERIFY(!output.loadClip(kClickClip));
+        QVERIFY(output.problem());
+        QVERIFY2(output.problem()->contains(QStringLiteral("cannot be looked for")),
+                 qPrintable(*output.problem()));
+    }
+
     // The message the operator reads says what is lost and why.
     void theProgramsProblemIsToldOnlyOnceTried() {
         // This test program has no module beside it, and nothing here has asked for a clip.
