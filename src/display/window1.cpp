@@ -794,8 +794,7 @@ void Window1::tellSettingsProblem(const std::string& message) {
 // A sound output that could not be loaded: one message naming the module and the reason; the
 // run goes on without clicks and bells.
 void Window1::tellSoundProblem(const QString& message) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sound"), message, QMessageBox::Ok,
-                    this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sound"), message, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("SoundMessage"));
     box.exec();
