@@ -91,6 +91,7 @@
 #include "run/cue_player.h"
 #include "run/details_confirmation.h"
 #include "run/key_release_pacer.h"
+#include "run/methods.h"
 #include "run/run_session.h"
 
 class QAbstractButton;
@@ -178,16 +179,16 @@ public:
     QRadioButton* RadioButton1 = nullptr;  // method 1
     QLabel* StaticText20 = nullptr;        // "Method"
 
-    // The run: ready or under way, its keys (successkey, failkey, successall, failall),
-    // details, procedure, journal, date and time (mydate, mytime) and history.
-    RunSession session;
-    double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
-    double pass2 = 0;
-    QString myoutput;  // the last report "Print/Save" built
+    // What the window holds, to be read; it changes only through the window's own handlers.
+    // The run: ready or under way, its keys, details, procedure, journal, date and time and
+    // history.
+    const RunSession& runSession() const { return session; }
+    // The seed outputs of methods 3 and 4 that Window5 last gave (pass1, pass2).
+    SeedRange motorThresholdSeeds() const { return {pass1, pass2}; }
+    // The last report "Print/Save" built.
+    const QString& lastReport() const { return myoutput; }
     // The picture buffer the canvas shows over its backdrop.
-    QImage p;
-    // The click and the bells.
-    CuePlayer cues;
+    const QImage& pictureBuffer() const { return p; }
 
     // Event handlers.
     void Event_Open();
@@ -216,6 +217,9 @@ public:
     // operator has confirmed it, the run's latest answer is taken back and the window shows
     // the run as it stood before that answer.
     void EditTakeBack_Action();
+    // The program ends (QCoreApplication::aboutToQuit): the run's journal gets its end line,
+    // and the operator is told when some answers could not be written.
+    void endJournalAtQuit();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
@@ -250,6 +254,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The run: ready or under way, its keys (successkey, failkey, successall, failall),
+    // details, procedure, journal, date and time (mydate, mytime) and history.
+    RunSession session;
+    double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
+    double pass2 = 0;
+    QString myoutput;  // the last report "Print/Save" built
+    // The picture buffer the canvas shows over its backdrop.
+    QImage p;
+    // The click and the bells.
+    CuePlayer cues;
+
     MainWindowPrefsTargets prefsTargets();
     void buildControls(QWidget* content);
     void orderTabs();
@@ -297,7 +312,6 @@ private:
     void showWhoseRun();
     // Tells the run browser, when it is open, whether a run is under way and with which keys.
     void showRunStateInBrowser();
-    void endJournalAtQuit();
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
     // What the first paint does not need, done once the window has been painted or, sooner,

@@ -282,7 +282,7 @@ void RunBrowserTest::theGraphIsTheMainWindowsGraphOfTheSameRun() {
     clickRow(browser, shownFiles(browser).front());
 
     QCOMPARE(browser.graphImage().convertToFormat(QImage::Format_RGB32),
-             window->p.convertToFormat(QImage::Format_RGB32));
+             window->pictureBuffer().convertToFormat(QImage::Format_RGB32));
     QCOMPARE(browser.MtEstimate->text(), window->StaticText1->text());
     QCOMPARE(browser.Confidence->text(), window->StaticText2->text());
     QCOMPARE(browser.History->toPlainText(),
@@ -482,15 +482,15 @@ void RunBrowserTest::answerKeysPressedInTheBrowserDuringARunAreAnswers() {
     browser.SubjectFilter->setFocus();
     QTest::keyClick(browser.SubjectFilter, Qt::Key_0);
     QVERIFY(testing_support::waitForAnswers(*window));
-    QTRY_COMPARE(window->session.run().stepnum, 4);
+    QTRY_COMPARE(window->runSession().run().stepnum, 4);
     QVERIFY(browser.SubjectFilter->text().isEmpty());
-    const Journal journal = readJournalFile(window->session.journal().path());
+    const Journal journal = readJournalFile(window->runSession().journal().path());
     QCOMPARE(journal.answerCount(), std::size_t{4});
     QCOMPARE(journal.allRows()[2].response, 1);
     QCOMPARE(journal.allRows()[3].response, 0);
     // A key that is no answer works in the browser as usual.
     QTest::keyClick(browser.SubjectFilter, Qt::Key_S);
-    QCOMPARE(window->session.run().stepnum, 4);
+    QCOMPARE(window->runSession().run().stepnum, 4);
 
     // After Reset the browser has its keys again: "1" types into the filter.
     QTest::mouseClick(window->PushButton3, Qt::LeftButton);
@@ -500,7 +500,7 @@ void RunBrowserTest::answerKeysPressedInTheBrowserDuringARunAreAnswers() {
     browser.SubjectFilter->setFocus();
     QTest::keyClicks(browser.SubjectFilter, QStringLiteral("S1"));
     QCOMPARE(browser.SubjectFilter->text(), QStringLiteral("S1"));
-    QCOMPARE(readJournalFile(window->session.journal().path()).answerCount(), std::size_t{4});
+    QCOMPARE(readJournalFile(window->runSession().journal().path()).answerCount(), std::size_t{4});
 }
 
 void RunBrowserTest::escapeClosesTheBrowserWhichKeepsItsSizeAndColumns() {
