@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
@@ -132,8 +134,26 @@ RunStamp recordedStamp(const LocalDateTime& at) {
     return stamp;
 }
 
+// The method buttons in the window's fixed layout, in method order: member, name and place.
+struct MethodButtonPlace {
+    QRadioButton* Window1::*member;
+    const char* name;
+    QRect geometry;
+};
+const std::array kMethodButtonPlaces = {
+    MethodButtonPlace{&Window1::RadioButton1, "RadioButton1", {445, 46, 327, 20}},
+    MethodButtonPlace{&Window1::RadioButton2, "RadioButton2", {445, 66, 362, 20}},
+    MethodButtonPlace{&Window1::RadioButton3, "RadioButton3", {445, 85, 327, 20}},
+    MethodButtonPlace{&Window1::RadioButton4, "RadioButton4", {445, 103, 327, 23}},
+};
+static_assert(std::tuple_size_v<decltype(kMethodButtonPlaces)> == kMethodCount,
+              "one radio button per method");
+
 MethodButtons methodButtonsOf(const Window1& w) {
-    return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
+    MethodButtons buttons{};
+    for (std::size_t i = 0; i < kMethodButtonPlaces.size(); ++i)
+        buttons[i] = w.*kMethodButtonPlaces[i].member;
+    return buttons;
 }
 
 void setTextColour(QLabel* label, Rgb colour) {
@@ -187,10 +207,11 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::recordWaitingAnswers);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
-             RadioButton3, RadioButton4}) {
+             PushButton1, PushButton3, PushButton4, PushButton6}) {
         button->installEventFilter(this);
     }
+    for (QRadioButton* button : methodButtonsOf(*this))
+        button->installEventFilter(this);
 
     PopupMenu1_Open();
     PopupMenu2_Open();
@@ -281,15 +302,15 @@ void Window1::buildControls(QWidget* content) {
     Slider1->setEnabled(false);
     StaticText10 = label(content, "StaticText10", {466, 130, 100, 20}, "Voice Volume", system);
 
-    RadioButton4 = methodButton(content, "RadioButton4", {445, 103, 327, 23}, 4);
-    RadioButton3 = methodButton(content, "RadioButton3", {445, 85, 327, 20}, 3);
-    RadioButton2 = methodButton(content, "RadioButton2", {445, 66, 362, 20}, 2);
-    RadioButton1 = methodButton(content, "RadioButton1", {445, 46, 327, 20}, 1);
+    // Made from the last method up, as the layout lists them.
+    for (std::size_t i = kMethodButtonPlaces.size(); i-- > 0;) {
+        const MethodButtonPlace& spot = kMethodButtonPlaces[i];
+        this->*spot.member = methodButton(content, spot.name, spot.geometry, kMethods[i].number);
+    }
     methodButtons_ = new QButtonGroup(this);
-    methodButtons_->addButton(RadioButton1, 1);
-    methodButtons_->addButton(RadioButton2, 2);
-    methodButtons_->addButton(RadioButton3, 3);
-    methodButtons_->addButton(RadioButton4, 4);
+    const MethodButtons buttons = methodButtonsOf(*this);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        methodButtons_->addButton(buttons[i], kMethods[i].number);
     RadioButton2->setChecked(true);
 
     StaticText20 =
@@ -298,11 +319,13 @@ void Window1::buildControls(QWidget* content) {
 
 void Window1::orderTabs() {
     // The focusable controls in the order of their creation.
-    const std::array<QWidget*, 20> order = {
-        PushButton1, EditField2, PushButton2,  EditField5,   PopupMenu1,   PopupMenu2,   PopupMenu3,
-        EditField8,  EditField9, EditField10,  PushButton6,  PushButton3,  PushButton4,  Slider3,
-        Slider2,     Slider1,    RadioButton4, RadioButton3, RadioButton2, RadioButton1,
+    std::vector<QWidget*> order = {
+        PushButton1, EditField2, PushButton2, EditField5,  PopupMenu1,  PopupMenu2,
+        PopupMenu3,  EditField8, EditField9,  EditField10, PushButton6, PushButton3,
+        PushButton4, Slider3,    Slider2,     Slider1,
     };
+    const MethodButtons methods = methodButtonsOf(*this);
+    order.insert(order.end(), methods.rbegin(), methods.rend());
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -942,9 +965,8 @@ int Window1::selectedMethod() const {
 }
 
 void Window1::setMethodsEnabled(bool enabled) {
-    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+    for (QRadioButton* radio : methodButtonsOf(*this))
         radio->setEnabled(enabled);
-    }
 }
 
 void Window1::clickInTurn(QAbstractButton* button) {
