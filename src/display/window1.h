@@ -15,19 +15,22 @@
 //            date and time, the history, the RunJournal (every answer on disk at once) and
 //            PestRun: the trial log with its engine (engine/) and the guide tables, START's
 //            engine part and the step computation of one response, which returns every number
-//            and text the readouts show (StepResult). Window5: the motor threshold that seeds
-//            methods 3 and 4. The cues: CuePlayer (click and bells), KeyReleasePacer (the
-//            half-second pause after every key release).
+//            and text the readouts show (StepResult). The cues: CuePlayer (click and bells).
+//   input/   the operator's input on Qt: Window5, the motor threshold that seeds methods 3
+//            and 4; KeyReleasePacer (the half-second pause after every key release); the
+//            method buttons read and set; the character code of a key event.
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
-//            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
+//            canvas Canvas1 showing the picture buffer p (drawn by graph/: drawRunGraph, the
+//            splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
 //   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
 //            journal and make a block of the report.
-//   runs/    File > "Runs…" (FileRuns_Action): the run browser over the journal folder, which
-//            shows past runs as this window showed them, its guide rows at the percentages
-//            chosen here.
+//   browser/ File > "Runs…" (FileRuns_Action): the run browser over the journal folder
+//            (read by records/), which shows past runs as this window showed them, its guide
+//            rows at the percentages chosen here.
+//   settings/ Korvanel's settings file: the details, and the interrupted runs passed over.
 //   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
 //            Edit commands), the single-instance accessor, the fixed-geometry placing, the
 //            accessible texts and the bundled resources (splash picture, click and bell clips).
@@ -66,7 +69,7 @@
 //     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
 //     its answers again through `session` while the window shows each as it did (showStart,
 //     showStep without bells, showReset) -> its journal reopened for the answers to come.
-//     Declined or refused journals are passed over for good (passed_over_journals.h).
+//     Declined or refused journals are passed over for good (settings/passed_over_journals.h).
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 //   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
 //   waiting are then recorded, without pauses or sounds, and session.quit ends the run's
@@ -88,9 +91,9 @@
 #include <string>
 #include <vector>
 
+#include "input/key_release_pacer.h"
 #include "run/cue_player.h"
 #include "run/details_confirmation.h"
-#include "run/key_release_pacer.h"
 #include "run/methods.h"
 #include "run/run_session.h"
 

@@ -18,7 +18,7 @@
 #include "app/shell.h"
 #include "display/window1.h"
 #include "display/window1_driver.h"
-#include "run/window5.h"
+#include "input/window5.h"
 #include "support/file_faults.h"
 #include "support/widget_test.h"
 #include "ui/file_types.h"

@@ -12,7 +12,7 @@
 
 #include "display/response_keyboard.h"
 #include "display/window1.h"
-#include "run/window5.h"
+#include "input/window5.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
 

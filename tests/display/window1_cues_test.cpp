@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "display/canvas.h"
-#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "graph/run_graph.h"
 #include "report/window4.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"

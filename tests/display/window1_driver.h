@@ -18,12 +18,12 @@
 #include <optional>
 
 #include "display/canvas.h"
-#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "graph/run_graph.h"
+#include "input/method_buttons.h"
+#include "input/window5.h"
 #include "prefs/prefs_codec.h"
-#include "run/method_buttons.h"
-#include "run/window5.h"
 #include "support/widget_test.h"
 
 namespace korvanel::testing_support {
