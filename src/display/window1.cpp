@@ -48,6 +48,7 @@
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/qt_text.h"
+#include "ui/question_box.h"
 #include "ui/resources/resources.h"
 #include "ui/single_instance.h"
 
@@ -556,28 +557,29 @@ bool Window1::detailsConfirmedForToday() {
     if (detailsConfirmed_ && (!confirmed || *confirmed < *detailsConfirmed_))
         confirmed = detailsConfirmed_;
     if (!needsDetailsConfirmation(session.details, confirmed, today)) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDetailsTitle),
-                    qText(detailsConfirmationQuestion(session.details, confirmed, today)),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("DetailsConfirmation"));
-    QPushButton* keep = box.addButton(qText(kKeepDetailsCaption), QMessageBox::AcceptRole);
-    keep->setObjectName(QStringLiteral("KeepDetailsButton"));
-    keep->setAccessibleDescription(QStringLiteral("Starts the run with these details"));
-    QPushButton* change = box.addButton(qText(kChangeDetailsCaption), QMessageBox::ActionRole);
-    change->setObjectName(QStringLiteral("ChangeDetailsButton"));
-    change->setAccessibleDescription(
-        QStringLiteral("Opens the subject and session details before the run starts"));
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setAccessibleDescription(QStringLiteral("Does not start the run"));
-    box.setDefaultButton(keep);
-    box.setEscapeButton(cancel);
-    box.exec();
+    enum : std::size_t { keep, change, cancel };
+    const std::size_t answer = askQuestion(
+        this, {.title = QString::fromLatin1(kDetailsTitle),
+               .text = qText(detailsConfirmationQuestion(session.details, confirmed, today)),
+               .objectName = QStringLiteral("DetailsConfirmation"),
+               .buttons = {{.caption = qText(kKeepDetailsCaption),
+                            .objectName = QStringLiteral("KeepDetailsButton"),
+                            .description = QStringLiteral("Starts the run with these details")},
+                           {.caption = qText(kChangeDetailsCaption),
+                            .objectName = QStringLiteral("ChangeDetailsButton"),
+                            .description = QStringLiteral(
+                                "Opens the subject and session details before the run starts"),
+                            .role = QMessageBox::ActionRole},
+                           {.description = QStringLiteral("Does not start the run"),
+                            .standard = QMessageBox::Cancel}},
+               .defaultButton = keep,
+               .escapeButton = cancel});
     activateWindow();  // the keys belong to this window again
-    if (box.clickedButton() == keep) {
+    if (answer == keep) {
         rememberDetailsConfirmed();
         return true;
     }
-    if (box.clickedButton() != change) return false;
+    if (answer != change) return false;
     DetailsDialog dialog(session.details, false, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     activateWindow();
@@ -725,25 +727,26 @@ void Window1::takeBackLastAnswer() {
 
 bool Window1::confirmTakeBack(const GivenAnswer& given) {
     const QString answer = given.response == 1 ? QStringLiteral("MEP") : QStringLiteral("no MEP");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Take Back Last Answer"),
-                    QStringLiteral("Take back step %1, \"%2\" at output %3?\n\nThe run goes on as "
-                                   "if this answer had never been given; the journal keeps a "
-                                   "line saying it was taken back.")
-                        .arg(given.step)
-                        .arg(answer, qText(numberText(given.output))),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("TakeBackQuestion"));
-    QPushButton* takeBack = box.addButton(QStringLiteral("&Take Back"), QMessageBox::AcceptRole);
-    takeBack->setObjectName(QStringLiteral("TakeBackButton"));
-    takeBack->setAccessibleDescription(
-        QStringLiteral("The run goes on as if this answer had never been given"));
-    QPushButton* keep = box.addButton(QStringLiteral("&Keep It"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("KeepButton"));
-    keep->setAccessibleDescription(QStringLiteral("The answer stays; nothing changes"));
-    box.setDefaultButton(takeBack);
-    box.setEscapeButton(keep);
-    box.exec();
-    return box.clickedButton() == takeBack;
+    enum : std::size_t { takeBack, keep };
+    return askQuestion(
+               this,
+               {.title = QStringLiteral("Take Back Last Answer"),
+                .text = QStringLiteral("Take back step %1, \"%2\" at output %3?\n\nThe run goes "
+                                       "on as if this answer had never been given; the journal "
+                                       "keeps a line saying it was taken back.")
+                            .arg(given.step)
+                            .arg(answer, qText(numberText(given.output))),
+                .objectName = QStringLiteral("TakeBackQuestion"),
+                .buttons = {{.caption = QStringLiteral("&Take Back"),
+                             .objectName = QStringLiteral("TakeBackButton"),
+                             .description = QStringLiteral(
+                                 "The run goes on as if this answer had never been given")},
+                            {.caption = QStringLiteral("&Keep It"),
+                             .objectName = QStringLiteral("KeepButton"),
+                             .description = QStringLiteral("The answer stays; nothing changes"),
+                             .role = QMessageBox::RejectRole}},
+                .defaultButton = takeBack,
+                .escapeButton = keep}) == takeBack;
 }
 
 Window1::ShownBefore Window1::shownNow() const {
@@ -810,22 +813,24 @@ void Window1::tellSettingsProblem(const std::string& message) {
 }
 
 bool Window1::askToContinue(const InterruptedJournal& found) {
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kContinueTitle),
-                    qText(continuationOffer(found)), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("ContinueOffer"));
-    QPushButton* proceed = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
-    proceed->setObjectName(QStringLiteral("ContinueButton"));
-    proceed->setAccessibleDescription(
-        QStringLiteral("Rebuilds the run from its journal and goes on where it stopped"));
-    QPushButton* leave = box.addButton(QStringLiteral("&Leave It"), QMessageBox::RejectRole);
-    leave->setObjectName(QStringLiteral("LeaveButton"));
-    leave->setAccessibleDescription(
-        QStringLiteral("Leaves the journal as it is; this run is not offered again"));
-    box.setDefaultButton(proceed);
-    box.setEscapeButton(leave);
-    box.exec();
+    enum : std::size_t { proceed, leave };
+    const std::size_t answer = askQuestion(
+        this, {.title = QString::fromLatin1(kContinueTitle),
+               .text = qText(continuationOffer(found)),
+               .objectName = QStringLiteral("ContinueOffer"),
+               .buttons = {{.caption = QStringLiteral("&Continue"),
+                            .objectName = QStringLiteral("ContinueButton"),
+                            .description = QStringLiteral(
+                                "Rebuilds the run from its journal and goes on where it stopped")},
+                           {.caption = QStringLiteral("&Leave It"),
+                            .objectName = QStringLiteral("LeaveButton"),
+                            .description = QStringLiteral(
+                                "Leaves the journal as it is; this run is not offered again"),
+                            .role = QMessageBox::RejectRole}},
+               .defaultButton = proceed,
+               .escapeButton = leave});
     activateWindow();  // the keys belong to this window again
-    return box.clickedButton() == proceed;
+    return answer == proceed;
 }
 
 // The journal's answers are given again, each shown as it was (without its sounds), so the
