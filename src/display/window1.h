@@ -228,15 +228,6 @@ public:
     // with no file, opens the preferences dialog first, which writes one.
     void loadprefs();
 
-    // Clears the display of a run (START and Reset).
-    void resetvariables();
-    // The large display and the history line of the step just recorded.
-    void updatescreen(const StepResult& step);
-    // The three guide rows, from step 4 on.
-    void updateguides();
-    // The graph after step n, from step 4 on; before that the canvas keeps the splash.
-    void updategraph(int n);
-
     // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
     // kNoMethod when none is selected.
     int selectedMethod() const;
@@ -267,6 +258,16 @@ private:
     QImage p;
     // The click and the bells.
     CuePlayer cues;
+
+    // The readouts, drawn by the handlers above only.
+    // Clears the display of a run (START and Reset).
+    void resetvariables();
+    // The large display and the history line of the step just recorded.
+    void updatescreen(const StepResult& step);
+    // The three guide rows, from step 4 on.
+    void updateguides();
+    // The graph after step n, from step 4 on; before that the canvas keeps the splash.
+    void updategraph(int n);
 
     MainWindowPrefsTargets prefsTargets();
     void buildControls(QWidget* content);
