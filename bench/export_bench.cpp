@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "generated_journals.h"
-#include "runs/bids_export.h"
-#include "runs/run_listing.h"
+#include "records/bids_export.h"
+#include "records/run_listing.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "generated_journals.h"
-#include "runs/run_listing.h"
+#include "records/run_listing.h"
 
 namespace {
 

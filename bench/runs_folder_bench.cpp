@@ -32,9 +32,9 @@
 #include <optional>
 #include <string>
 
+#include "browser/run_browser.h"
 #include "display/window1.h"
 #include "generated_journals.h"
-#include "runs/run_browser.h"
 
 extern char** environ;
 

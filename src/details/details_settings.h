@@ -13,7 +13,7 @@
 
 #include "run/details_confirmation.h"
 #include "run/run_details.h"
-#include "ui/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace korvanel {
 

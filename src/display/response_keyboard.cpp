@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "run/key_event_code.h"
+#include "input/key_event_code.h"
 #include "run/run_session.h"
 
 namespace korvanel {

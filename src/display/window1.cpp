@@ -23,29 +23,32 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
+#include "browser/run_browser.h"
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/canvas.h"
-#include "display/passed_over_journals.h"
 #include "display/response_keyboard.h"
-#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1_accessibility.h"
 #include "format/number_text.h"
+#include "graph/run_graph.h"
+#include "input/method_buttons.h"
+#include "input/window5.h"
 #include "prefs/main_window_prefs.h"
+#include "records/run_marks.h"
 #include "report/report_text.h"
 #include "report/window4.h"
-#include "run/method_buttons.h"
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/run_continuation.h"
-#include "run/window5.h"
-#include "runs/run_browser.h"
-#include "runs/run_marks.h"
+#include "settings/passed_over_journals.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/qt_text.h"
+#include "ui/question_box.h"
 #include "ui/resources/resources.h"
 #include "ui/single_instance.h"
 
@@ -132,8 +135,26 @@ RunStamp recordedStamp(const LocalDateTime& at) {
     return stamp;
 }
 
+// The method buttons in the window's fixed layout, in method order: member, name and place.
+struct MethodButtonPlace {
+    QRadioButton* Window1::*member;
+    const char* name;
+    QRect geometry;
+};
+const std::array kMethodButtonPlaces = {
+    MethodButtonPlace{&Window1::RadioButton1, "RadioButton1", {445, 46, 327, 20}},
+    MethodButtonPlace{&Window1::RadioButton2, "RadioButton2", {445, 66, 362, 20}},
+    MethodButtonPlace{&Window1::RadioButton3, "RadioButton3", {445, 85, 327, 20}},
+    MethodButtonPlace{&Window1::RadioButton4, "RadioButton4", {445, 103, 327, 23}},
+};
+static_assert(std::tuple_size_v<decltype(kMethodButtonPlaces)> == kMethodCount,
+              "one radio button per method");
+
 MethodButtons methodButtonsOf(const Window1& w) {
-    return {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4};
+    MethodButtons buttons{};
+    for (std::size_t i = 0; i < kMethodButtonPlaces.size(); ++i)
+        buttons[i] = w.*kMethodButtonPlaces[i].member;
+    return buttons;
 }
 
 void setTextColour(QLabel* label, Rgb colour) {
@@ -188,10 +209,11 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::recordWaitingAnswers);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Window1::endJournalAtQuit);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             PushButton1, PushButton3, PushButton4, PushButton6, RadioButton1, RadioButton2,
-             RadioButton3, RadioButton4}) {
+             PushButton1, PushButton3, PushButton4, PushButton6}) {
         button->installEventFilter(this);
     }
+    for (QRadioButton* button : methodButtonsOf(*this))
+        button->installEventFilter(this);
 
     PopupMenu1_Open();
     PopupMenu2_Open();
@@ -281,15 +303,15 @@ void Window1::buildControls(QWidget* content) {
     Slider1->setEnabled(false);
     StaticText10 = label(content, "StaticText10", {466, 130, 100, 20}, "Voice Volume", system);
 
-    RadioButton4 = methodButton(content, "RadioButton4", {445, 103, 327, 23}, 4);
-    RadioButton3 = methodButton(content, "RadioButton3", {445, 85, 327, 20}, 3);
-    RadioButton2 = methodButton(content, "RadioButton2", {445, 66, 362, 20}, 2);
-    RadioButton1 = methodButton(content, "RadioButton1", {445, 46, 327, 20}, 1);
+    // Made from the last method up, as the layout lists them.
+    for (std::size_t i = kMethodButtonPlaces.size(); i-- > 0;) {
+        const MethodButtonPlace& spot = kMethodButtonPlaces[i];
+        this->*spot.member = methodButton(content, spot.name, spot.geometry, kMethods[i].number);
+    }
     methodButtons_ = new QButtonGroup(this);
-    methodButtons_->addButton(RadioButton1, 1);
-    methodButtons_->addButton(RadioButton2, 2);
-    methodButtons_->addButton(RadioButton3, 3);
-    methodButtons_->addButton(RadioButton4, 4);
+    const MethodButtons buttons = methodButtonsOf(*this);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        methodButtons_->addButton(buttons[i], kMethods[i].number);
     RadioButton2->setChecked(true);
 
     StaticText20 =
@@ -298,11 +320,13 @@ void Window1::buildControls(QWidget* content) {
 
 void Window1::orderTabs() {
     // The focusable controls in the order of their creation.
-    const std::array<QWidget*, 20> order = {
-        PushButton1, EditField2, PushButton2,  EditField5,   PopupMenu1,   PopupMenu2,   PopupMenu3,
-        EditField8,  EditField9, EditField10,  PushButton6,  PushButton3,  PushButton4,  Slider3,
-        Slider2,     Slider1,    RadioButton4, RadioButton3, RadioButton2, RadioButton1,
+    std::vector<QWidget*> order = {
+        PushButton1, EditField2, PushButton2, EditField5,  PopupMenu1,  PopupMenu2,
+        PopupMenu3,  EditField8, EditField9,  EditField10, PushButton6, PushButton3,
+        PushButton4, Slider3,    Slider2,     Slider1,
     };
+    const MethodButtons methods = methodButtonsOf(*this);
+    order.insert(order.end(), methods.rbegin(), methods.rend());
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -535,28 +559,29 @@ bool Window1::detailsConfirmedForToday() {
     if (detailsConfirmed_ && (!confirmed || *confirmed < *detailsConfirmed_))
         confirmed = detailsConfirmed_;
     if (!needsDetailsConfirmation(session.details, confirmed, today)) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDetailsTitle),
-                    qText(detailsConfirmationQuestion(session.details, confirmed, today)),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("DetailsConfirmation"));
-    QPushButton* keep = box.addButton(qText(kKeepDetailsCaption), QMessageBox::AcceptRole);
-    keep->setObjectName(QStringLiteral("KeepDetailsButton"));
-    keep->setAccessibleDescription(QStringLiteral("Starts the run with these details"));
-    QPushButton* change = box.addButton(qText(kChangeDetailsCaption), QMessageBox::ActionRole);
-    change->setObjectName(QStringLiteral("ChangeDetailsButton"));
-    change->setAccessibleDescription(
-        QStringLiteral("Opens the subject and session details before the run starts"));
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setAccessibleDescription(QStringLiteral("Does not start the run"));
-    box.setDefaultButton(keep);
-    box.setEscapeButton(cancel);
-    box.exec();
+    enum : std::size_t { keep, change, cancel };
+    const std::size_t answer = askQuestion(
+        this, {.title = QString::fromLatin1(kDetailsTitle),
+               .text = qText(detailsConfirmationQuestion(session.details, confirmed, today)),
+               .objectName = QStringLiteral("DetailsConfirmation"),
+               .buttons = {{.caption = qText(kKeepDetailsCaption),
+                            .objectName = QStringLiteral("KeepDetailsButton"),
+                            .description = QStringLiteral("Starts the run with these details")},
+                           {.caption = qText(kChangeDetailsCaption),
+                            .objectName = QStringLiteral("ChangeDetailsButton"),
+                            .description = QStringLiteral(
+                                "Opens the subject and session details before the run starts"),
+                            .role = QMessageBox::ActionRole},
+                           {.description = QStringLiteral("Does not start the run"),
+                            .standard = QMessageBox::Cancel}},
+               .defaultButton = keep,
+               .escapeButton = cancel});
     activateWindow();  // the keys belong to this window again
-    if (box.clickedButton() == keep) {
+    if (answer == keep) {
         rememberDetailsConfirmed();
         return true;
     }
-    if (box.clickedButton() != change) return false;
+    if (answer != change) return false;
     DetailsDialog dialog(session.details, false, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     activateWindow();
@@ -704,25 +729,26 @@ void Window1::takeBackLastAnswer() {
 
 bool Window1::confirmTakeBack(const GivenAnswer& given) {
     const QString answer = given.response == 1 ? QStringLiteral("MEP") : QStringLiteral("no MEP");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Take Back Last Answer"),
-                    QStringLiteral("Take back step %1, \"%2\" at output %3?\n\nThe run goes on as "
-                                   "if this answer had never been given; the journal keeps a "
-                                   "line saying it was taken back.")
-                        .arg(given.step)
-                        .arg(answer, qText(numberText(given.output))),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("TakeBackQuestion"));
-    QPushButton* takeBack = box.addButton(QStringLiteral("&Take Back"), QMessageBox::AcceptRole);
-    takeBack->setObjectName(QStringLiteral("TakeBackButton"));
-    takeBack->setAccessibleDescription(
-        QStringLiteral("The run goes on as if this answer had never been given"));
-    QPushButton* keep = box.addButton(QStringLiteral("&Keep It"), QMessageBox::RejectRole);
-    keep->setObjectName(QStringLiteral("KeepButton"));
-    keep->setAccessibleDescription(QStringLiteral("The answer stays; nothing changes"));
-    box.setDefaultButton(takeBack);
-    box.setEscapeButton(keep);
-    box.exec();
-    return box.clickedButton() == takeBack;
+    enum : std::size_t { takeBack, keep };
+    return askQuestion(
+               this,
+               {.title = QStringLiteral("Take Back Last Answer"),
+                .text = QStringLiteral("Take back step %1, \"%2\" at output %3?\n\nThe run goes "
+                                       "on as if this answer had never been given; the journal "
+                                       "keeps a line saying it was taken back.")
+                            .arg(given.step)
+                            .arg(answer, qText(numberText(given.output))),
+                .objectName = QStringLiteral("TakeBackQuestion"),
+                .buttons = {{.caption = QStringLiteral("&Take Back"),
+                             .objectName = QStringLiteral("TakeBackButton"),
+                             .description = QStringLiteral(
+                                 "The run goes on as if this answer had never been given")},
+                            {.caption = QStringLiteral("&Keep It"),
+                             .objectName = QStringLiteral("KeepButton"),
+                             .description = QStringLiteral("The answer stays; nothing changes"),
+                             .role = QMessageBox::RejectRole}},
+                .defaultButton = takeBack,
+                .escapeButton = keep}) == takeBack;
 }
 
 Window1::ShownBefore Window1::shownNow() const {
@@ -802,22 +828,24 @@ void Window1::tellSoundProblem(const QString& message) {
 }
 
 bool Window1::askToContinue(const InterruptedJournal& found) {
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kContinueTitle),
-                    qText(continuationOffer(found)), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("ContinueOffer"));
-    QPushButton* proceed = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
-    proceed->setObjectName(QStringLiteral("ContinueButton"));
-    proceed->setAccessibleDescription(
-        QStringLiteral("Rebuilds the run from its journal and goes on where it stopped"));
-    QPushButton* leave = box.addButton(QStringLiteral("&Leave It"), QMessageBox::RejectRole);
-    leave->setObjectName(QStringLiteral("LeaveButton"));
-    leave->setAccessibleDescription(
-        QStringLiteral("Leaves the journal as it is; this run is not offered again"));
-    box.setDefaultButton(proceed);
-    box.setEscapeButton(leave);
-    box.exec();
+    enum : std::size_t { proceed, leave };
+    const std::size_t answer = askQuestion(
+        this, {.title = QString::fromLatin1(kContinueTitle),
+               .text = qText(continuationOffer(found)),
+               .objectName = QStringLiteral("ContinueOffer"),
+               .buttons = {{.caption = QStringLiteral("&Continue"),
+                            .objectName = QStringLiteral("ContinueButton"),
+                            .description = QStringLiteral(
+                                "Rebuilds the run from its journal and goes on where it stopped")},
+                           {.caption = QStringLiteral("&Leave It"),
+                            .objectName = QStringLiteral("LeaveButton"),
+                            .description = QStringLiteral(
+                                "Leaves the journal as it is; this run is not offered again"),
+                            .role = QMessageBox::RejectRole}},
+               .defaultButton = proceed,
+               .escapeButton = leave});
     activateWindow();  // the keys belong to this window again
-    return box.clickedButton() == proceed;
+    return answer == proceed;
 }
 
 // The journal's answers are given again, each shown as it was (without its sounds), so the
@@ -957,9 +985,8 @@ int Window1::selectedMethod() const {
 }
 
 void Window1::setMethodsEnabled(bool enabled) {
-    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+    for (QRadioButton* radio : methodButtonsOf(*this))
         radio->setEnabled(enabled);
-    }
 }
 
 void Window1::clickInTurn(QAbstractButton* button) {

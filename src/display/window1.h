@@ -15,21 +15,24 @@
 //            date and time, the history, the RunJournal (every answer on disk at once) and
 //            PestRun: the trial log with its engine (engine/) and the guide tables, START's
 //            engine part and the step computation of one response, which returns every number
-//            and text the readouts show (StepResult). Window5: the motor threshold that seeds
-//            methods 3 and 4. KeyReleasePacer: the half-second pause after every key
-//            release.
+//            and text the readouts show (StepResult).
+//   input/   the operator's input on Qt: Window5, the motor threshold that seeds methods 3
+//            and 4; KeyReleasePacer (the half-second pause after every key release); the
+//            method buttons read and set; the character code of a key event.
 //   sound/   CuePlayer: the click and the bells, played through the sound output module,
 //            which is loaded once the window has been painted (the first cue waits for it).
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
-//            canvas Canvas1 showing the picture buffer p (drawRunGraph, the splash buffer),
+//            canvas Canvas1 showing the picture buffer p (drawn by graph/: drawRunGraph, the
+//            splash buffer),
 //            and ResponseKeyboard, which keeps the keyboard for the responses.
 //   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
 //            journal and make a block of the report.
-//   runs/    File > "Runs…" (FileRuns_Action): the run browser over the journal folder, which
-//            shows past runs as this window showed them, its guide rows at the percentages
-//            chosen here.
+//   browser/ File > "Runs…" (FileRuns_Action): the run browser over the journal folder
+//            (read by records/), which shows past runs as this window showed them, its guide
+//            rows at the percentages chosen here.
+//   settings/ Korvanel's settings file: the details, and the interrupted runs passed over.
 //   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
 //            Edit commands), the single-instance accessor, the fixed-geometry placing, the
 //            accessible texts and the bundled resources (splash picture, click and bell clips).
@@ -69,7 +72,7 @@
 //     continueRun (run/run_continuation.h) checks its rows on a session of its own, then gives
 //     its answers again through `session` while the window shows each as it did (showStart,
 //     showStep without bells, showReset) -> its journal reopened for the answers to come.
-//     Declined or refused journals are passed over for good (passed_over_journals.h).
+//     Declined or refused journals are passed over for good (settings/passed_over_journals.h).
 //   A button clicked (or Return for START) while answers wait runs behind them, in turn.
 //   Quit (the button, File > Quit, Ctrl+Q) ends the event loop at once; the answers still
 //   waiting are then recorded, without pauses or sounds, and session.quit ends the run's
@@ -91,8 +94,9 @@
 #include <string>
 #include <vector>
 
+#include "input/key_release_pacer.h"
 #include "run/details_confirmation.h"
-#include "run/key_release_pacer.h"
+#include "run/methods.h"
 #include "run/run_session.h"
 #include "sound/cue_player.h"
 #include "sound/sound_output.h"
@@ -185,16 +189,16 @@ public:
     QRadioButton* RadioButton1 = nullptr;  // method 1
     QLabel* StaticText20 = nullptr;        // "Method"
 
-    // The run: ready or under way, its keys (successkey, failkey, successall, failall),
-    // details, procedure, journal, date and time (mydate, mytime) and history.
-    RunSession session;
-    double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
-    double pass2 = 0;
-    QString myoutput;  // the last report "Print/Save" built
+    // What the window holds, to be read; it changes only through the window's own handlers.
+    // The run: ready or under way, its keys, details, procedure, journal, date and time and
+    // history.
+    const RunSession& runSession() const { return session; }
+    // The seed outputs of methods 3 and 4 that Window5 last gave (pass1, pass2).
+    SeedRange motorThresholdSeeds() const { return {pass1, pass2}; }
+    // The last report "Print/Save" built.
+    const QString& lastReport() const { return myoutput; }
     // The picture buffer the canvas shows over its backdrop.
-    QImage p;
-    // The click and the bells.
-    CuePlayer cues;
+    const QImage& pictureBuffer() const { return p; }
 
     // Event handlers.
     void Event_Open();
@@ -223,19 +227,13 @@ public:
     // operator has confirmed it, the run's latest answer is taken back and the window shows
     // the run as it stood before that answer.
     void EditTakeBack_Action();
+    // The program ends (QCoreApplication::aboutToQuit): the run's journal gets its end line,
+    // and the operator is told when some answers could not be written.
+    void endJournalAtQuit();
 
     // Reads PREFS into the sliders, the method buttons (left alone during a run) and `keys`;
     // with no file, opens the preferences dialog first, which writes one.
     void loadprefs();
-
-    // Clears the display of a run (START and Reset).
-    void resetvariables();
-    // The large display and the history line of the step just recorded.
-    void updatescreen(const StepResult& step);
-    // The three guide rows, from step 4 on.
-    void updateguides();
-    // The graph after step n, from step 4 on; before that the canvas keeps the splash.
-    void updategraph(int n);
 
     // The selected method, 1..4 for RadioButton1..RadioButton4 (tested in that order), or
     // kNoMethod when none is selected.
@@ -257,6 +255,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The run: ready or under way, its keys (successkey, failkey, successall, failall),
+    // details, procedure, journal, date and time (mydate, mytime) and history.
+    RunSession session;
+    double pass1 = 0;  // seed outputs of methods 3 and 4, from Window5
+    double pass2 = 0;
+    QString myoutput;  // the last report "Print/Save" built
+    // The picture buffer the canvas shows over its backdrop.
+    QImage p;
+    // The click and the bells.
+    CuePlayer cues;
+
+    // The readouts, drawn by the handlers above only.
+    // Clears the display of a run (START and Reset).
+    void resetvariables();
+    // The large display and the history line of the step just recorded.
+    void updatescreen(const StepResult& step);
+    // The three guide rows, from step 4 on.
+    void updateguides();
+    // The graph after step n, from step 4 on; before that the canvas keeps the splash.
+    void updategraph(int n);
+
     MainWindowPrefsTargets prefsTargets();
     void buildControls(QWidget* content);
     void orderTabs();

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "input/method_buttons.h"
 #include "prefs/prefs_codec.h"
-#include "run/method_buttons.h"
 #include "run/run_session.h"
 
 class QWidget;

@@ -72,6 +72,17 @@ inline constexpr std::array<PrefsField, kPrefsFieldCount> kPrefsFields = {{
     {PrefsFieldKind::terminator, "ENDOFFILE"},
 }};
 
+// The file's layout is fixed: its default-method flags are one per method, in method order.
+inline constexpr bool methodFlagsInMethodOrder() {
+    int flags = 0;
+    for (const PrefsField& field : kPrefsFields) {
+        if (field.kind != PrefsFieldKind::methodFlag) continue;
+        if (field.method != ++flags) return false;
+    }
+    return flags == kMethodCount;
+}
+static_assert(methodFlagsInMethodOrder(), "one PREFS default-method flag per method, in order");
+
 inline constexpr char kPrefsSeparator = '\t';
 
 // The file text for these values: every field of kPrefsFields in order, a TAB after each of

@@ -10,6 +10,9 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
+#include <vector>
 
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
@@ -99,6 +102,23 @@ WrappingRadioButton* methodButton(QWidget* container, const char* name, int meth
     return radio;
 }
 
+// The method buttons in the dialog's fixed layout, in method order: member, name, top and
+// height inside the group box.
+struct MethodButtonPlace {
+    WrappingRadioButton* Window2::*member;
+    const char* name;
+    int top;
+    int height;
+};
+const std::array kMethodButtonPlaces = {
+    MethodButtonPlace{&Window2::RadioButton1, "RadioButton1", 29, 34},
+    MethodButtonPlace{&Window2::RadioButton2, "RadioButton2", 64, 34},
+    MethodButtonPlace{&Window2::RadioButton3, "RadioButton3", 98, 32},
+    MethodButtonPlace{&Window2::RadioButton4, "RadioButton4", 130, 30},
+};
+static_assert(std::tuple_size_v<decltype(kMethodButtonPlaces)> == kMethodCount,
+              "one radio button per method");
+
 void setCaptionColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -143,15 +163,18 @@ Window2::Window2(QWidget* parent)
     StaticText8->setText("Click Volume");
 
     GroupBox2 = groupBox(this, "GroupBox2", "Default PEST Procedure", QRect(20, 12, 240, 164));
-    RadioButton1 = methodButton(GroupBox2, "RadioButton1", 1, 29, 34);
-    RadioButton2 = methodButton(GroupBox2, "RadioButton2", 2, 64, 34);
-    RadioButton3 = methodButton(GroupBox2, "RadioButton3", 3, 98, 32);
-    RadioButton4 = methodButton(GroupBox2, "RadioButton4", 4, 130, 30);
+    for (std::size_t i = 0; i < kMethodButtonPlaces.size(); ++i) {
+        const MethodButtonPlace& spot = kMethodButtonPlaces[i];
+        this->*spot.member =
+            methodButton(GroupBox2, spot.name, kMethods[i].number, spot.top, spot.height);
+    }
 
     // The keyboard order: window level, and inside each group box in its own order.
-    QWidget* const focusOrder[] = {
-        PushButton1, Slider1, PushButton2, CheckBox1,    PushButton3,  CheckBox2,    PushButton4,
-        PushButton5, Slider2, Slider3,     RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    std::vector<QWidget*> focusOrder = {PushButton1, Slider1,   PushButton2, CheckBox1,
+                                        PushButton3, CheckBox2, PushButton4, PushButton5,
+                                        Slider2,     Slider3};
+    const MethodButtons methods = methodButtons();
+    focusOrder.insert(focusOrder.end(), methods.begin(), methods.end());
     for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
         QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
     }
@@ -362,7 +385,10 @@ void Window2::tellProblem(const std::string& message) {
 }
 
 MethodButtons Window2::methodButtons() const {
-    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    MethodButtons buttons{};
+    for (std::size_t i = 0; i < kMethodButtonPlaces.size(); ++i)
+        buttons[i] = this->*kMethodButtonPlaces[i].member;
+    return buttons;
 }
 
 void Window2::keyPressEvent(QKeyEvent* event) {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "input/method_buttons.h"
 #include "prefs/prefs_codec.h"
 #include "prefs/wrapping_radio_button.h"
-#include "run/method_buttons.h"
 
 class QCheckBox;
 class QGroupBox;

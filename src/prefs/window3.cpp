@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "format/key_names.h"
-#include "run/key_event_code.h"
+#include "input/key_event_code.h"
 #include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvanel {
 
@@ -19,10 +21,81 @@ struct SeedRange {
     double upper = 0;
 };
 
-// "Threshold estimation without a priori information", ... as the radio buttons show them.
+// How a method finds the range its run starts from.
+enum class SeedRule {
+    fixedRange,             // the method's own seed range
+    motorThresholdPlus15,   // a typed motor threshold v: v-15..v+15, not rounded
+    motorThresholdShare20,  // a typed motor threshold v: 0.8v..1.2v, each a whole number
+};
+
+// What a method is. Its number is its place in kMethods, the radio button RadioButton<number>
+// of the main window and of the preferences dialog, and its default-method flag in PREFS.
+// Its guide tables are engine/guide_tables.h's lre<number> and hre<number>.
+struct Method {
+    int number = kNoMethod;
+    // "Threshold estimation without a priori information", ... as the radio buttons show them.
+    const char* caption = "";
+    SeedRule seedRule = SeedRule::fixedRange;
+    SeedRange fixedSeeds;             // SeedRule::fixedRange only
+    std::array<int, 3> stages{};      // progress stages: reached at a step past these
+    std::array<int, 3> guideSteps{};  // steps whose table entries the graph's guide lines show
+    const char* plotColour = "";      // its series in the simulator's plot
+};
+
+// One row per method, in method order.
+inline constexpr std::array<Method, kMethodCount> kMethods = {{
+    {1,
+     "Threshold estimation without a priori information",
+     SeedRule::fixedRange,
+     {0, 100},
+     {11, 16, 30},
+     {11, 16, 31},
+     "#1f77b4"},
+    {2,
+     "Threshold estimation in the range from 20% to 80% stimulator output",
+     SeedRule::fixedRange,
+     {20, 80},
+     {11, 15, 29},
+     {12, 16, 30},
+     "#d62728"},
+    {3,
+     "Refinement of a raw threshold estimate",
+     SeedRule::motorThresholdPlus15,
+     {},
+     {9, 14, 28},
+     {10, 15, 29},
+     "#2ca02c"},
+    {4,
+     "Confirmation of a good threshold estimate",
+     SeedRule::motorThresholdShare20,
+     {},
+     {8, 13, 27},
+     {9, 14, 28},
+     "#9467bd"},
+}};
+
+// Every row sits at its own number.
+inline constexpr bool methodsNumberedInOrder() {
+    for (std::size_t i = 0; i < kMethods.size(); ++i) {
+        if (kMethods[i].number != static_cast<int>(i) + 1) return false;
+    }
+    return true;
+}
+static_assert(methodsNumberedInOrder(), "kMethods lists methods 1, 2, ... in order");
+
+// Method 1..kMethodCount's row; nothing for kNoMethod or any other number.
+inline constexpr const Method* methodRow(int method) {
+    if (method < 1 || method > kMethodCount) return nullptr;
+    return &kMethods[static_cast<std::size_t>(method - 1)];
+}
+
+// Every method's number, in order.
+std::vector<int> everyMethod();
+
+// The caption of a method; empty for no method.
 std::string methodCaption(int method);
 
-// The seed range of methods 1 and 2; methods 3 and 4 ask for a motor threshold instead.
+// The seed range of methods with a fixed range; the others ask for a motor threshold instead.
 std::optional<SeedRange> fixedSeedRange(int method);
 bool asksForMotorThreshold(int method);
 
@@ -32,15 +105,15 @@ inline constexpr double kLowestMotorThreshold = 0;
 inline constexpr double kHighestMotorThreshold = 100;
 bool isMotorThreshold(double v);
 
-// Seeds from a typed motor threshold v: method 3 v-15..v+15 (not rounded), method 4
-// 0.8v..1.2v each rounded to a whole number.
+// Seeds from a typed motor threshold v by the method's seed rule: method 3 v-15..v+15 (not
+// rounded), method 4 0.8v..1.2v each rounded to a whole number.
 SeedRange seedsFromMotorThreshold(int method, double v);
 // The seeds when the motor-threshold dialog is cancelled.
 SeedRange cancelledSeedRange();
-// Whether a run of `method` can start from `seeds`: the method's fixed range, or for methods
-// 3 and 4 the range of a motor threshold from 0 to 100 (or of the cancelled dialog). With no
-// method selected, a run starts from whatever an earlier START left in the run's parameters:
-// any method's seeds, or 0 and 0 before the first.
+// Whether a run of `method` can start from `seeds`: the method's fixed range, or for the methods
+// that ask for a motor threshold the range of a motor threshold from 0 to 100 (or of the cancelled
+// dialog). With no method selected, a run starts from whatever an earlier START left in the run's
+// parameters: any method's seeds, or 0 and 0 before the first.
 bool isSeedRangeOf(int method, SeedRange seeds);
 
 // Steps past which the three progress stages are reached (stage s at step > threshold).

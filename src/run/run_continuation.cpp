@@ -38,11 +38,11 @@ bool isLater(const LocalDateTime& a, const LocalDateTime& b) {
 // is tried first; when none fits, it stays, and the check of the row says what disagrees.
 int methodOfRow(const JournalRow& row, int before, const GuideTables& tables) {
     std::vector<int> candidates{before};
-    for (int method = 1; method <= kMethodCount; ++method)
-        candidates.push_back(method);
+    for (const Method& method : kMethods)
+        candidates.push_back(method.number);
     candidates.push_back(kNoMethod);
     for (int method : candidates) {
-        const bool selected = method >= 1 && method <= kMethodCount;
+        const bool selected = methodRow(method) != nullptr;
         const Interval interval =
             selected ? tables.interval(method, row.step, row.estimate) : Interval{};
         if (interval.lower == row.interval.lower && interval.upper == row.interval.upper &&

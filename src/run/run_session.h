@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "report/report_text.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "run/report_inputs.h"
 #include "run/response_keys.h"
 #include "run/run_details.h"
 #include "run/run_journal.h"

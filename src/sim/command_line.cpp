@@ -137,16 +137,21 @@ double numberIn(const std::string& text, double lowest, double highest) {
 }
 
 int methodNumber(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '1' && text[0] < '1' + kMethodCount) return text[0] - '0';
-    refuse("unknown method '" + text + "' (methods are 1, 2, 3 and 4)");
+    for (const Method& method : kMethods) {
+        if (text == std::to_string(method.number)) return method.number;
+    }
+    // "1, 2, 3 and 4"
+    std::string numbers;
+    for (const Method& method : kMethods) {
+        if (!numbers.empty()) numbers += method.number == kMethodCount ? " and " : ", ";
+        numbers += std::to_string(method.number);
+    }
+    refuse("unknown method '" + text + "' (methods are " + numbers + ")");
 }
 
 std::vector<int> methodList(const std::string& text) {
     if (text == "all") {
-        std::vector<int> every;
-        for (int method = 1; method <= kMethodCount; ++method)
-            every.push_back(method);
-        return every;
+        return everyMethod();
     }
     std::vector<int> methods;
     std::size_t from = 0;
@@ -231,7 +236,7 @@ void checkReplay(ReplayOptions& options, const std::vector<std::string>& answerW
 void addReplay(CLI::App& program, ReplayOptions& options, std::vector<std::string>& answerWords,
                std::string& journalFile) {
     CLI::App* replay = cli::addCommand(program, "replay", kReplaySummary, kReplayDetails);
-    addOption(*replay, "--method", "M", "the method, 1 to 4",
+    addOption(*replay, "--method", "M", "the method, 1 to " + std::to_string(kMethodCount),
               [&options](const std::string& text) { options.method = methodNumber(text); });
     addOption(*replay, "--mt", "V",
               "methods 3 and 4: the raw threshold estimate as typed into\n"
@@ -326,7 +331,8 @@ void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<int>& stepsG
     CLI::App& s = *simulate;
     Population& p = o.population;
     using Text = const std::string&;
-    addOption(s, "--method", "1..4|all", "methods to run, also a list such as 1,3 (default all)",
+    addOption(s, "--method", "1.." + std::to_string(kMethodCount) + "|all",
+              "methods to run, also a list such as 1,3 (default all)",
               [&o](Text t) { o.methods = methodList(t); });
     addOption(s, "--subjects", "N", "virtual subjects, 1 to 200000 (default 1000)",
               [&o](Text t) { o.subjects = wholeInt(t, 1, kMaxSubjects); });

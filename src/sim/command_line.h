@@ -35,7 +35,7 @@ struct Population {
 
 // `korvanel-sim simulate [options]`
 struct SimulateOptions {
-    std::vector<int> methods = {1, 2, 3, 4};
+    std::vector<int> methods = everyMethod();
     int subjects = 1000;
     int steps = 50;
     std::uint64_t seed = 1;

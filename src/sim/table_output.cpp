@@ -45,9 +45,6 @@ constexpr double kLeft = 70;
 constexpr double kRight = 690;  // the legend lies to the right
 constexpr double kTop = 50;
 constexpr double kBottom = 480;
-constexpr std::array kMethodColours = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd"};
-// A method without a colour of its own must not compile, rather than read past the table.
-static_assert(kMethodColours.size() == kMethodCount, "one plot colour per method");
 constexpr const char* kBaselineColour = "#555555";
 constexpr const char* kLiteratureColour = "#ff7f0e";
 
@@ -60,8 +57,8 @@ std::string seriesName(const MethodTable& method) {
 }
 
 const char* seriesColour(const MethodTable& method) {
-    return method.method > 0 ? kMethodColours[static_cast<std::size_t>(method.method - 1)]
-                             : kLiteratureColour;
+    const Method* row = methodRow(method.method);
+    return row ? row->plotColour : kLiteratureColour;
 }
 
 void printHeading(const SimulationTable& table, std::ostream& out) {

@@ -18,7 +18,7 @@
 #include "app/shell.h"
 #include "display/window1.h"
 #include "display/window1_driver.h"
-#include "run/window5.h"
+#include "input/window5.h"
 #include "sound/sound_output.h"
 #include "support/file_faults.h"
 #include "support/widget_test.h"
@@ -261,10 +261,10 @@ void ShellTest::ctrlQEndsARunningProgramWithZero() {
     });
     QCOMPARE(runEventLoop(), 0);
     QCOMPARE(aboutToQuit.count(), 1);
-    QCOMPARE(window->session.run().stepnum, 3);  // the Q of Ctrl+Q is no answer
+    QCOMPARE(window->runSession().run().stepnum, 3);  // the Q of Ctrl+Q is no answer
 
     // The run's journal is in "runs" of the data folder, with every answer.
-    const std::filesystem::path journal = window->session.journal().path();
+    const std::filesystem::path journal = window->runSession().journal().path();
     QCOMPARE(QString::fromStdString(journal.parent_path().string()),
              QDir::current().filePath(QStringLiteral("data/korvanel/runs")));
     QFile file(QString::fromStdString(journal.string()));
@@ -285,13 +285,13 @@ void ShellTest::quitWithTheJournalBehindSaysWhatIsMissing() {
     QVERIFY(QTest::qWaitForWindowActive(window));
     testing_support::startRun(*window, 2);
     testing_support::answer(*window, "ny");
-    const std::filesystem::path journal = window->session.journal().path();
+    const std::filesystem::path journal = window->runSession().journal().path();
     const auto size = std::filesystem::file_size(journal);
     QString told;
     {
         testing_support::FileSizeLimit limit(size);  // no more room for the journal
         testing_support::answer(*window, "nyn");
-        QCOMPARE(window->session.run().stepnum, 5);
+        QCOMPARE(window->runSession().run().stepnum, 5);
         QTimer closer;  // the operator reads the message and closes it
         QObject::connect(&closer, &QTimer::timeout, [&told] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -12,13 +12,14 @@
 
 #include "display/response_keyboard.h"
 #include "display/window1.h"
-#include "run/window5.h"
+#include "input/window5.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
 
 namespace korvanel {
 
 using testing_support::answer;
+using testing_support::chooseKeys;
 using testing_support::keyTarget;
 using testing_support::startRun;
 using testing_support::waitForAnswers;
@@ -29,7 +30,7 @@ constexpr int kNoResponse = -1;
 
 // The response recorded by the latest step, from its history line ("1.0" or "0.0").
 int latestResponse(const Window1& w) {
-    if (w.session.run().stepnum == 0) return kNoResponse;
+    if (w.runSession().run().stepnum == 0) return kNoResponse;
     return w.EditField2->text().mid(12, 3) == QStringLiteral("1.0") ? 1 : 0;
 }
 
@@ -166,8 +167,10 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     QFETCH(bool, running);
     QFETCH(int, response);
     Window1& w = fixture_.window();
-    w.session.keys.successall = true;
-    w.session.keys.failkey = 9;  // TAB
+    chooseKeys(w, [](ResponseKeys& k) {
+        k.successall = true;
+        k.failkey = 9;  // TAB
+    });
     if (running) startRun(w, 2);
 
     auto* target = w.centralWidget()->findChild<QWidget*>(control);
@@ -188,13 +191,15 @@ void ResponseKeyboardTest::keysNeverActOnControls() {
     for (const auto& spy : clicks)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(w.PushButton1->isEnabled(), !running);
-    QCOMPARE(w.session.run().stepnum, response == kNoResponse ? 0 : 1);
+    QCOMPARE(w.runSession().run().stepnum, response == kNoResponse ? 0 : 1);
     QCOMPARE(latestResponse(w), response);
 }
 
 void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
     Window1& w = fixture_.window();
-    w.session.keys.successkey = 13;  // ENTER
+    chooseKeys(w, [](ResponseKeys& k) {
+        k.successkey = 13;  // ENTER
+    });
     w.PushButton2->setFocus();
     QSignalSpy quit(w.PushButton2, &QPushButton::clicked);
 
@@ -202,21 +207,21 @@ void ResponseKeyboardTest::returnPressesStartOnlyWhileEnabled() {
     QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));
     QVERIFY(!w.PushButton1->isEnabled());
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = ENTER     Failure = 0"));
-    QCOMPARE(w.session.run().stepnum, 0);  // the Return that pressed START is no answer
+    QCOMPARE(w.runSession().run().stepnum, 0);  // the Return that pressed START is no answer
     QCOMPARE(quit.count(), 0);
 
     QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START is disabled now: an answer
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
     QCOMPARE(latestResponse(w), 1);
     QTest::keyClick(keyTarget(w), Qt::Key_Enter);
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 2);
+    QCOMPARE(w.runSession().run().stepnum, 2);
     QCOMPARE(quit.count(), 0);
 }
 
 void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
     Window1& w = fixture_.window();
-    w.session.keys.successkey = 13;
+    chooseKeys(w, [](ResponseKeys& k) { k.successkey = 13; });
     QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
     auto ran = testing_support::whenModalOpens<Window5>([](Window5* dialog) {
         QTest::keyClicks(dialog->EditField1, "50");
@@ -224,29 +229,29 @@ void ResponseKeyboardTest::returnThatStartedAndClosedTheDialogIsNoAnswer() {
     });
     QTest::keyPress(keyTarget(w), Qt::Key_Return);  // presses START, which opens the dialog
     QVERIFY(*ran);
-    QCOMPARE(w.pass1, 35.0);
+    QCOMPARE(w.motorThresholdSeeds().lower, 35.0);
     QCOMPARE(w.StaticText4->text(), QStringLiteral("50"));
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
     // Both Returns are released in the main window: neither press reached it as an answer.
     QTest::keyRelease(keyTarget(w), Qt::Key_Return);
     QTest::keyRelease(keyTarget(w), Qt::Key_Return);
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
 
     QTest::keyClick(keyTarget(w), Qt::Key_Return);
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::keyCountsOnItsReleaseOnce() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     QTest::keyPress(keyTarget(w), '1');
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
     QTest::keyRelease(keyTarget(w), '1');
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
     QTest::keyRelease(keyTarget(w), '1');  // a release without its press
     QTest::keyRelease(keyTarget(w), '0');
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::autoRepeatCountsOnce() {
@@ -260,24 +265,26 @@ void ResponseKeyboardTest::autoRepeatCountsOnce() {
         QApplication::sendEvent(keyTarget(w), &repeatRelease);
         QApplication::sendEvent(keyTarget(w), &repeatPress);
     }
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
     QTest::keyRelease(keyTarget(w), '1');
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 void ResponseKeyboardTest::modifiersAloneMeanNothing() {
     Window1& w = fixture_.window();
-    w.session.keys.successall = true;  // every other key would count
+    chooseKeys(w, [](ResponseKeys& k) {
+        k.successall = true;  // every other key would count
+    });
     startRun(w, 2);
     for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_CapsLock,
                         Qt::Key_NumLock}) {
         QTest::keyClick(keyTarget(w), key);
         QVERIFY(waitForAnswers(w));
     }
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
     QTest::keyClick(keyTarget(w), Qt::Key_F1);  // but a key without a character counts
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 // Foot switches and clickers send keys that type no character. Success key PAGE DOWN, failure
@@ -341,7 +348,7 @@ void ResponseKeyboardTest::keysWithoutCharacterAnswer() {
     startRun(w, 2);
     QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, response == kNoResponse ? 0 : 1);
+    QCOMPARE(w.runSession().run().stepnum, response == kNoResponse ? 0 : 1);
     QCOMPARE(latestResponse(w), response);
 }
 
@@ -350,15 +357,16 @@ void ResponseKeyboardTest::heldKeyWithUnmarkedRepeatsCountsOnce() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     holdKey(w, Qt::Key_1, '1', 10000, 12000);
-    QCOMPARE(w.session.run().stepnum, 0);  // the release waits for a repeat's press that may follow
-    QTRY_COMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum,
+             0);  // the release waits for a repeat's press that may follow
+    QTRY_COMPARE(w.runSession().run().stepnum, 1);
     QCOMPARE(latestResponse(w), 1);
     QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 
     holdKey(w, Qt::Key_0, '0', 13000, 14500);
-    QTRY_COMPARE(w.session.run().stepnum, 2);
+    QTRY_COMPARE(w.runSession().run().stepnum, 2);
     QCOMPARE(latestResponse(w), 0);
 }
 
@@ -366,14 +374,14 @@ void ResponseKeyboardTest::heldKeyWithUnmarkedRepeatsCountsOnce() {
 // no answer, though ENTER is the success key.
 void ResponseKeyboardTest::heldReturnPressesStartOnceAndAnswersNothing() {
     Window1& w = fixture_.window();
-    w.session.keys.successkey = 13;
+    chooseKeys(w, [](ResponseKeys& k) { k.successkey = 13; });
     QSignalSpy starts(w.PushButton1, &QPushButton::clicked);
     holdKey(w, Qt::Key_Return, '\r', 10000, 11500);
     QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
     QVERIFY(waitForAnswers(w));
     QCOMPARE(starts.count(), 1);
     QVERIFY(!w.PushButton1->isEnabled());
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
 }
 
 // The machine was too slow for the wait: the repeat's press came after its release had
@@ -383,12 +391,12 @@ void ResponseKeyboardTest::repeatPressAfterTheWaitGivesNoSecondAnswer() {
     startRun(w, 2);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, '1', 10000);
     sendKey(w, QEvent::KeyRelease, Qt::Key_1, '1', 10660);
-    QTRY_COMPARE(w.session.run().stepnum, 1);
+    QTRY_COMPARE(w.runSession().run().stepnum, 1);
     sendKey(w, QEvent::KeyPress, Qt::Key_1, '1', 10660);
     holdKey(w, Qt::Key_1, '1', 10700, 12000);
     QTest::qWait(3 * ResponseKeyboard::kRepeatWaitMs);
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 // Taps that follow each other quickly, of one key or of two, are one answer each.
@@ -420,7 +428,7 @@ void ResponseKeyboardTest::quickTapsCountEach() {
         sendKey(w, QEvent::KeyRelease, key, text, t + 70);
         t += 70 + static_cast<quint64>(gapMs);
     }
-    QTRY_COMPARE(w.session.run().stepnum, int(keys.size()));
+    QTRY_COMPARE(w.runSession().run().stepnum, int(keys.size()));
     QVERIFY(waitForAnswers(w));
     const QStringList lines = w.EditField2->text().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
     QString recorded;
@@ -443,8 +451,10 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
     QFETCH(int, key);
     QFETCH(int, response);
     Window1& w = fixture_.window();
-    w.session.keys.successkey = 28;
-    w.session.keys.failkey = 31;
+    chooseKeys(w, [](ResponseKeys& k) {
+        k.successkey = 28;
+        k.failkey = 31;
+    });
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = LEFT     Failure = DOWN"));
     QTest::keyClick(keyTarget(w), static_cast<Qt::Key>(key));
@@ -453,8 +463,10 @@ void ResponseKeyboardTest::arrowKeysAnswerByTheirCodes() {
 
 void ResponseKeyboardTest::lettersIgnoreCase() {
     Window1& w = fixture_.window();
-    w.session.keys.successkey = 'y';
-    w.session.keys.failkey = 'n';
+    chooseKeys(w, [](ResponseKeys& k) {
+        k.successkey = 'y';
+        k.failkey = 'n';
+    });
     startRun(w, 2);
     QTest::keyClick(keyTarget(w), 'Y');  // Caps Lock on
     QCOMPARE(latestResponse(w), 1);
@@ -464,7 +476,7 @@ void ResponseKeyboardTest::lettersIgnoreCase() {
     QTest::keyClick(keyTarget(w), 'y');
     QVERIFY(waitForAnswers(w));
     QCOMPARE(latestResponse(w), 1);
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
 }
 
 void ResponseKeyboardTest::allKeysFlags_data() {
@@ -495,19 +507,21 @@ void ResponseKeyboardTest::allKeysFlags() {
     QFETCH(QString, keys);
     QFETCH(QString, responses);
     Window1& w = fixture_.window();
-    w.session.keys.successall = successall;
-    w.session.keys.failall = failall;
+    chooseKeys(w, [&](ResponseKeys& k) {
+        k.successall = successall;
+        k.failall = failall;
+    });
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), keyLine);
     for (int i = 0; i < keys.size(); ++i) {
-        const int stepsBefore = w.session.run().stepnum;
+        const int stepsBefore = w.runSession().run().stepnum;
         QTest::keyClick(keyTarget(w), keys.at(i).toLatin1());
         QVERIFY(waitForAnswers(w));
         const QChar expected = responses.at(i);
         if (expected == QLatin1Char('-')) {
-            QCOMPARE(w.session.run().stepnum, stepsBefore);
+            QCOMPARE(w.runSession().run().stepnum, stepsBefore);
         } else {
-            QCOMPARE(w.session.run().stepnum, stepsBefore + 1);
+            QCOMPARE(w.runSession().run().stepnum, stepsBefore + 1);
             QCOMPARE(latestResponse(w), expected == QLatin1Char('y') ? 1 : 0);
         }
     }
@@ -520,13 +534,13 @@ void ResponseKeyboardTest::noKeysWhileADialogIsOpen() {
     auto ran = testing_support::whenModalOpens<Window5>([&](Window5* dialog) {
         QTest::keyClick(w.EditField2, '1');
         QTest::keyClick(w.PushButton2, Qt::Key_Space);
-        stepsWhileOpen = w.session.run().stepnum;
+        stepsWhileOpen = w.runSession().run().stepnum;
         QTest::mouseClick(dialog->PushButton2, Qt::LeftButton);
     });
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
     QVERIFY(*ran);
     QCOMPARE(stepsWhileOpen, 0);
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
     QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));  // Cancel: 20..80
     QCOMPARE(w.selectedMethod(), 4);
 }
@@ -535,7 +549,7 @@ void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "yn");
-    w.session.keys.successall = true;
+    chooseKeys(w, [](ResponseKeys& k) { k.successall = true; });
     w.EditField2->setFocus();
     QTextCursor cursor = w.EditField2->textCursor();
     cursor.movePosition(QTextCursor::Start);
@@ -545,7 +559,7 @@ void ResponseKeyboardTest::copyShortcutWorksAndIsNoAnswer() {
 
     QTest::keyClick(w.EditField2, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), w.EditField2->text().section(u'\r', 0, 0));
-    QCOMPARE(w.session.run().stepnum, 2);
+    QCOMPARE(w.runSession().run().stepnum, 2);
 }
 
 }  // namespace korvanel

@@ -56,8 +56,8 @@ Window1Seams restartSeams() {
 fs::path crash(const Window1& running) {
     const fs::path folder = restartSeams().journalFolder;
     fs::create_directories(folder);
-    const fs::path copy = folder / running.session.journal().path().filename();
-    fs::copy_file(running.session.journal().path(), copy);
+    const fs::path copy = folder / running.runSession().journal().path().filename();
+    fs::copy_file(running.runSession().journal().path(), copy);
     return copy;
 }
 
@@ -154,7 +154,7 @@ Restart restart(const Answer& answer, const Window1Seams& seams = restartSeams()
 // Everything the window shows of a run, for comparing two windows.
 void compareWindows(Window1& continued, Window1& uninterrupted) {
     QCOMPARE(readouts(continued), readouts(uninterrupted));
-    QCOMPARE(continued.p, uninterrupted.p);
+    QCOMPARE(continued.pictureBuffer(), uninterrupted.pictureBuffer());
     QCOMPARE(continued.Canvas1->grab().toImage(), uninterrupted.Canvas1->grab().toImage());
     QCOMPARE(continued.PushButton1->isEnabled(), uninterrupted.PushButton1->isEnabled());
     QCOMPARE(continued.selectedMethod(), uninterrupted.selectedMethod());
@@ -166,9 +166,9 @@ void compareWindows(Window1& continued, Window1& uninterrupted) {
     QCOMPARE(continued.EditField9->text(), uninterrupted.EditField9->text());
     QCOMPARE(continued.EditField10->text(), uninterrupted.EditField10->text());
     QCOMPARE(continued.EditField8->isReadOnly(), uninterrupted.EditField8->isReadOnly());
-    QCOMPARE(continued.session.run().stepnum, uninterrupted.session.run().stepnum);
-    QCOMPARE(continued.session.run().mybeep, uninterrupted.session.run().mybeep);
-    QCOMPARE(continued.session.isUnderWay(), uninterrupted.session.isUnderWay());
+    QCOMPARE(continued.runSession().run().stepnum, uninterrupted.runSession().run().stepnum);
+    QCOMPARE(continued.runSession().run().mybeep, uninterrupted.runSession().run().mybeep);
+    QCOMPARE(continued.runSession().isUnderWay(), uninterrupted.runSession().isUnderWay());
 }
 
 }  // namespace
@@ -245,19 +245,19 @@ void Window1ContinuationTest::continuedRunIsTheUninterruptedRun() {
     QCOMPARE(recorder.clicksSoFar(), after.size());
 
     QTest::mouseClick(uninterrupted.PushButton4, Qt::LeftButton);
-    const QString report = uninterrupted.myoutput;
+    const QString report = uninterrupted.lastReport();
     QTest::mouseClick(continued.PushButton4, Qt::LeftButton);
     // The same START second, the same long forms; and where the run was interrupted.
     const QString interruptedAt =
         QStringLiteral("Continued after an interruption at step %1\r\n\r\n")
             .arg(parts.back().size());
-    QString continuedReport = continued.myoutput;
+    QString continuedReport = continued.lastReport();
     QVERIFY2(continuedReport.contains(interruptedAt), qPrintable(continuedReport));
     continuedReport.remove(interruptedAt);
     QCOMPARE(continuedReport, report);
     QCOMPARE(withoutTimes(fileText(journal)),
-             withoutTimes(fileText(uninterrupted.session.journal().path())));
-    QCOMPARE(continued.session.journal().path(), journal);
+             withoutTimes(fileText(uninterrupted.runSession().journal().path())));
+    QCOMPARE(continued.runSession().journal().path(), journal);
 }
 
 void Window1ContinuationTest::declinedRunIsLeftAndNeverOfferedAgain() {
@@ -272,7 +272,7 @@ void Window1ContinuationTest::declinedRunIsLeftAndNeverOfferedAgain() {
     QVERIFY(declined.offer.contains(QStringLiteral("Steps so far: 4")));
     QVERIFY(declined.offer.contains(QString::fromStdString(journal.string())));
     Window1& w = *declined.window;
-    QVERIFY(w.session.isUntouched());
+    QVERIFY(w.runSession().isUntouched());
     QVERIFY(w.PushButton1->isEnabled());
     QCOMPARE(w.StaticText4->text(), QStringLiteral("XX"));
     QCOMPARE(fileText(journal), before);
@@ -281,7 +281,7 @@ void Window1ContinuationTest::declinedRunIsLeftAndNeverOfferedAgain() {
     Restart again = restart(clicking("ContinueButton"));
     QVERIFY(again.window);
     QVERIFY(!again.offered);
-    QVERIFY(again.window->session.isUntouched());
+    QVERIFY(again.window->runSession().isUntouched());
     QCOMPARE(fileText(journal), before);
 }
 
@@ -304,7 +304,7 @@ void Window1ContinuationTest::editedEstimateIsRefusedWithItsLine() {
     QVERIFY2(refused.refusal.contains(QStringLiteral("Line %1: the estimate is ").arg(sixth.line)),
              qPrintable(refused.refusal));
     Window1& w = *refused.window;
-    QVERIFY(w.session.isUntouched());
+    QVERIFY(w.runSession().isUntouched());
     QVERIFY(w.PushButton1->isEnabled());
     QVERIFY(w.RadioButton1->isEnabled());
     QCOMPARE(w.StaticText4->text(), QStringLiteral("XX"));
@@ -327,22 +327,22 @@ void Window1ContinuationTest::truncatedLastLineIsDroppedAndSaid() {
     QVERIFY2(continued.offer.contains(QStringLiteral("cut short")), qPrintable(continued.offer));
     QVERIFY(continued.offer.contains(QStringLiteral("Steps so far: 5")));
     compareWindows(*continued.window, fixture_.window());
-    QCOMPARE(fileText(journal), fileText(fixture_.window().session.journal().path()));
+    QCOMPARE(fileText(journal), fileText(fixture_.window().runSession().journal().path()));
     answer(fixture_.window(), "y");
     answer(*continued.window, "y");
     QCOMPARE(withoutTimes(fileText(journal)),
-             withoutTimes(fileText(fixture_.window().session.journal().path())));
+             withoutTimes(fileText(fixture_.window().runSession().journal().path())));
 }
 
 void Window1ContinuationTest::runEndedByQuitIsNotOffered() {
     startRun(fixture_.window(), 2);
     answer(fixture_.window(), "ny");
-    fixture_.window().session.quit();  // what Quit leaves in the journal
+    fixture_.window().endJournalAtQuit();  // what Quit leaves in the journal
     crash(fixture_.window());
     Restart restarted = restart(clicking("ContinueButton"));
     QVERIFY(restarted.window);
     QVERIFY(!restarted.offered);
-    QVERIFY(restarted.window->session.isUntouched());
+    QVERIFY(restarted.window->runSession().isUntouched());
 }
 
 // Return continues (the default button), Escape leaves the run; each button says what it does
@@ -363,7 +363,7 @@ void Window1ContinuationTest::offerIsAnsweredByKeyboard() {
 
     Restart left = restart(pressing(Qt::Key_Escape));
     QVERIFY(left.offered);
-    QVERIFY(left.window->session.isUntouched());
+    QVERIFY(left.window->runSession().isUntouched());
     QCOMPARE(fileText(journal), before);
     QCOMPARE(descriptions.size(), 2);
     for (const QString& description : descriptions)
@@ -371,7 +371,7 @@ void Window1ContinuationTest::offerIsAnsweredByKeyboard() {
     left.window.reset();
 
     // Another interrupted run, continued with Return.
-    fixture_.window().session.quit();
+    fixture_.window().endJournalAtQuit();
     QTest::mouseClick(fixture_.window().PushButton3, Qt::LeftButton);
     QTest::qWait(1100);  // a journal of its own: another start second
     startRun(fixture_.window(), 2);
@@ -379,7 +379,7 @@ void Window1ContinuationTest::offerIsAnsweredByKeyboard() {
     crash(fixture_.window());
     Restart continued = restart(pressing(Qt::Key_Return));
     QVERIFY(continued.offered);
-    QCOMPARE(continued.window->session.run().stepnum, 4);
+    QCOMPARE(continued.window->runSession().run().stepnum, 4);
     compareWindows(*continued.window, fixture_.window());
 }
 
@@ -404,7 +404,7 @@ void Window1ContinuationTest::leaveItThatCannotBeKeptIsTold() {
     QVERIFY2(declined.told[1].contains(path), qPrintable(declined.told[1]));
     QVERIFY2(declined.told[1].contains(QStringLiteral("offered again")),
              qPrintable(declined.told[1]));
-    QVERIFY(declined.window->session.isUntouched());
+    QVERIFY(declined.window->runSession().isUntouched());
     declined.window.reset();
 
     Restart again = restart(clicking("LeaveButton"));

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "display/canvas.h"
-#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "graph/run_graph.h"
 #include "report/window4.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
@@ -143,38 +143,40 @@ void Window1CuesTest::canvasShowsTheSplashUntilStepFour() {
     startRun(w, method, typed);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(showsSplash(w));
-    const qint64 buffer = w.p.cacheKey();
+    const qint64 buffer = w.pictureBuffer().cacheKey();
     for (const char* a : {"n", "y", "n"}) {
         answer(w, a);
         QVERIFY(showsSplash(w));
-        QCOMPARE(w.p.cacheKey(), buffer);  // steps 1 to 3 leave the buffer alone
+        QCOMPARE(w.pictureBuffer().cacheKey(), buffer);  // steps 1 to 3 leave the buffer alone
     }
 
     answer(w, "y");
-    QCOMPARE(w.p.size(), QSize(kGraphWidth, kGraphHeight));
-    QCOMPARE(w.p, *drawRunGraph(w.session.run(), 4, method));  // the run's method's guide levels
-    QCOMPARE(w.Canvas1->backdrop(), w.p);
-    QCOMPARE(shownOnCanvas(w), graphArea(w.p));
+    QCOMPARE(w.pictureBuffer().size(), QSize(kGraphWidth, kGraphHeight));
+    QCOMPARE(w.pictureBuffer(),
+             *drawRunGraph(w.runSession().run(), 4, method));  // the run's method's guide levels
+    QCOMPARE(w.Canvas1->backdrop(), w.pictureBuffer());
+    QCOMPARE(shownOnCanvas(w), graphArea(w.pictureBuffer()));
     // The frame, the dot of step 4 at x = 24 on the centre line, the lower half of its bar
     // 90 pixels long with its tick, and on the right, away from dots and bars, only the
     // guide lines in the stage colours.
-    QCOMPARE(w.p.pixelColor(0, 0), kBlack);
-    QCOMPARE(w.p.pixelColor(377, 197), kBlack);
-    QCOMPARE(w.p.pixelColor(24, 99), kBlack);
-    QCOMPARE(w.p.pixelColor(24, 150), kBlack);
-    QCOMPARE(w.p.pixelColor(22, 189), kBlack);
-    QCOMPARE(w.p.pixelColor(26, 189), kBlack);
-    QCOMPARE(w.p.pixelColor(60, 99), kWhite);  // no fifth step yet
+    QCOMPARE(w.pictureBuffer().pixelColor(0, 0), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(377, 197), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(24, 99), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(24, 150), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(22, 189), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(26, 189), kBlack);
+    QCOMPARE(w.pictureBuffer().pixelColor(60, 99), kWhite);  // no fifth step yet
     QSet<QRgb> guideColours;
     for (int y = 1; y < kGraphHeight - 1; ++y) {
-        if (w.p.pixelColor(300, y) != kWhite) guideColours.insert(w.p.pixel(300, y));
+        if (w.pictureBuffer().pixelColor(300, y) != kWhite)
+            guideColours.insert(w.pictureBuffer().pixel(300, y));
     }
     QCOMPARE(guideColours, (QSet<QRgb>{kRed.rgb(), kYellow.rgb(), kGreen.rgb()}));
 
     answer(w, "y");
-    QCOMPARE(w.p, *drawRunGraph(w.session.run(), 5, method));
-    QCOMPARE(shownOnCanvas(w), graphArea(w.p));
-    QCOMPARE(w.p.pixelColor(36, 99), kBlack);  // the dot of step 5
+    QCOMPARE(w.pictureBuffer(), *drawRunGraph(w.runSession().run(), 5, method));
+    QCOMPARE(shownOnCanvas(w), graphArea(w.pictureBuffer()));
+    QCOMPARE(w.pictureBuffer().pixelColor(36, 99), kBlack);  // the dot of step 5
 
     // Reset brings the splash buffer back at once, over the last graph.
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
@@ -211,7 +213,7 @@ void Window1CuesTest::bellsAndColoursByStage() {
             w.Slider2->setValue(100 - step);
             const int bellsBefore = recorder_.bellsSoFar();
             answer(w, step % 2 == 0 ? "y" : "n");
-            QCOMPARE(w.session.run().stepnum, step);
+            QCOMPARE(w.runSession().run().stepnum, step);
             if (recorder_.bellsSoFar() > bellsBefore) {
                 QCOMPARE(recorder_.bellsSoFar(), bellsBefore + 1);
                 rangAt.append(step);
@@ -253,7 +255,7 @@ void Window1CuesTest::clickOnEveryAcceptedAnswerOnly() {
         expected.push_back(step);
         if (step == 3) {
             answer(w, "x2");  // ignored keys
-            QCOMPARE(w.session.run().stepnum, 3);
+            QCOMPARE(w.runSession().run().stepnum, 3);
         }
     }
     QCOMPARE(recorder_.volumes[kClickClip], expected);
@@ -263,7 +265,7 @@ void Window1CuesTest::clickOnEveryAcceptedAnswerOnly() {
         [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
     answer(w, "y");
     QVERIFY(*closed);
-    QCOMPARE(w.session.run().stepnum, 51);
+    QCOMPARE(w.runSession().run().stepnum, 51);
     QCOMPARE(recorder_.volumes[kClickClip], expected);  // no click for the refused answer
 }
 
@@ -285,8 +287,8 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     };
     std::vector<Handled> handled;
     connect(w.EditField2, &TextArea::textChanged, this, [&] {
-        if (handled.empty() || handled.back().step != w.session.run().stepnum)
-            handled.push_back({w.session.run().stepnum, Clock::now()});
+        if (handled.empty() || handled.back().step != w.runSession().run().stepnum)
+            handled.push_back({w.runSession().run().stepnum, Clock::now()});
     });
     struct Painted {
         QString text;
@@ -300,7 +302,7 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     typing.start();
     typeThreeAnswersAtOnce(w);
     QVERIFY(typing.elapsed() < 100);
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
     QCOMPARE(w.pacer().waiting(), std::size_t{2});
     const QString first = w.StaticText4->text();
     QTRY_VERIFY(!painted.empty());
@@ -309,16 +311,16 @@ void Window1CuesTest::answersTypedAtOnceArePacedAndShownAtOnce() {
     QCOMPARE(painted.front().waiting, std::size_t{2});
 
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
     QCOMPARE(handled.size(), std::size_t{3});
     for (std::size_t i = 0; i < handled.size(); ++i)
         QCOMPARE(handled[i].step, static_cast<int>(i) + 1);
     for (std::size_t i = 1; i < handled.size(); ++i)
         QVERIFY(handled[i].at - handled[i - 1].at >= kTenth);
     // In the order typed: failure, success, failure.
-    QCOMPARE(w.session.run().engine.thevariable1[3], 0.0);
-    QCOMPARE(w.session.run().engine.thevariable1[4], 1.0);
-    QCOMPARE(w.session.run().engine.thevariable1[5], 0.0);
+    QCOMPARE(w.runSession().run().engine.thevariable1[3], 0.0);
+    QCOMPARE(w.runSession().run().engine.thevariable1[4], 1.0);
+    QCOMPARE(w.runSession().run().engine.thevariable1[5], 0.0);
     QTRY_VERIFY(std::any_of(painted.begin(), painted.end(),
                             [&](const Painted& p) { return p.text == w.StaticText4->text(); }));
     w.StaticText4->removeEventFilter(&watcher);
@@ -376,13 +378,13 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
         // What these buttons open is not this test's business, only when they act.
         QObject::disconnect(target, &QAbstractButton::clicked, nullptr, nullptr);
     }
-    const int trialsBefore = w.session.run().engine.nrstimulus;
-    const std::filesystem::path runJournal = w.session.journal().path();
+    const int trialsBefore = w.runSession().run().engine.nrstimulus;
+    const std::filesystem::path runJournal = w.runSession().journal().path();
     std::optional<int> trialsAtClick;
     // START empties the log as it acts; its journal tells where the answers went instead.
     if (target != w.PushButton1) {
         connect(target, &QAbstractButton::clicked, this,
-                [&] { trialsAtClick = w.session.run().engine.nrstimulus; });
+                [&] { trialsAtClick = w.runSession().run().engine.nrstimulus; });
     }
 
     typeThreeAnswersAtOnce(w);
@@ -393,33 +395,33 @@ void Window1CuesTest::clickWhileAnswersWaitRunsAfterThem() {
         QTest::mouseClick(target, Qt::LeftButton);
     }
     QVERIFY(!target->isDown());
-    QCOMPARE(w.session.run().stepnum, 1);
-    QCOMPARE(w.session.journal().path(), runJournal);
+    QCOMPARE(w.runSession().run().stepnum, 1);
+    QCOMPARE(w.runSession().journal().path(), runJournal);
     QVERIFY(!trialsAtClick);  // it waits behind the answers
 
     QVERIFY(waitForAnswers(w));
     if (target == w.PushButton1) {
-        QCOMPARE(w.session.run().engine.nrstimulus, 2);  // the new run holds its seeds only
-        QCOMPARE(w.session.run().stepnum, 0);
+        QCOMPARE(w.runSession().run().engine.nrstimulus, 2);  // the new run holds its seeds only
+        QCOMPARE(w.runSession().run().stepnum, 0);
         QVERIFY(!w.PushButton1->isEnabled());
         QCOMPARE(w.StaticText4->text(), QStringLiteral("45"));
         // The first answer and the three after Reset are the old run's; none is the new one's.
-        QVERIFY(w.session.journal().path() != runJournal);
+        QVERIFY(w.runSession().journal().path() != runJournal);
         QCOMPARE(journalRows(runJournal), 4);
-        QCOMPARE(journalRows(w.session.journal().path()), 0);
+        QCOMPARE(journalRows(w.runSession().journal().path()), 0);
         return;
     }
     QVERIFY(trialsAtClick);
     QCOMPARE(*trialsAtClick, trialsBefore + 3);
     if (target == w.PushButton3) {
-        QCOMPARE(w.session.run().stepnum, 0);
+        QCOMPARE(w.runSession().run().stepnum, 0);
         QVERIFY(w.EditField2->text().isEmpty());
         QVERIFY(w.PushButton1->isEnabled());
     } else if (target == w.RadioButton1) {
         QCOMPARE(w.selectedMethod(), 1);
-        QCOMPARE(w.session.run().stepnum, 3);
+        QCOMPARE(w.runSession().run().stepnum, 3);
     } else {
-        QCOMPARE(w.session.run().stepnum, 3);
+        QCOMPARE(w.runSession().run().stepnum, 3);
     }
 }
 
@@ -468,7 +470,7 @@ void Window1CuesTest::quitRecordsTheAnswersWaiting() {
 
     int stepsAtQuit = -1;
     QTimer::singleShot(0, &w, [&w, by, &stepsAtQuit] {
-        stepsAtQuit = w.session.run().stepnum;
+        stepsAtQuit = w.runSession().run().stepnum;
         if (by == QLatin1String("Ctrl+Q")) {
             QTest::keyClick(keyTarget(w), Qt::Key_Q, Qt::ControlModifier);
         } else if (by == QLatin1String("FileQuit")) {
@@ -493,21 +495,21 @@ void Window1CuesTest::quitRecordsTheAnswersWaiting() {
     const QStringList lines = w.EditField2->text().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
     if (clickWaiting == QLatin1String("PushButton3")) {
         // Reset came between: the last answer starts again from step 1 of the same log.
-        QCOMPARE(w.session.run().stepnum, 1);
+        QCOMPARE(w.runSession().run().stepnum, 1);
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].startsWith(QStringLiteral("01  ")));
         QCOMPARE(lines[0].mid(12, 3), QStringLiteral("0.0"));
-        QCOMPARE(w.session.run().engine.nrstimulus, 2 + 3);
-        QCOMPARE(journalRows(w.session.journal().path()), 3);
+        QCOMPARE(w.runSession().run().engine.nrstimulus, 2 + 3);
+        QCOMPARE(journalRows(w.runSession().journal().path()), 3);
         return;
     }
-    QCOMPARE(w.session.run().stepnum, 3);
-    QCOMPARE(w.session.run().engine.nrstimulus, 2 + 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
+    QCOMPARE(w.runSession().run().engine.nrstimulus, 2 + 3);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].startsWith(QStringLiteral("03  ")));
     QCOMPARE(lines[0].mid(12, 3), QStringLiteral("0.0"));  // the answers 0, 1, 0 in order
     QCOMPARE(lines[1].mid(12, 3), QStringLiteral("1.0"));
-    QCOMPARE(journalRows(w.session.journal().path()), 3);
+    QCOMPARE(journalRows(w.runSession().journal().path()), 3);
 }
 
 }  // namespace korvanel

@@ -25,9 +25,9 @@
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/window1.h"
+#include "records/run_marks.h"
 #include "report/window4.h"
 #include "run/journal_reader.h"
-#include "runs/run_marks.h"
 #include "support/file_text.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
@@ -179,7 +179,7 @@ void Window1DetailsTest::theMenuItemHasAnAccessKeyAndNoShortcut() {
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
 }
 
 // Typed between runs, the details are kept in the settings file and head the next run's
@@ -190,18 +190,18 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     DetailsDialog* dialog = chooseDetails(w);
     QVERIFY(dialog);
     typeSubjectAndMuscle(*dialog, QStringLiteral("S014"), QStringLiteral("FDI"));
-    QCOMPARE(w.session.details.subject, std::string("S014"));
-    QCOMPARE(w.session.details.muscle, std::string("FDI"));
+    QCOMPARE(w.runSession().details.subject, std::string("S014"));
+    QCOMPARE(w.runSession().details.muscle, std::string("FDI"));
     QCOMPARE(readRunDetails(settingsFileOf(w)).subject, std::string("S014"));
 
     startRun(w, 2);
     answer(w, "nyny");
-    const std::filesystem::path first = w.session.journal().path();
+    const std::filesystem::path first = w.runSession().journal().path();
     QVERIFY2(first.filename().string().starts_with("S014_"), first.c_str());
     Journal journal = readJournalFile(first);
     QVERIFY(!journal.isDamaged());
     QCOMPARE(journal.format, kJournalFormat);
-    QVERIFY(journal.header.details == w.session.details);
+    QVERIFY(journal.header.details == w.runSession().details);
     QCOMPARE(journal.answerCount(), std::size_t{4});
     QVERIFY(journal.interrupted());
 
@@ -214,13 +214,13 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
                  w.StaticText3->text(), w.StaticText8->text(),
                  QString::number(qRound(w.StaticText8->text().toDouble())), w.StaticText23->text());
     QVERIFY2(
-        w.myoutput.contains(
+        w.lastReport().contains(
             QStringLiteral("SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\n"
                            "RESULT:\r\n") +
             w.StaticText1->text() + QStringLiteral("\r\n") + w.StaticText2->text() +
             QStringLiteral("\r\nAnswers: 4\r\nStage reached: none\r\n") + guides),
-        qPrintable(w.myoutput));
-    QVERIFY(w.myoutput.contains(
+        qPrintable(w.lastReport()));
+    QVERIFY(w.lastReport().contains(
         QStringLiteral("\r\n\r\nHISTORY:\r\n\r\nNo  Output  MEP   Lower   Upper\r\n04  ")));
 
     click(w.PushButton3);  // Reset
@@ -236,7 +236,7 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     QVERIFY(!dialog->isReadOnly());
     typeSubjectAndMuscle(*dialog, QStringLiteral("S015"), QStringLiteral("APB"));
     click(w.PushButton4);
-    QVERIFY(w.myoutput.contains(QStringLiteral("Subject: S014\r\n")));
+    QVERIFY(w.lastReport().contains(QStringLiteral("Subject: S014\r\n")));
 
     startRun(w, 2);
     journal = readJournalFile(first);
@@ -246,8 +246,9 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     QCOMPARE(journal.segments[1].rows.size(), std::size_t{1});
     QVERIFY(journal.ended());
     QCOMPARE(journal.segments.back().end->why, std::string("start"));
-    QVERIFY(w.session.journal().path().filename().string().starts_with("S015_"));
-    QCOMPARE(readJournalFile(w.session.journal().path()).header.details.muscle, std::string("APB"));
+    QVERIFY(w.runSession().journal().path().filename().string().starts_with("S015_"));
+    QCOMPARE(readJournalFile(w.runSession().journal().path()).header.details.muscle,
+             std::string("APB"));
 }
 
 void Window1DetailsTest::duringARunTheDialogShowsTheRunsDetailsReadOnly() {
@@ -257,24 +258,24 @@ void Window1DetailsTest::duringARunTheDialogShowsTheRunsDetailsReadOnly() {
     typeSubjectAndMuscle(*dialog, QStringLiteral("S014"), QStringLiteral("FDI"));
     startRun(w, 2);
     answer(w, "ny");
-    QVERIFY(w.session.isUnderWay());
+    QVERIFY(w.runSession().isUnderWay());
 
     dialog = chooseDetails(w);
     QVERIFY(dialog);
     QVERIFY(dialog->isReadOnly());
     QVERIFY(dialog->runNote->isVisible());
-    QVERIFY(dialog->details() == w.session.runDetails());
+    QVERIFY(dialog->details() == w.runSession().runDetails());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("S099"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(w.session.runDetails().subject, std::string("S014"));
-    QCOMPARE(w.session.details.subject, std::string("S014"));
+    QCOMPARE(w.runSession().runDetails().subject, std::string("S014"));
+    QCOMPARE(w.runSession().details.subject, std::string("S014"));
     QCOMPARE(readRunDetails(settingsFileOf(w)).subject, std::string("S014"));
 
     // While it was open, the window took no answer; afterwards it does again.
     QVERIFY(QTest::qWaitForWindowActive(&w));
     answer(w, "y");
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
 
     click(w.PushButton3);
     dialog = chooseDetails(w);
@@ -308,8 +309,8 @@ void Window1DetailsTest::keysTypedDuringARunNeverReachTheDialog() {
     }
     // "0" and "1" were answers, alone and with Shift (the test types the character as it
     // stands); every other key meant nothing.
-    QCOMPARE(w.session.run().stepnum, 4);
-    QVERIFY(w.session.details == RunDetails{});
+    QCOMPARE(w.runSession().run().stepnum, 4);
+    QVERIFY(w.runSession().details == RunDetails{});
 }
 
 void Window1DetailsTest::theDetailsAreRememberedAcrossRestarts() {
@@ -318,11 +319,11 @@ void Window1DetailsTest::theDetailsAreRememberedAcrossRestarts() {
     typeSubjectAndMuscle(*dialog, QStringLiteral("S021"), QStringLiteral("ADM"));
     QVERIFY(fixture_.reopen(testSeams()));
     Window1& w = fixture_.window();
-    QCOMPARE(w.session.details.subject, std::string("S021"));
-    QCOMPARE(w.session.details.muscle, std::string("ADM"));
+    QCOMPARE(w.runSession().details.subject, std::string("S021"));
+    QCOMPARE(w.runSession().details.muscle, std::string("ADM"));
     dialog = chooseDetails(w);
     QVERIFY(dialog);
-    QVERIFY(dialog->details() == w.session.details);
+    QVERIFY(dialog->details() == w.runSession().details);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
@@ -338,11 +339,11 @@ void Window1DetailsTest::theSettingsAndTheCuesWaitForTheFirstPaint() {
     testing_support::Recorder recorder;
     seams.clips = testing_support::recordingLoader(recorder);
     Window1 w(seams);
-    QVERIFY(w.session.details == RunDetails{});
+    QVERIFY(w.runSession().details == RunDetails{});
     QVERIFY(recorder.loads.empty());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.session.details == remembered);
+    QTRY_VERIFY(w.runSession().details == remembered);
     QCOMPARE(recorder.loads, (std::vector<QString>{kClickClip, kBellClip}));
     QVERIFY(w.Timer5->isActive());  // the preferences are still to be read
 }
@@ -391,7 +392,7 @@ void Window1DetailsTest::detailsThatCannotBeSavedAreToldAndStillApply() {
     QVERIFY(driver.messages[0].contains(QString::fromStdString(seams.settingsFile.string())));
     QVERIFY(!driver.timedOut);
     startRun(w, 2);
-    QCOMPARE(readJournalFile(w.session.journal().path()).header.details.subject,
+    QCOMPARE(readJournalFile(w.runSession().journal().path()).header.details.subject,
              std::string("S030"));
 }
 
@@ -409,7 +410,7 @@ void Window1DetailsTest::quitEndsTheRunsJournal() {
     answer(w, "nyn");
     QCOMPARE(testing_support::quitBy(w, by), 0);
 
-    const Journal journal = readJournalFile(w.session.journal().path());
+    const Journal journal = readJournalFile(w.runSession().journal().path());
     QVERIFY(!journal.isDamaged());
     QCOMPARE(journal.answerCount(), std::size_t{3});
     QVERIFY(journal.ended());
@@ -482,16 +483,16 @@ void Window1DetailsTest::aNewDaysFirstStartAsksOnce() {
     QVERIFY(buttons->contains(QStringLiteral("Change…")));
 
     if (how == QLatin1String("Escape")) {
-        QVERIFY(w.session.isReady());
+        QVERIFY(w.runSession().isReady());
         QVERIFY(w.PushButton1->isEnabled());
         QVERIFY(!std::filesystem::exists("runs"));
         QCOMPARE(readDetailsConfirmed(settingsFileOf(w)), std::optional<CalendarDay>(kSunday));
         return;
     }
-    QTRY_VERIFY(w.session.isUnderWay());
+    QTRY_VERIFY(w.runSession().isUnderWay());
     const std::string subject = how == QLatin1String("Change") ? "S030" : "S021";
-    QCOMPARE(w.session.runDetails().subject, subject);
-    QCOMPARE(readJournalFile(w.session.journal().path()).header.details.subject, subject);
+    QCOMPARE(w.runSession().runDetails().subject, subject);
+    QCOMPARE(readJournalFile(w.runSession().journal().path()).header.details.subject, subject);
     QCOMPARE(readDetailsConfirmed(settingsFileOf(w)),
              std::optional<CalendarDay>(CalendarDay{2026, 12, 14}));
     QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — ") +
@@ -501,20 +502,20 @@ void Window1DetailsTest::aNewDaysFirstStartAsksOnce() {
     // Once a day: the next START asks nothing.
     click(w.PushButton3);
     QCOMPARE(modalWindowsDuring([&w] { pressStartByReturn(w); }), 0);
-    QVERIFY(w.session.isUnderWay());
+    QVERIFY(w.runSession().isUnderWay());
 }
 
 void Window1DetailsTest::noQuestionWithoutDetailsOrWhenConfirmedToday() {
     QVERIFY(fixture_.reopen(mondaySeams()));
     QCOMPARE(modalWindowsDuring([this] { pressStartByReturn(fixture_.window()); }), 0);
-    QVERIFY(fixture_.window().session.isUnderWay());
+    QVERIFY(fixture_.window().runSession().isUnderWay());
     click(fixture_.window().PushButton3);  // Reset: the run ends, nothing to continue
 
     putDetails(settingsFileOf(fixture_.window()), CalendarDay{2026, 12, 14});
     QVERIFY(fixture_.reopen(mondaySeams()));
     QCOMPARE(modalWindowsDuring([this] { pressStartByReturn(fixture_.window()); }), 0);
-    QVERIFY(fixture_.window().session.isUnderWay());
-    QCOMPARE(fixture_.window().session.runDetails().subject, std::string("S021"));
+    QVERIFY(fixture_.window().runSession().isUnderWay());
+    QCOMPARE(fixture_.window().runSession().runDetails().subject, std::string("S021"));
 }
 
 // File > Note on the Run…: after Reset, a note typed for the run is kept beside its journal.
@@ -522,7 +523,7 @@ void Window1DetailsTest::aNoteIsKeptWithTheRunAfterIt() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nyny");
-    const std::filesystem::path journal = w.session.journal().path();
+    const std::filesystem::path journal = w.runSession().journal().path();
     click(w.PushButton3);  // Reset
     const std::string before = testing_support::fileText(journal);
     {

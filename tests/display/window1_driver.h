@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,11 +18,12 @@
 #include <optional>
 
 #include "display/canvas.h"
-#include "display/run_graph.h"
 #include "display/text_area.h"
 #include "display/window1.h"
-#include "run/method_buttons.h"
-#include "run/window5.h"
+#include "graph/run_graph.h"
+#include "input/method_buttons.h"
+#include "input/window5.h"
+#include "prefs/prefs_codec.h"
 #include "support/widget_test.h"
 
 namespace korvanel::testing_support {
@@ -84,6 +86,31 @@ inline void selectNoMethod(Window1& window) {
 // What the motor-threshold dialog should do when START opens it.
 inline constexpr const char* kCancel = "<cancel>";
 
+// The operator chooses other response keys in the preferences: PREFS is written with the
+// window's volumes, its selected method and its keys as `change` leaves them, and the window
+// reads the file as it does after the preferences dialog has closed.
+inline void chooseKeys(Window1& window, const std::function<void(ResponseKeys&)>& change) {
+    ResponseKeys keys = window.runSession().keys;
+    change(keys);
+    PrefsValues values;
+    values.voiceVolume = window.Slider1->value();
+    values.bellVolume = window.Slider2->value();
+    values.clickVolume = window.Slider3->value();
+    values.successKey = keys.successkey;
+    values.failKey = keys.failkey;
+    values.successAll = keys.successall;
+    values.failAll = keys.failall;
+    if (const int method = window.selectedMethod(); method != kNoMethod)
+        values.methodFlags[static_cast<std::size_t>(method - 1)] = true;
+    putPrefs(QByteArray::fromStdString(writePrefsText(values)));
+    window.loadprefs();
+    const ResponseKeys& chosen = window.runSession().keys;
+    QCOMPARE(chosen.successkey, keys.successkey);
+    QCOMPARE(chosen.failkey, keys.failkey);
+    QCOMPARE(chosen.successall, keys.successall);
+    QCOMPARE(chosen.failall, keys.failall);
+}
+
 // Chooses the method with the mouse and presses START with it. For methods 3 and 4 the dialog
 // gets `typed` and "Enter", or "Cancel" when `typed` is kCancel. Returns whether the dialog
 // opened (false for methods 1 and 2, where none should).
@@ -137,8 +164,9 @@ inline QImage graphArea(const QImage& picture) {
 // Whether the canvas shows the splash buffer: p is a new 550 x 387 splash buffer and its
 // top-left part is what the canvas shows.
 inline bool showsSplash(const Window1& w) {
-    return w.p.size() == QSize(kSplashBufferWidth, kSplashBufferHeight) &&
-           graphArea(w.p) == graphArea(newSplashBuffer()) && shownOnCanvas(w) == graphArea(w.p);
+    return w.pictureBuffer().size() == QSize(kSplashBufferWidth, kSplashBufferHeight) &&
+           graphArea(w.pictureBuffer()) == graphArea(newSplashBuffer()) &&
+           shownOnCanvas(w) == graphArea(w.pictureBuffer());
 }
 
 // Every text readout of the window, for comparing whole states.

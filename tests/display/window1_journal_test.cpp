@@ -129,7 +129,7 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
     Window1& w = fixture_.window();
     startRun(w, method, typed);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const std::filesystem::path path = w.session.journal().path();
+    const std::filesystem::path path = w.runSession().journal().path();
     QCOMPARE(QString::fromStdString(path.parent_path().string()),
              QDir::current().filePath(QStringLiteral("runs")));
 
@@ -157,9 +157,9 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
         }
         const CsvRecord& latest = journal->rows.back();
         QCOMPARE(std::stod(latest[2]),
-                 w.session.run().engine.thevariable2[static_cast<std::size_t>(i + 3)]);
-        QCOMPARE(std::stod(latest[4]), w.session.run().estimate[i + 1]);
-        QCOMPARE(std::stod(latest[4]), w.session.run().presentstim);
+                 w.runSession().run().engine.thevariable2[static_cast<std::size_t>(i + 3)]);
+        QCOMPARE(std::stod(latest[4]), w.runSession().run().estimate[i + 1]);
+        QCOMPARE(std::stod(latest[4]), w.runSession().run().presentstim);
     }
 }
 
@@ -169,7 +169,7 @@ void Window1JournalTest::answersAfterResetGoToTheRunsJournal() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nyny");
-    const std::filesystem::path first = w.session.journal().path();
+    const std::filesystem::path first = w.runSession().journal().path();
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     answer(w, "yn");
     std::optional<Journal> journal = readJournal(first);
@@ -182,9 +182,9 @@ void Window1JournalTest::answersAfterResetGoToTheRunsJournal() {
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     startRun(w, 2);
     answer(w, "y");
-    QVERIFY(w.session.journal().path() != first);
+    QVERIFY(w.runSession().journal().path() != first);
     QCOMPARE(readJournal(first)->rows.size(), std::size_t{6});
-    QCOMPARE(readJournal(w.session.journal().path())->rows.size(), std::size_t{1});
+    QCOMPARE(readJournal(w.runSession().journal().path())->rows.size(), std::size_t{1});
 }
 
 // A journal folder that cannot be made (its parent is a file): one message, naming the folder
@@ -215,7 +215,7 @@ void Window1JournalTest::journalThatCannotBeWrittenIsToldOncePerRun() {
     QCOMPARE(QApplication::activeWindow(), &w);  // the keys still belong to the run
 
     answer(w, "nynyy");
-    QCOMPARE(w.session.run().stepnum, 5);
+    QCOMPARE(w.runSession().run().stepnum, 5);
     QCOMPARE(journalMessages(w).size(), 1);  // no second message in this run
     QCOMPARE(readouts(w), expected);
     QVERIFY(!std::filesystem::exists(folder));
@@ -228,7 +228,7 @@ void Window1JournalTest::journalThatCannotBeWrittenIsToldOncePerRun() {
     startRun(w, 2);
     QCOMPARE(journalMessages(w).size(), 1);
     answer(w, "n");
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
     QCOMPARE(journalMessages(w).size(), 1);
 }
 
@@ -281,10 +281,10 @@ void Window1JournalTest::journalFolderComesFromTheEnvironment() {
     hadXdg ? qputenv("XDG_DATA_HOME", savedXdg) : qunsetenv("XDG_DATA_HOME");
     hadHome ? qputenv("HOME", savedHome) : qunsetenv("HOME");
     answer(w, "nyn");
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
 
     if (folder.isEmpty()) {
-        QVERIFY(w.session.journal().path().empty());
+        QVERIFY(w.runSession().journal().path().empty());
         const QList<QMessageBox*> shown = journalMessages(w);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0]->text().contains(QString::fromLatin1(kNoDataFolderReason)),
@@ -293,9 +293,9 @@ void Window1JournalTest::journalFolderComesFromTheEnvironment() {
         return;
     }
     QCOMPARE(journalMessages(w).size(), 0);
-    QCOMPARE(QString::fromStdString(w.session.journal().path().parent_path().string()),
+    QCOMPARE(QString::fromStdString(w.runSession().journal().path().parent_path().string()),
              QDir::current().filePath(folder));
-    const std::optional<Journal> journal = readJournal(w.session.journal().path());
+    const std::optional<Journal> journal = readJournal(w.runSession().journal().path());
     QVERIFY(journal);
     QCOMPARE(journal->rows.size(), std::size_t{3});
 }

@@ -295,18 +295,18 @@ void Window1LayoutTest::tabOrderFollowsTheRows() {
 
 void Window1LayoutTest::openHandlerLeavesBufferKeysAndTimer() {
     Window1& w = fixture_.window();
-    QCOMPARE(w.p.size(), QSize(550, 387));
-    QCOMPARE(w.p.depth(), 32);
-    QCOMPARE(w.session.keys.successkey, 49);
-    QCOMPARE(w.session.keys.failkey, 48);
-    QVERIFY(!w.session.keys.successall);
-    QVERIFY(!w.session.keys.failall);
-    QCOMPARE(w.session.run().stepnum, 0);
-    QCOMPARE(w.session.run().mysetting, 50.0);
-    QCOMPARE(w.pass1, 0.0);
-    QCOMPARE(w.pass2, 0.0);
-    QVERIFY(QString::fromStdString(w.session.mydate()).isEmpty());
-    QVERIFY(QString::fromStdString(w.session.mytime()).isEmpty());
+    QCOMPARE(w.pictureBuffer().size(), QSize(550, 387));
+    QCOMPARE(w.pictureBuffer().depth(), 32);
+    QCOMPARE(w.runSession().keys.successkey, 49);
+    QCOMPARE(w.runSession().keys.failkey, 48);
+    QVERIFY(!w.runSession().keys.successall);
+    QVERIFY(!w.runSession().keys.failall);
+    QCOMPARE(w.runSession().run().stepnum, 0);
+    QCOMPARE(w.runSession().run().mysetting, 50.0);
+    QCOMPARE(w.motorThresholdSeeds().lower, 0.0);
+    QCOMPARE(w.motorThresholdSeeds().upper, 0.0);
+    QVERIFY(QString::fromStdString(w.runSession().mydate()).isEmpty());
+    QVERIFY(QString::fromStdString(w.runSession().mytime()).isEmpty());
     QCOMPARE(w.Timer5->objectName(), QStringLiteral("Timer5"));
     QVERIFY(w.Timer5->isActive());
     QVERIFY(w.Timer5->isSingleShot());

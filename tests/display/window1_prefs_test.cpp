@@ -24,6 +24,7 @@
 namespace korvanel {
 
 using testing_support::answer;
+using testing_support::chooseKeys;
 using testing_support::click;
 using testing_support::keyTarget;
 using testing_support::kNewPrefsFile;
@@ -32,6 +33,7 @@ using testing_support::ModalDriver;
 using testing_support::prefsBytes;
 using testing_support::prefsReadAtOnce;
 using testing_support::prefsReadByTimer;
+using testing_support::putPrefs;
 using testing_support::startRun;
 
 namespace {
@@ -53,10 +55,10 @@ MainPrefs mainPrefs(const Window1& w) {
          {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4}) {
         checked += radio->isChecked() ? 1 : 0;
     }
-    return {w.Slider1->value(),     w.Slider2->value(),
-            w.Slider3->value(),     w.session.keys.successkey,
-            w.session.keys.failkey, w.session.keys.successall,
-            w.session.keys.failall, checked > 1 ? -1 : w.selectedMethod()};
+    return {w.Slider1->value(),          w.Slider2->value(),
+            w.Slider3->value(),          w.runSession().keys.successkey,
+            w.runSession().keys.failkey, w.runSession().keys.successall,
+            w.runSession().keys.failall, checked > 1 ? -1 : w.selectedMethod()};
 }
 
 // For QCOMPARE's failure messages.
@@ -201,8 +203,8 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     QVERIFY(!driver.timedOut);
     QVERIFY(driver.allStepsDone());
     QCOMPARE(driver.modalWidgetsSeen, 3);
-    QCOMPARE(w.session.keys.successkey, int('k'));
-    QCOMPARE(w.session.keys.failkey, int('m'));
+    QCOMPARE(w.runSession().keys.successkey, int('k'));
+    QCOMPARE(w.runSession().keys.failkey, int('m'));
     QCOMPARE(prefsBytes(),
              QByteArray("PESTPREFS\t0\t85\t85\t107\t109\t0\t0\t0\t1\t0\t0\tENDOFFILE"));
 
@@ -211,9 +213,10 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     startRun(w, 2);
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = k     Failure = m"));
     answer(w, "k10m");  // "1" and "0" were the keys before
-    QCOMPARE(w.session.run().stepnum, 2);
-    QCOMPARE(w.session.run().engine.thevariable1[3], 1.0);  // step 1, after the two seed trials
-    QCOMPARE(w.session.run().engine.thevariable1[4], 0.0);
+    QCOMPARE(w.runSession().run().stepnum, 2);
+    QCOMPARE(w.runSession().run().engine.thevariable1[3],
+             1.0);  // step 1, after the two seed trials
+    QCOMPARE(w.runSession().run().engine.thevariable1[4], 0.0);
     QVERIFY(w.EditField2->text().startsWith(QStringLiteral("02  ")));
 }
 
@@ -231,8 +234,11 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     const char* answers = "nynynyyn";
     answer(w, "nyny");
 
-    w.Slider2->setValue(5);  // changed on the main window since the file was read
-    w.session.keys.successall = true;
+    // Changed since the file was read: the bell volume on the main window, and the keys in a
+    // PREFS of their own, read at once; then the file is put back as it was.
+    w.Slider2->setValue(5);
+    chooseKeys(w, [](ResponseKeys& k) { k.successall = true; });
+    putPrefs(file);
     ModalDriver driver;
     driver.then<Window2>([](Window2* dialog) {
         QVERIFY(dialog->RadioButton3->isChecked());  // the dialog shows the file's default
@@ -251,7 +257,7 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     answer(w, answers + 4);
-    QCOMPARE(w.session.run().stepnum, 8);
+    QCOMPARE(w.runSession().run().stepnum, 8);
 
     // The same answers in a plain run of method 1, and of the file's method 3.
     auto runOf = [&](int method) {
@@ -267,9 +273,9 @@ void Window1PrefsTest::prefsDuringARunKeepsTheRunsMethodAndTables() {
     bool tablesDiffer = false;
     for (int step = 5; step <= 8; ++step) {
         const auto s = static_cast<std::size_t>(step);
-        QCOMPARE(w.session.run().estimate[s], method1.estimate[s]);
-        QCOMPARE(w.session.run().lciarray[s], method1.lciarray[s]);
-        QCOMPARE(w.session.run().uciarray[s], method1.uciarray[s]);
+        QCOMPARE(w.runSession().run().estimate[s], method1.estimate[s]);
+        QCOMPARE(w.runSession().run().lciarray[s], method1.lciarray[s]);
+        QCOMPARE(w.runSession().run().uciarray[s], method1.uciarray[s]);
         tablesDiffer = tablesDiffer || method3.lciarray[s] != method1.lciarray[s] ||
                        method3.uciarray[s] != method1.uciarray[s];
     }
@@ -298,7 +304,7 @@ void Window1PrefsTest::unreadableFileIsToldOnceAndTheWindowRuns() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     startRun(w, 2);
     answer(w, "yny");
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
 }
 
 // "Prefs" pressed before Timer5 has fired: the reading after the dialog closes stands for the
@@ -336,8 +342,8 @@ void Window1PrefsTest::keyLineAfterAStartBeforeTheStartUpReading() {
     QTRY_VERIFY_WITH_TIMEOUT(!w.Timer5->isActive(), 10000);
     QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = 0     Failure = 1"));
     answer(w, "1");  // the key shown for failures
-    QCOMPARE(w.session.run().stepnum, 1);
-    QCOMPARE(w.session.run().engine.thevariable1[3], 0.0);
+    QCOMPARE(w.runSession().run().stepnum, 1);
+    QCOMPARE(w.runSession().run().engine.thevariable1[3], 0.0);
 }
 
 // "Prefs" during a run: the key line shows the keys chosen, which are those that count.
@@ -361,9 +367,9 @@ void Window1PrefsTest::keyLineAfterPrefsDuringARun() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     answer(w, "k1");  // "1" was the success key before: now a failure
-    QCOMPARE(w.session.run().stepnum, 3);
-    QCOMPARE(w.session.run().engine.thevariable1[4], 1.0);
-    QCOMPARE(w.session.run().engine.thevariable1[5], 0.0);
+    QCOMPARE(w.runSession().run().stepnum, 3);
+    QCOMPARE(w.runSession().run().engine.thevariable1[4], 1.0);
+    QCOMPARE(w.runSession().run().engine.thevariable1[5], 0.0);
 }
 
 // A foot switch's Page Down and a clicker's F5, chosen with real key presses in the key-capture
@@ -391,17 +397,17 @@ void Window1PrefsTest::keysWithoutCharacterChosenAreKeptForTheNextStart() {
     // The next start: a fresh window reads the file (here at once, not a second later).
     QVERIFY(fixture_.reopen(testing_support::testSeams()));
     Window1& next = fixture_.window();
-    QCOMPARE(next.session.keys.successkey, 1200105);
-    QCOMPARE(next.session.keys.failkey, 1200005);
+    QCOMPARE(next.runSession().keys.successkey, 1200105);
+    QCOMPARE(next.runSession().keys.failkey, 1200005);
     QCOMPARE(next.StaticText6->text(), QStringLiteral("Success = PAGE DOWN     Failure = F5"));
     startRun(next, 2);
     for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_F5, Qt::Key_F6, Qt::Key_Shift}) {
         QTest::keyClick(next.windowHandle(), key);
         QVERIFY(testing_support::waitForAnswers(next));
     }
-    QCOMPARE(next.session.run().stepnum, 2);
-    QCOMPARE(next.session.run().engine.thevariable1[3], 1.0);
-    QCOMPARE(next.session.run().engine.thevariable1[4], 0.0);
+    QCOMPARE(next.runSession().run().stepnum, 2);
+    QCOMPARE(next.runSession().run().engine.thevariable1[3], 1.0);
+    QCOMPARE(next.runSession().run().engine.thevariable1[4], 0.0);
 }
 
 void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey_data() {
@@ -431,10 +437,10 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
                  qPrintable(driver.messages.front()));
         QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
     }
-    QVERIFY(w.session.isReady());
+    QVERIFY(w.runSession().isReady());
     QVERIFY(w.PushButton1->isEnabled());
     QCOMPARE(w.StaticText4->text(), shownBefore);
-    QVERIFY(!w.session.isUnderWay());
+    QVERIFY(!w.runSession().isUnderWay());
     QVERIFY(!QDir(QStringLiteral("runs")).exists());
 
     {
@@ -451,16 +457,16 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
         QVERIFY(driver.allStepsDone());
         QCOMPARE(driver.messages.size(), 1);
     }
-    QCOMPARE(w.session.keys.failkey, int('n'));
-    QVERIFY(w.session.isReady());  // the refused START stays refused; the next one runs
+    QCOMPARE(w.runSession().keys.failkey, int('n'));
+    QVERIFY(w.runSession().isReady());  // the refused START stays refused; the next one runs
 
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     startRun(w, 2);
-    QVERIFY(w.session.isUnderWay());
+    QVERIFY(w.runSession().isUnderWay());
     QTest::keyClick(keyTarget(w), 'n');
     QVERIFY(testing_support::waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
 }
 
 }  // namespace korvanel

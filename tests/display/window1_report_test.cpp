@@ -107,11 +107,11 @@ void Window1ReportTest::beforeAnyStart() {
                                  kSeparator + "\r\n\r\n\r\n\r\n\r\n" +
                                  "Maximum-Liklihood Strategy:\r\n" + kMethod2Line +
                                  "HISTORY:\r\n\r\n\r\n";
-    QCOMPARE(w.myoutput.toStdString(), expected);
+    QCOMPARE(w.lastReport().toStdString(), expected);
     Window4* output = SingleInstance<Window4>::existing();
     QVERIFY(output);
     QVERIFY(output->isVisible());
-    QCOMPARE(output->text(), asShown(w.myoutput));
+    QCOMPARE(output->text(), asShown(w.lastReport()));
 }
 
 // A two-step run of method 2: the date and time of START, the method line, the empty field
@@ -120,8 +120,8 @@ void Window1ReportTest::afterATwoStepRun() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "yn");
-    QVERIFY(!QString::fromStdString(w.session.mydate()).isEmpty());
-    QVERIFY(!QString::fromStdString(w.session.mytime()).isEmpty());
+    QVERIFY(!QString::fromStdString(w.runSession().mydate()).isEmpty());
+    QVERIFY(!QString::fromStdString(w.runSession().mytime()).isEmpty());
     click(w.PushButton4);
 
     // Success at 45, then failure at the new estimate 32.5, with method 2's intervals.
@@ -129,13 +129,13 @@ void Window1ReportTest::afterATwoStepRun() {
         "02  032.50  0.0   032.07  043.44\r"
         "01  045.00  1.0   022.98  039.93\r";
     QCOMPARE(w.EditField2->text().toStdString(), history);
-    const std::string expected = reportHead(QString::fromStdString(w.session.mydate()),
-                                            QString::fromStdString(w.session.mytime())) +
+    const std::string expected = reportHead(QString::fromStdString(w.runSession().mydate()),
+                                            QString::fromStdString(w.runSession().mytime())) +
                                  kMethod2Line + "HISTORY:\r\n" + "\r\n" + history + "\r\n";
-    QCOMPARE(w.myoutput.toStdString(), expected);
+    QCOMPARE(w.lastReport().toStdString(), expected);
     Window4* output = SingleInstance<Window4>::existing();
     QVERIFY(output);
-    QCOMPARE(output->text(), asShown(w.myoutput));
+    QCOMPARE(output->text(), asShown(w.lastReport()));
     // On screen every history line is a line of its own.
     QCOMPARE(output->EditField1->document()->blockCount(), 18);
     QCOMPARE(output->EditField1->document()->findBlockByNumber(14).text(),
@@ -147,7 +147,7 @@ void Window1ReportTest::noMethodSelected() {
     Window1& w = fixture_.window();
     testing_support::selectNoMethod(w);
     click(w.PushButton4);
-    QCOMPARE(w.myoutput.toStdString(), reportHead({}, {}) + "HISTORY:\r\n\r\n\r\n");
+    QCOMPARE(w.lastReport().toStdString(), reportHead({}, {}) + "HISTORY:\r\n\r\n\r\n");
 }
 
 // A second press replaces the text of the same output window, edits included, and brings it to
@@ -166,8 +166,8 @@ void Window1ReportTest::pressedTwiceBringsTheSameWindowForward() {
     QCOMPARE(SingleInstance<Window4>::existing(), output);
     QVERIFY(QTest::qWaitForWindowActive(output));
     QVERIFY(output->isVisible());
-    QCOMPARE(output->text(), asShown(w.myoutput));
-    QVERIFY(w.myoutput.contains(QStringLiteral("02  ")));
+    QCOMPARE(output->text(), asShown(w.lastReport()));
+    QVERIFY(w.lastReport().contains(QStringLiteral("02  ")));
     QVERIFY(!output->text().contains(QStringLiteral("typed by the operator")));
 }
 
@@ -190,7 +190,8 @@ void Window1ReportTest::saveWritesWhatTheTextAreaShows() {
     click(output->PushButton2);
     QVERIFY(*ran);
     QCOMPARE(saved.count(), 1);
-    const QByteArray expected = (asShown(w.myoutput) + QStringLiteral("Checked by A.B.")).toUtf8();
+    const QByteArray expected =
+        (asShown(w.lastReport()) + QStringLiteral("Checked by A.B.")).toUtf8();
     QCOMPARE(output->text().toUtf8(), expected);
     QCOMPARE(readAll(path), expected);
     QVERIFY(!readAll(path).contains("\r\r"));

@@ -101,8 +101,8 @@ void Window1RunTest::startSetsUpEachMethod() {
     const bool dialogOpened = startRun(w, method, typed);
     QCOMPARE(dialogOpened, method >= 3);
     if (dialogOpened) {
-        QCOMPARE(w.pass1, lower);
-        QCOMPARE(w.pass2, upper);
+        QCOMPARE(w.motorThresholdSeeds().lower, lower);
+        QCOMPARE(w.motorThresholdSeeds().upper, upper);
         QVERIFY(QTest::qWaitForWindowActive(&w));  // the keys belong to the main window again
     }
     QCOMPARE(w.selectedMethod(), method);  // Cancel keeps the method
@@ -125,15 +125,15 @@ void Window1RunTest::startSetsUpEachMethod() {
          {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4}) {
         QVERIFY(!radio->isEnabled());
     }
-    QVERIFY(!QString::fromStdString(w.session.mydate()).isEmpty());
-    QVERIFY(!QString::fromStdString(w.session.mytime()).isEmpty());
+    QVERIFY(!QString::fromStdString(w.runSession().mydate()).isEmpty());
+    QVERIFY(!QString::fromStdString(w.runSession().mytime()).isEmpty());
 
     answer(w, "y");
     QVERIFY2(w.EditField2->text().startsWith(firstLine), qPrintable(w.EditField2->text()));
-    QCOMPARE(w.session.run().engine.nrstimulus, 3);
-    QCOMPARE(w.session.run().engine.thevariable2[1], lower);
-    QCOMPARE(w.session.run().engine.thevariable2[2], upper);
-    QCOMPARE(w.session.run().engine.thevariable2[3], logged);
+    QCOMPARE(w.runSession().run().engine.nrstimulus, 3);
+    QCOMPARE(w.runSession().run().engine.thevariable2[1], lower);
+    QCOMPARE(w.runSession().run().engine.thevariable2[2], upper);
+    QCOMPARE(w.runSession().run().engine.thevariable2[3], logged);
 }
 
 void Window1RunTest::methodTwoRunShowsTheEstimateFromStepFour() {
@@ -148,7 +148,7 @@ void Window1RunTest::methodTwoRunShowsTheEstimateFromStepFour() {
         QCOMPARE(w.StaticText3->text(), QStringLiteral("CI"));
     }
     answer(w, "y");
-    QCOMPARE(w.session.run().stepnum, 4);
+    QCOMPARE(w.runSession().run().stepnum, 4);
     QCOMPARE(w.StaticText4->text(), QStringLiteral("55"));
     QCOMPARE(w.StaticText1->text(), QStringLiteral("MT Estimate: 54.64"));
     QCOMPARE(w.StaticText2->text(), QStringLiteral("CI: 47.43 - 60.52"));
@@ -201,17 +201,17 @@ void Window1RunTest::progressColoursFromStageOne() {
     for (const QLabel* readout : {w.StaticText4, w.StaticText1, w.StaticText2}) {
         QCOMPARE(textColour(readout), kRed);
     }
-    QCOMPARE(w.session.run().mybeep, (std::array<bool, 3>{true, false, false}));
+    QCOMPARE(w.runSession().run().mybeep, (std::array<bool, 3>{true, false, false}));
 }
 
 void Window1RunTest::resetMidRunClearsTheReadouts() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nynynynynyny");  // 12 steps, readouts red
-    const double next = w.session.run().presentstim;
-    const double estimate = w.session.run().mysetting;
-    const double twelfth = w.session.run().estimate[12];
-    const QString date = QString::fromStdString(w.session.mydate());
+    const double next = w.runSession().run().presentstim;
+    const double estimate = w.runSession().run().mysetting;
+    const double twelfth = w.runSession().run().estimate[12];
+    const QString date = QString::fromStdString(w.runSession().mydate());
     QVERIFY(!showsSplash(w));  // the run's graph
 
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
@@ -232,19 +232,19 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
         QVERIFY(!field->isReadOnly());
     }
     QVERIFY(showsSplash(w));  // the graph is gone from the canvas
-    QCOMPARE(w.session.run().stepnum, 0);
-    QCOMPARE(w.session.run().mybeep, (std::array<bool, 3>{}));
+    QCOMPARE(w.runSession().run().stepnum, 0);
+    QCOMPARE(w.runSession().run().mybeep, (std::array<bool, 3>{}));
     // What Reset leaves alone.
-    QCOMPARE(w.session.run().presentstim, next);
-    QCOMPARE(w.session.run().mysetting, estimate);
-    QCOMPARE(w.session.run().estimate[12], twelfth);
-    QCOMPARE(w.session.run().engine.nrstimulus, 14);
-    QCOMPARE(QString::fromStdString(w.session.mydate()), date);
+    QCOMPARE(w.runSession().run().presentstim, next);
+    QCOMPARE(w.runSession().run().mysetting, estimate);
+    QCOMPARE(w.runSession().run().estimate[12], twelfth);
+    QCOMPARE(w.runSession().run().engine.nrstimulus, 14);
+    QCOMPARE(QString::fromStdString(w.runSession().mydate()), date);
 
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     QCOMPARE(readouts(w), afterReset);
     QVERIFY(w.PushButton1->isEnabled());
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
 }
 
 void Window1RunTest::keyAfterResetExtendsTheOldLogFromStepOne() {
@@ -253,9 +253,9 @@ void Window1RunTest::keyAfterResetExtendsTheOldLogFromStepOne() {
     answer(w, "nyny");  // next output 54.64
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
     answer(w, "y");
-    QCOMPARE(w.session.run().stepnum, 1);
-    QCOMPARE(w.session.run().engine.nrstimulus, 7);
-    QCOMPARE(w.session.run().engine.thevariable2[7], 55.0);
+    QCOMPARE(w.runSession().run().stepnum, 1);
+    QCOMPARE(w.runSession().run().engine.nrstimulus, 7);
+    QCOMPARE(w.runSession().run().engine.thevariable2[7], 55.0);
     QVERIFY2(w.EditField2->text().startsWith(QStringLiteral("01  054.64  1.0   ")),
              qPrintable(w.EditField2->text()));
     QCOMPARE(w.EditField2->text().count(QLatin1Char('\r')), 1);
@@ -268,10 +268,10 @@ void Window1RunTest::fiftySecondResponseIsRefusedWithAMessage() {
     startRun(w, 2);
     for (int i = 0; i < 51; ++i)
         answer(w, i % 2 == 0 ? "n" : "y");
-    QCOMPARE(w.session.run().stepnum, 51);
+    QCOMPARE(w.runSession().run().stepnum, 51);
     // At step 51 the tables hold nothing: the interval is the estimate itself.
-    QCOMPARE(w.session.run().lciarray[51], w.session.run().estimate[51]);
-    QCOMPARE(w.session.run().uciarray[51], w.session.run().estimate[51]);
+    QCOMPARE(w.runSession().run().lciarray[51], w.runSession().run().estimate[51]);
+    QCOMPARE(w.runSession().run().uciarray[51], w.runSession().run().estimate[51]);
     const Readouts before = readouts(w);
 
     QString message;
@@ -282,8 +282,8 @@ void Window1RunTest::fiftySecondResponseIsRefusedWithAMessage() {
     answer(w, "y");
     QVERIFY(*ran);
     QCOMPARE(message, text(runFullMessage()));
-    QCOMPARE(w.session.run().stepnum, 51);
-    QCOMPARE(w.session.run().engine.nrstimulus, 53);
+    QCOMPARE(w.runSession().run().stepnum, 51);
+    QCOMPARE(w.runSession().run().engine.nrstimulus, 53);
     QCOMPARE(readouts(w), before);
 }
 
@@ -295,10 +295,10 @@ void Window1RunTest::startWithNoMethodSelected() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // No set-up: the fields keep their (empty) text, read as 0.
     QVERIFY(w.EditField8->text().isEmpty());
-    QCOMPARE(w.session.run().engine.thevariable2[1], 0.0);
-    QCOMPARE(w.session.run().engine.thevariable2[2], 0.0);
+    QCOMPARE(w.runSession().run().engine.thevariable2[1], 0.0);
+    QCOMPARE(w.runSession().run().engine.thevariable2[2], 0.0);
     answer(w, "nyny");
-    QCOMPARE(w.session.run().stepnum, 4);
+    QCOMPARE(w.runSession().run().stepnum, 4);
     QCOMPARE(w.StaticText2->text(), QStringLiteral("CI: 00.00 - 00.00"));
     QCOMPARE(textColour(w.StaticText4), kBlack);
 }

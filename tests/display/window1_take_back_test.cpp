@@ -104,7 +104,7 @@ void Window1TakeBackTest::takenBackAnswersLeaveTheRunWithoutThem() {
         answer(w, std::string(1, a).c_str());
         plain.push_back(shown(w));
     }
-    const std::filesystem::path plainJournal = w.session.journal().path();
+    const std::filesystem::path plainJournal = w.runSession().journal().path();
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);
 
     startRun(w, 2);
@@ -113,7 +113,7 @@ void Window1TakeBackTest::takenBackAnswersLeaveTheRunWithoutThem() {
     QVERIFY(chooseTakeBack(w, Qt::Key_Return, &asked));
     QVERIFY2(asked.contains(QStringLiteral("step 6")) && asked.contains(QStringLiteral("\"MEP\"")),
              qPrintable(asked));
-    QCOMPARE(w.session.run().stepnum, 5);
+    QCOMPARE(w.runSession().run().stepnum, 5);
     QVERIFY(shown(w) == plain[5]);
     answer(w, "nyy");  // step 8 pressed twice
     QVERIFY(chooseTakeBack(w, Qt::Key_Return, &asked));
@@ -126,9 +126,9 @@ void Window1TakeBackTest::takenBackAnswersLeaveTheRunWithoutThem() {
         QVERIFY(shown(w) == plain[static_cast<std::size_t>(step)]);
     }
     answer(w, "yynyn");
-    QCOMPARE(w.session.run().stepnum, 8);
+    QCOMPARE(w.runSession().run().stepnum, 8);
     QVERIFY(shown(w) == plain.back());
-    QCOMPARE(rowsOf(w.session.journal().path()), rowsOf(plainJournal));
+    QCOMPARE(rowsOf(w.runSession().journal().path()), rowsOf(plainJournal));
 }
 
 void Window1TakeBackTest::escapeKeepsTheAnswer() {
@@ -136,22 +136,22 @@ void Window1TakeBackTest::escapeKeepsTheAnswer() {
     startRun(w, 2);
     answer(w, "ynny");
     const Shown before = shown(w);
-    const std::vector<std::string> rows = rowsOf(w.session.journal().path());
+    const std::vector<std::string> rows = rowsOf(w.runSession().journal().path());
     QString asked;
     QVERIFY(chooseTakeBack(w, Qt::Key_Escape, &asked));
     QVERIFY2(asked.contains(QStringLiteral("step 4")) && asked.contains(QStringLiteral("\"MEP\"")),
              qPrintable(asked));
-    QCOMPARE(w.session.run().stepnum, 4);
+    QCOMPARE(w.runSession().run().stepnum, 4);
     QVERIFY(shown(w) == before);
-    QCOMPARE(rowsOf(w.session.journal().path()), rows);
+    QCOMPARE(rowsOf(w.runSession().journal().path()), rows);
     answer(w, "n");  // the keys are the run's again
-    QCOMPARE(w.session.run().stepnum, 5);
+    QCOMPARE(w.runSession().run().stepnum, 5);
 }
 
 void Window1TakeBackTest::nothingIsTakenBackWithoutARun() {
     Window1& w = fixture_.window();
     QVERIFY(chooseTakeBack(w, Qt::Key_Return));  // the box says there is nothing to take back
-    QCOMPARE(w.session.run().stepnum, 0);
+    QCOMPARE(w.runSession().run().stepnum, 0);
     startRun(w, 2);
     QVERIFY(chooseTakeBack(w, Qt::Key_Return));  // no answer yet
     answer(w, "yn");
@@ -159,7 +159,7 @@ void Window1TakeBackTest::nothingIsTakenBackWithoutARun() {
     const Shown afterReset = shown(w);
     QVERIFY(chooseTakeBack(w, Qt::Key_Return));
     QVERIFY(shown(w) == afterReset);
-    QCOMPARE(readJournalFile(w.session.journal().path()).answerCount(), 2u);
+    QCOMPARE(readJournalFile(w.runSession().journal().path()).answerCount(), 2u);
 }
 
 }  // namespace korvanel

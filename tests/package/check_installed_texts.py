@@ -18,7 +18,7 @@ from pathlib import Path
 
 BASH_COMPLETION = Path("/usr/share/bash-completion/bash_completion")
 PROGRAMS = ["korvanel", "korvanel-runs", "korvanel-sim"]
-COMMAND_LINES = {"korvanel-sim": "src/sim/korvanel-sim", "korvanel-runs": "src/runs/korvanel-runs"}
+COMMAND_LINES = {"korvanel-sim": "src/sim/korvanel-sim", "korvanel-runs": "src/records/korvanel-runs"}
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
 failures = []

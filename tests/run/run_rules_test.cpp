@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/guide_tables.h"
 #include "run/methods.h"
 #include "run/response_keys.h"
 #include "support/case_name.h"
@@ -119,6 +122,41 @@ TEST(Methods, SeedRanges) {
     EXPECT_EQ(cancelledSeedRange().upper, 80);
     EXPECT_EQ(methodCaption(2),
               "Threshold estimation in the range from 20% to 80% stimulator output");
+}
+
+// Every row of the methods table is a whole method: a caption, a seed rule, stages in order
+// that the guide steps follow, guide tables of its own in the engine, and a plot colour no other
+// method has. A row added without its tables fails here.
+TEST(Methods, EveryRowIsAWholeMethod) {
+    const GuideTables tables;
+    std::set<std::string> captions;
+    std::set<std::string> colours;
+    for (const Method& method : kMethods) {
+        SCOPED_TRACE(method.number);
+        EXPECT_EQ(methodRow(method.number), &method);
+        EXPECT_TRUE(captions.insert(method.caption).second);
+        EXPECT_TRUE(colours.insert(method.plotColour).second);
+        EXPECT_EQ(method.plotColour[0], '#');
+        EXPECT_EQ(fixedSeedRange(method.number).has_value(),
+                  method.seedRule == SeedRule::fixedRange);
+        EXPECT_LT(method.stages[0], method.stages[1]);
+        EXPECT_LT(method.stages[1], method.stages[2]);
+        EXPECT_LE(method.stages[2], GuideTables::kFilledSteps);
+        int lowerFilled = 0;
+        int upperFilled = 0;
+        for (int step = 1; step <= GuideTables::kFilledSteps; ++step) {
+            lowerFilled += tables.lre(method.number, step) != 0;
+            upperFilled += tables.hre(method.number, step) != 0;
+        }
+        EXPECT_EQ(upperFilled, GuideTables::kFilledSteps);
+        EXPECT_GT(lowerFilled, GuideTables::kFilledSteps / 2);
+    }
+    EXPECT_EQ(methodRow(kNoMethod), nullptr);
+    EXPECT_EQ(methodRow(kMethodCount + 1), nullptr);
+    std::vector<int> numbers;
+    for (int m = 1; m <= kMethodCount; ++m)
+        numbers.push_back(m);
+    EXPECT_EQ(everyMethod(), numbers);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ QString resourceUrl(const char* name);
 // The splash picture at its own size (378 x 198, the graph area), rendered from its vector
 // source the first time and kept. Needs a QGuiApplication (for the fonts). A null image if the
 // resource cannot be rendered. The main window gives it to the graph canvas as its first
-// backdrop; the picture buffer gets it through newSplashBuffer() (display/run_graph.h).
+// backdrop; the picture buffer gets it through newSplashBuffer() (graph/run_graph.h).
 QImage splashPicture();
 
 // The program's icon for its windows, rendered from the same vector source as the desktop

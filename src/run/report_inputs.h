@@ -1,0 +1,48 @@
+#pragma once
+
+// What a run gives its report (report/report_text.h builds the text from it): the run's date
+// and time, method, history, details and result, as the main window holds them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/run_details.h"
+
+namespace korvanel {
+
+// One guide row of the result: a percentage of the estimate, that value and its interval as
+// the main window shows them, and the value rounded to the whole output the operator sets.
+struct ReportGuideRow {
+    int percent = 0;
+    std::string value;        // "43.71"
+    std::string interval;     // "CI: 37.94 - 48.42"
+    std::string wholeOutput;  // "44"
+};
+
+// The state of the run when the report is built.
+struct ReportResult {
+    int answers = 0;  // the answers since START (or since Reset), as the history lists them
+    // From the fourth answer on, "MT Estimate: 54.64" and "CI: 47.43 - 60.52"; before that
+    // nothing, as the readouts show their captions only.
+    std::optional<std::string> mtEstimate = {};
+    std::optional<std::string> confidence = {};
+    int stage = 0;                            // the highest stage reached, 0 for none
+    std::vector<ReportGuideRow> guides = {};  // from the fourth answer on
+};
+
+// What the report is built from, all as the main window holds them.
+struct ReportInputs {
+    std::string mydate;        // the run's date in the platform's long form; empty before START
+    std::string mytime;        // the run's time in the platform's long form; empty before START
+    int method = 0;            // the selected method 1..4, or 0 when no method is selected
+    std::string editField5;    // the field above the history (never written, so empty)
+    std::string editField2;    // the history lines, each ended by a lone CR, newest first
+    RunDetails details = {};   // the subject and session details of the run
+    ReportResult result = {};  // stated only when the details block is written
+    // The step at which an interrupted run stopped, when this run was continued from its
+    // journal.
+    std::optional<int> continuedAfterStep = {};
+};
+
+}  // namespace korvanel

@@ -1,0 +1,19 @@
+#include "settings/settings_file.h"
+
+#include <cerrno>
+
+#include "files/durable_file.h"
+
+namespace korvanel {
+
+std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file) {
+    // Read once without blocking: a FIFO, a device or a huge file is refused at once.
+    const SmallFile reading = readSmallFile(file, kMaxSettingsBytes);
+    if (reading.status != SmallFile::Status::failed) return std::nullopt;
+    // A path through a regular file names no file at all: nothing to read, and writing it
+    // fails on its own.
+    if (reading.error.code == ENOTDIR) return std::nullopt;
+    return reading.error.reason;
+}
+
+}  // namespace korvanel

@@ -1,0 +1,193 @@
+// Marks on runs: written beside the journal, read back as untrusted, carried into the list,
+// the summary table, the plot's points and the BIDS export.
+
+#include "records/run_marks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "records/bids_export.h"
+#include "records/run_listing.h"
+#include "records/summary_csv.h"
+#include "records/threshold_history.h"
+#include "support/case_name.h"
+#include "support/file_text.h"
+#include "support/temporary_folder.h"
+
+namespace korvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::fileText;
+
+const fs::path kTwoSubjects = fs::path(KORVANEL_RUNS_TEST_DATA) / "two_subjects";
+
+struct MarksCase {
+    std::string name;
+    RunMarks marks;
+};
+
+class MarksRoundTrip : public testing::TestWithParam<MarksCase> {};
+
+TEST_P(MarksRoundTrip, ReadBackAsWritten) {
+    const MarksReading reading = parseMarks(marksText(GetParam().marks));
+    EXPECT_EQ(reading.problem, "");
+    EXPECT_EQ(reading.marks, GetParam().marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarksRoundTrip,
+    testing::Values(MarksCase{"none", {}},
+                    MarksCase{"not_valid_with_reason", {true, "coil moved", "", false}},
+                    MarksCase{"not_valid_without_reason", {true, "", "", false}},
+                    MarksCase{
+                        "note_with_everything_awkward",
+                        {false, "", "line one\nline two, \"quoted\"\r\n\\n is no break ", false}},
+                    MarksCase{"session_threshold", {false, "", "", true}},
+                    MarksCase{"all", {true, "subject moved, twice", "α, β", true}}),
+    testing_support::CaseName());
+
+TEST(Marks, TheFileIsShort) {
+    EXPECT_EQ(marksText({true, "coil moved", "two\nlines", true}),
+              "# Korvanel run marks,1\n"
+              "valid,0\n"
+              "reason,coil moved\n"
+              "note,two\\nlines\n"
+              "session_threshold,1\n");
+    EXPECT_EQ(marksFileOf("/runs/S014_2026-12-13_143005.csv"),
+              fs::path("/runs/S014_2026-12-13_143005.marks"));
+}
+
+struct DamageCase {
+    std::string name;
+    std::string text;
+    std::string problem;
+};
+
+class DamagedMarks : public testing::TestWithParam<DamageCase> {};
+
+// A file that is not as written marks nothing, and says why.
+TEST_P(DamagedMarks, MarkNothingAndSayWhy) {
+    const MarksReading reading = parseMarks(GetParam().text);
+    EXPECT_EQ(reading.problem, GetParam().problem);
+    EXPECT_TRUE(reading.marks.isEmpty());
+}
+
+const std::string kFirst = "# Korvanel run marks,1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, DamagedMarks,
+    testing::Values(
+        DamageCase{"empty", "", "line 1: empty"},
+        DamageCase{"other_file", "step,output\n", "line 1: not a Korvanel marks file"},
+        DamageCase{"cut_short", kFirst + "valid,0", "line 2: cut short"},
+        DamageCase{"flag_out_of_range", kFirst + "valid,2\n",
+                   "line 2: \"valid\" is neither 0 nor 1"},
+        DamageCase{"given_twice", kFirst + "valid,0\nvalid,0\n", "line 3: \"valid\" given twice"},
+        DamageCase{"unknown_key", kFirst + "colour,red\n", "line 2: an unknown mark \"colour\""},
+        DamageCase{"no_value", kFirst + "valid\n", "line 2: no value"},
+        DamageCase{"bad_quotes", kFirst + "note,\"open\n",
+                   "line 2: a value that is not as written"},
+        DamageCase{"bad_escape", kFirst + "note,a\\qb\n", "line 2: a value that is not as written"},
+        DamageCase{"note_too_long", kFirst + "note," + std::string(kMaxNoteLength + 1, 'x') + "\n",
+                   "line 2: a note too long"},
+        DamageCase{"reason_too_long",
+                   kFirst + "reason," + std::string(kMaxReasonLength + 1, 'x') + "\n",
+                   "line 2: a reason too long"}),
+    testing_support::CaseName());
+
+class MarksFiles : public testing_support::TemporaryFolderTest {
+protected:
+    void SetUp() override {
+        TemporaryFolderTest::SetUp();
+        for (const auto& item : fs::directory_iterator(kTwoSubjects))
+            fs::copy_file(item.path(), root / item.path().filename());
+    }
+    fs::path journal(const char* name) const { return root / name; }
+};
+
+TEST_F(MarksFiles, WrittenBesideTheJournalWhichStaysAsItWas) {
+    const fs::path file = journal("S014_2026-11-02_093000.csv");
+    const std::string before = fileText(file);
+    EXPECT_EQ(readMarks(file).marks, RunMarks{});
+    const RunMarks marks{true, "wrong keys", "retest", false};
+    ASSERT_EQ(writeMarks(file, marks), std::nullopt);
+    EXPECT_EQ(readMarks(file).marks, marks);
+    EXPECT_EQ(readMarks(file).problem, "");
+    EXPECT_EQ(fileText(file), before);
+}
+
+TEST_F(MarksFiles, OnlyASmallRegularFileIsRead) {
+    const fs::path file = journal("S014_2026-11-02_093000.csv");
+    ASSERT_EQ(::mkfifo(marksFileOf(file).c_str(), 0600), 0);
+    MarksReading reading = readMarks(file);  // a FIFO is refused at once, never waited for
+    EXPECT_EQ(reading.problem, "Not a regular file");
+    EXPECT_TRUE(reading.marks.isEmpty());
+    fs::remove(marksFileOf(file));
+    std::ofstream(marksFileOf(file)) << kFirst << std::string(kMaxMarksBytes, '#');
+    reading = readMarks(file);
+    EXPECT_NE(reading.problem.find("Too large"), std::string::npos) << reading.problem;
+}
+
+// The list, the summary, the plot and the export all carry the marks.
+TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
+    const fs::path first = journal("S014_2026-11-02_091500.csv");
+    const fs::path second = journal("S014_2026-11-02_093000.csv");
+    ASSERT_EQ(writeMarks(first, {true, "coil moved", "", false}), std::nullopt);
+    ASSERT_EQ(writeMarks(second, {false, "", "the good one", true}), std::nullopt);
+
+    const RunListing listing = listRuns(root);
+    std::map<std::string, RunEntry> byName;
+    for (const RunEntry& entry : listing.entries)
+        byName[entry.file.filename().string()] = entry;
+    ASSERT_EQ(byName.size(), 7u);  // the marks files are no journals
+    EXPECT_FALSE(byName.at(first.filename().string()).isValid());
+    EXPECT_EQ(runListTexts(byName.at(first.filename().string()))[9], "not valid: coil moved");
+    EXPECT_EQ(runListTexts(byName.at(second.filename().string()))[9], "session's threshold; note");
+    EXPECT_EQ(readRunEntry(second).marks.note, "the good one");
+
+    const std::string csv =
+        summaryCsv({byName.at(first.filename().string()), byName.at(second.filename().string())});
+    EXPECT_NE(csv.find(",damage,valid,not_valid_reason,note,session_threshold\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(",ended,,0,coil moved,,\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",ended,,1,,the good one,1\n"), std::string::npos) << csv;
+
+    // The plot leaves the run that is not valid out and marks the session's threshold.
+    const std::vector<ThresholdPoint> points = thresholdHistory(listing.entries, "S014");
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].file, second);
+    EXPECT_TRUE(points[0].sessionThreshold);
+    EXPECT_FALSE(points[1].sessionThreshold);
+
+    // BIDS: the run that is not valid is left out unless asked for; the session's threshold
+    // is the chosen run's value.
+    std::vector<JournalFile> journals;
+    for (const RunEntry& entry : listing.entries)
+        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const BidsExport plain = bidsExport(journals, "1.0.0");
+    EXPECT_EQ(plain.runs, 5u);
+    EXPECT_NE(std::find(plain.leftOut.begin(), plain.leftOut.end(),
+                        first.filename().string() + ": marked not valid (coil moved)"),
+              plain.leftOut.end());
+    const BidsExport all = bidsExport(journals, "1.0.0", {.includeNotValid = true});
+    EXPECT_EQ(all.runs, 6u);
+    std::string firstSidecar;
+    for (const FolderFile& file : all.files) {
+        if (file.path.filename() == "sub-S014_ses-1_task-motorthreshold_run-1_beh.json")
+            firstSidecar = file.bytes;
+    }
+    EXPECT_NE(firstSidecar.find("\"SessionThreshold\": {\n    \"Value\": 39.41,"),
+              std::string::npos)
+        << firstSidecar;
+    EXPECT_NE(firstSidecar.find("\"IsThisRun\": false"), std::string::npos);
+    EXPECT_NE(firstSidecar.find("\"valid\": 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvanel
