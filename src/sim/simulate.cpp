@@ -1,11 +1,8 @@
 #include "sim/simulate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -13,6 +10,7 @@
 #include "format/rounding.h"
 #include "run/methods.h"
 #include "sim/literature_ml.h"
+#include "sim/parallel_subjects.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim {
@@ -190,21 +188,59 @@ std::vector<Series> seriesOf(const SimulateOptions& options) {
     return series;
 }
 
+namespace {
+
+// Everything the tables need of one subject: each chosen method's run (on `runs`, one per
+// method, reused from subject to subject), the literature's method on a model subject and the
+// baseline, each from its own stream.
+SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
+                         const SimulateOptions& options, const std::vector<Series>& series,
+                         std::vector<PestRun>& runs) {
+    const std::size_t methods = options.methods.size();
+    SubjectOutcome outcome;
+    outcome.threshold = subject.threshold;
+    outcome.startOutput = subject.startOutput;
+    outcome.candidates = subject.candidates;
+    outcome.errors.resize(series.size());
+    outcome.covered.resize(methods);
+    outcome.stageSteps.resize(methods);
+    for (std::size_t m = 0; m < methods; ++m) {
+        const int method = options.methods[m];
+        std::mt19937_64 stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
+        const RunTrace trace = traceRun(runs[m], method, subject, series[m].steps, options, stream);
+        for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
+            outcome.errors[m].push_back(signedErrorPercent(trace.estimates[s], subject.threshold));
+            outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
+                                         subject.threshold <= trace.intervals[s].upper);
+        }
+        outcome.stageSteps[m] = trace.stageSteps;
+    }
+    if (subject.model) {
+        std::mt19937_64 stream = streamFor(options.seed, index, kLiteratureStream);
+        for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
+            outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
+    }
+    std::mt19937_64 stream = streamFor(options.seed, index, kBaselineStream);
+    const BaselineTrace baseline = traceBaseline(subject, options, stream);
+    outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
+    outcome.baselinePulses = baseline.pulses;
+    return outcome;
+}
+
+}  // namespace
+
 std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
     const std::vector<Series> series = seriesOf(options);
-    const std::size_t methods = options.methods.size();
     const auto stride = static_cast<std::size_t>(std::max(options.shardCount, 1));
     const auto first = static_cast<std::size_t>(options.shardIndex);
     const auto population = static_cast<std::size_t>(options.subjects);
     const std::size_t subjects = first < population ? (population - first - 1) / stride + 1 : 0;
-    std::vector<SubjectOutcome> outcomes(subjects);
 
     // Our own population's subjects are cheap to draw: they are drawn first and computed in the
     // order of their thresholds, so that runs that follow each other read the same part of the
     // likelihood terms (while it is still in the processor's cache). The model population's
     // subjects are costly (their true thresholds), so each is drawn by the thread that computes
-    // it. Each subject writes only its own outcome, whatever the order, so the threads never
-    // share one.
+    // it.
     const bool drawnFirst = options.population.shape != Population::Shape::MepModel;
     std::vector<Subject> drawn;
     std::vector<std::size_t> order(subjects);
@@ -218,75 +254,24 @@ std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
         });
     }
 
-    auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t k) {
-        const std::size_t i = first + k * stride;
-        const Subject subject = drawnFirst ? drawn[k] : drawSubject(options, i);
-        SubjectOutcome& outcome = outcomes[k];
-        outcome.threshold = subject.threshold;
-        outcome.startOutput = subject.startOutput;
-        outcome.candidates = subject.candidates;
-        outcome.errors.resize(series.size());
-        outcome.covered.resize(methods);
-        outcome.stageSteps.resize(methods);
-        for (std::size_t m = 0; m < methods; ++m) {
-            const int method = options.methods[m];
-            std::mt19937_64 stream = streamFor(options.seed, i, static_cast<std::uint64_t>(method));
-            const RunTrace trace =
-                traceRun(runs[m], method, subject, series[m].steps, options, stream);
-            for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
-                outcome.errors[m].push_back(
-                    signedErrorPercent(trace.estimates[s], subject.threshold));
-                outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
-                                             subject.threshold <= trace.intervals[s].upper);
-            }
-            outcome.stageSteps[m] = trace.stageSteps;
-        }
-        if (subject.model) {
-            std::mt19937_64 stream = streamFor(options.seed, i, kLiteratureStream);
-            for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
-                outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
-        }
-        std::mt19937_64 stream = streamFor(options.seed, i, kBaselineStream);
-        const BaselineTrace baseline = traceBaseline(subject, options, stream);
-        outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
-        outcome.baselinePulses = baseline.pulses;
-    };
-
     const std::size_t tasks = (subjects + kSubjectsPerTask - 1) / kSubjectsPerTask;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threadCount = std::min<std::size_t>(
+    const std::size_t threads = std::min<std::size_t>(
         options.threads > 0 ? static_cast<std::size_t>(options.threads) : processors, tasks);
     // One table of likelihood terms at the runs' spread, read by every thread's runs.
     const auto terms = std::make_shared<const LikelihoodTerms>(
-        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threadCount, 1)));
-    std::atomic<std::size_t> nextTask{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto worker = [&] {
-        try {
-            std::vector<PestRun> runs(methods);
-            for (PestRun& run : runs)
-                run.likelihood = FastLikelihood(terms);
-            for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
-                const std::size_t end = std::min(subjects, (task + 1) * kSubjectsPerTask);
-                for (std::size_t k = task * kSubjectsPerTask; k < end; ++k) {
-                    computeSubject(runs, order[k]);
-                }
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            nextTask = tasks;  // the others stop at their next task
-        }
+        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threads, 1)));
+    auto makeWorker = [&] {
+        std::vector<PestRun> runs(options.methods.size());
+        for (PestRun& run : runs)
+            run.likelihood = FastLikelihood(terms);
+        return [&, runs = std::move(runs)](std::size_t k) mutable {
+            const std::size_t i = first + k * stride;
+            const Subject subject = drawnFirst ? drawn[k] : drawSubject(options, i);
+            return outcomeOf(subject, i, options, series, runs);
+        };
     };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t)
-        threads.emplace_back(worker);
-    worker();
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure) std::rethrow_exception(failure);
-    return outcomes;
+    return computeOnThreads<SubjectOutcome>(order, threads, kSubjectsPerTask, makeWorker);
 }
 
 SimulationTable tabulate(const SimulateOptions& options,
