@@ -24,6 +24,10 @@ constexpr int kHighestOutput = 100;
 constexpr double kWithin = 5;  // the "within +-5 %" share
 constexpr double kHighPercentile = 0.9;
 constexpr int kSubjectsPerTask = 32;
+// The tables copy at most this many errors at a time (16 MB), and at least a cache line's
+// worth (8 steps) of each subject.
+constexpr std::size_t kErrorsPerBlock = std::size_t{1} << 21;
+constexpr std::size_t kFewestStepsPerBlock = 8;
 
 // Gives pulses at `output` until the criterion is settled either way.
 bool meetsCriterion(const Subject& subject, int output, const SimulateOptions& options,
@@ -179,6 +183,31 @@ double nearestRankOf(std::vector<double> values, double share) {
     return values[at];
 }
 
+MedianAndRank medianAndRankOf(std::vector<double>& values, double share) {
+    if (values.empty()) return {};
+    const auto at = [&values](std::size_t k) {
+        return values.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), at(middle), values.end());
+    MedianAndRank result;
+    const double upper = values[middle];
+    result.median = values.size() % 2 == 1
+                        ? upper
+                        : (*std::max_element(values.begin(), at(middle)) + upper) / 2;
+    const double rank = std::ceil(share * static_cast<double>(values.size()));
+    const std::size_t k =
+        static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
+    // The values are split at the middle now: the rank's value lies on its side.
+    if (k > middle) {
+        std::nth_element(at(middle + 1), at(k), values.end());
+    } else if (k < middle) {
+        std::nth_element(values.begin(), at(k), at(middle));
+    }
+    result.atRank = values[k];
+    return result;
+}
+
 std::vector<Series> seriesOf(const SimulateOptions& options) {
     std::vector<Series> series;
     for (int method : options.methods)
@@ -282,33 +311,52 @@ SimulationTable tabulate(const SimulateOptions& options,
     table.options = options;
     std::vector<double> absolute(subjects);
     std::vector<double> signedErrors(subjects);
+    // Each series is read in blocks of steps: every subject's errors of the block are copied
+    // side by side first (one pass over the subjects), so a step's statistics read one row.
+    const std::size_t stepsPerBlock =
+        std::max(kFewestStepsPerBlock, kErrorsPerBlock / std::max<std::size_t>(subjects, 1));
+    std::vector<double> block;
+    std::vector<std::size_t> coveredInBlock;
     for (std::size_t m = 0; m < series.size(); ++m) {
         const bool ours = series[m].method > 0;
         MethodTable method;
         method.method = series[m].method;
         if (ours && subjects > 0) method.stageSteps = outcomes[0].stageSteps[m];
-        for (std::size_t s = 0; s < static_cast<std::size_t>(series[m].steps); ++s) {
-            std::size_t covered = 0;
+        const auto steps = static_cast<std::size_t>(series[m].steps);
+        for (std::size_t from = 0; from < steps; from += stepsPerBlock) {
+            const std::size_t width = std::min(stepsPerBlock, steps - from);
+            block.assign(width * subjects, 0.0);
+            coveredInBlock.assign(width, 0);
             for (std::size_t i = 0; i < subjects; ++i) {
                 const std::vector<double>& errors = outcomes[i].errors[m];
-                signedErrors[i] = s < errors.size() ? errors[s] : 0;
-                absolute[i] = std::fabs(signedErrors[i]);
-                if (ours && s < outcomes[i].covered[m].size()) covered += outcomes[i].covered[m][s];
+                for (std::size_t s = from; s < std::min(from + width, errors.size()); ++s)
+                    block[(s - from) * subjects + i] = errors[s];
+                if (!ours) continue;
+                const std::vector<unsigned char>& covered = outcomes[i].covered[m];
+                for (std::size_t s = from; s < std::min(from + width, covered.size()); ++s)
+                    coveredInBlock[s - from] += covered[s];
             }
-            StepRow row;
-            row.step = static_cast<int>(s) + 1;
-            row.medianError = medianOf(absolute);
-            row.p90Error = nearestRankOf(absolute, kHighPercentile);
-            row.within5 =
-                share(static_cast<std::size_t>(std::count_if(
-                          absolute.begin(), absolute.end(), [](double e) { return e <= kWithin; })),
-                      subjects);
-            row.coverage = share(covered, subjects);
-            row.medianSignedError = medianOf(signedErrors);
-            for (int reached : method.stageSteps) {
-                if (reached > 0 && reached <= row.step) ++row.stage;
+            for (std::size_t s = from; s < from + width; ++s) {
+                const double* row = block.data() + (s - from) * subjects;
+                signedErrors.assign(row, row + subjects);
+                for (std::size_t i = 0; i < subjects; ++i)
+                    absolute[i] = std::fabs(row[i]);
+                StepRow step;
+                step.step = static_cast<int>(s) + 1;
+                step.within5 = share(
+                    static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(),
+                                                           [](double e) { return e <= kWithin; })),
+                    subjects);
+                const MedianAndRank errors = medianAndRankOf(absolute, kHighPercentile);
+                step.medianError = errors.median;
+                step.p90Error = errors.atRank;
+                step.coverage = share(coveredInBlock[s - from], subjects);
+                step.medianSignedError = medianOf(signedErrors);
+                for (int reached : method.stageSteps) {
+                    if (reached > 0 && reached <= step.step) ++step.stage;
+                }
+                method.rows.push_back(step);
             }
-            method.rows.push_back(row);
         }
         table.methods.push_back(std::move(method));
     }

@@ -65,6 +65,13 @@ double signedErrorPercent(double estimate, double threshold);
 // the value at rank ceil(share * N) (nearest rank). Empty input gives 0.
 double medianOf(std::vector<double> values);
 double nearestRankOf(std::vector<double> values, double share);
+// Both from one selection, `values` left reordered: medianOf(values) and
+// nearestRankOf(values, share).
+struct MedianAndRank {
+    double median = 0;
+    double atRank = 0;
+};
+MedianAndRank medianAndRankOf(std::vector<double>& values, double share);
 
 // What a simulation keeps of one subject: everything the tables are made of. A shard's
 // results file holds exactly this for each of its subjects.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -158,6 +159,29 @@ TEST_P(OrderStatistics, MedianAndNearestRank) {
     const OrderCase& c = GetParam();
     EXPECT_EQ(medianOf(c.values), c.median);
     EXPECT_EQ(nearestRankOf(c.values, 0.9), c.p90);
+    std::vector<double> values = c.values;
+    const MedianAndRank both = medianAndRankOf(values, 0.9);
+    EXPECT_EQ(both.median, c.median);
+    EXPECT_EQ(both.atRank, c.p90);
+}
+
+// One selection gives the same two values as the two separate ones, for any count, share and
+// ties (values drawn from a few levels), with the rank below, at and above the middle.
+TEST(OrderStatistics, BothFromOneSelectionEqualEachAlone) {
+    std::mt19937_64 random(314159);
+    for (int round = 0; round < 400; ++round) {
+        const auto count = static_cast<std::size_t>(1 + random() % 60);
+        const auto levels = 1 + random() % 9;
+        std::vector<double> values(count);
+        for (double& value : values)
+            value = static_cast<double>(random() % levels) - 3.5;
+        for (const double share : {0.0, 0.05, 0.25, 0.5, 0.51, 0.75, 0.9, 1.0}) {
+            std::vector<double> reordered = values;
+            const MedianAndRank both = medianAndRankOf(reordered, share);
+            EXPECT_EQ(both.median, medianOf(values)) << count << " values";
+            EXPECT_EQ(both.atRank, nearestRankOf(values, share)) << count << " values, " << share;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
