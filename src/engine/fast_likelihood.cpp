@@ -85,6 +85,35 @@ int pickFine(const double* sums) {
     return first < count ? first : 0;
 }
 
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The candidates start a + 1 shares with start a: its 0..kShared are a's kShared..200.
+constexpr int kShared = PestEngine::kFineSteps / 2;
+
+// For each start a but the last, the shared candidates i (0..kShared) of start a + 1 whose
+// value differs in its last bits from a's candidate i + kShared (0.01 i + (a + 1) is not
+// always 0.01 (i + 100) + a): those are not shared.
+const std::vector<std::vector<int>>& unsharedCandidates() {
+    static const std::vector<std::vector<int>> unshared = [] {
+        std::vector<std::vector<int>> lists(LikelihoodTerms::kFineStarts - 1);
+        for (int a = 0; a + 1 < LikelihoodTerms::kFineStarts; ++a) {
+            for (int i = 0; i <= kShared; ++i) {
+                if (!sameBits(LikelihoodTerms::fineCandidateAt(a + 1, i),
+                              LikelihoodTerms::fineCandidateAt(a, i + kShared))) {
+                    lists[static_cast<std::size_t>(a)].push_back(i);
+                }
+            }
+        }
+        return lists;
+    }();
+    return unshared;
+}
+
+// A neighbour is copied from when it is at least this many trials further on.
+constexpr int kWorthCopying = 2;
+
 void prefetch(const double* values, int count) {
     constexpr int kLine = 64 / sizeof(double);
     for (int i = 0; i < count; i += kLine)
@@ -175,6 +204,26 @@ void FastLikelihood::followLog(const PestEngine& engine) {
 }
 
 template <class TermsOf>
+void FastLikelihood::addTrials(double* rows, int width, int first, int end, int from, int to,
+                               TermsOf termsOf) {
+    if (from >= to) return;
+    const int count = end - first;
+    const double* terms = termsOf(static_cast<std::size_t>(from));
+    for (int t = from; t < to; ++t) {
+        // The next trial's terms are asked from memory while this trial's are added.
+        const double* next = t + 1 < to ? termsOf(static_cast<std::size_t>(t + 1)) : nullptr;
+        if (next != nullptr) prefetch(next + first, count);
+        double* after = rows + ((t + 1) & 1) * width + first;
+        if (t == 0) {
+            startFromZero(terms + first, after, count);
+        } else {
+            addTerms(rows + (t & 1) * width + first, terms + first, after, count);
+        }
+        terms = next;
+    }
+}
+
+template <class TermsOf>
 void FastLikelihood::catchUp(Progress& progress, double* rows, int width, TermsOf termsOf) {
     const auto trials = static_cast<int>(outputs_.size());
     if (trials == 0) {
@@ -183,21 +232,56 @@ void FastLikelihood::catchUp(Progress& progress, double* rows, int width, TermsO
         return;
     }
     if (progress.count >= trials) return;
-    const double* terms = termsOf(static_cast<std::size_t>(progress.count));
-    for (int t = progress.count; t < trials; ++t) {
-        // The next trial's terms are asked from memory while this trial's are added.
-        const double* next = t + 1 < trials ? termsOf(static_cast<std::size_t>(t + 1)) : nullptr;
-        if (next != nullptr) prefetch(next, width);
-        double* after = rows + ((t + 1) & 1) * width;
-        if (t == 0) {
-            startFromZero(terms, after, width);
-        } else {
-            addTerms(rows + (t & 1) * width, terms, after, width);
-        }
-        terms = next;
-    }
+    addTrials(rows, width, 0, width, progress.count, trials, termsOf);
     progress.count = trials;
     progress.previousKept = true;
+}
+
+void FastLikelihood::sumColumn(int start, int i, int count, double* row) {
+    double sum = 0.0;
+    for (int t = 0; t < count; ++t)
+        sum = sum + fineTerms(start, static_cast<std::size_t>(t))[i];
+    row[i] = sum;
+}
+
+void FastLikelihood::takeFromNeighbours(int start, Progress& progress, double* rows) {
+    const int lower = start - 1;
+    const int upper = start + 1;
+    const int lowerCount = lower >= 0 ? fineProgress_[static_cast<std::size_t>(lower)].count : 0;
+    const int upperCount =
+        upper < kFineStarts ? fineProgress_[static_cast<std::size_t>(upper)].count : 0;
+    const int target = std::max(lowerCount, upperCount);
+    if (target < progress.count + kWorthCopying) return;
+    // Start a's candidates 0..kShared are start a - 1's kShared..200; its kShared + 1..200 are
+    // start a + 1's 1..kShared. A half no neighbour at `target` holds is summed up to it.
+    const bool fromLower = lowerCount == target;
+    const bool fromUpper = upperCount == target;
+    auto termsOf = [this, start](std::size_t t) { return fineTerms(start, t); };
+    if (!fromLower) addTrials(rows, kFine, 0, kShared + 1, progress.count, target, termsOf);
+    if (!fromUpper) addTrials(rows, kFine, kShared + 1, kFine, progress.count, target, termsOf);
+    // Only the row over `target` trials is copied, so the row over one trial fewer is not
+    // kept; it is again once the trials after `target` are added (a neighbour over the whole
+    // log, with none to add, is one an answer taken back left behind).
+    double* row = rows + (target & 1) * kFine;
+    auto copy = [&](int neighbour, int first, int end, int theirFirst,
+                    const std::vector<int>& unshared, int unsharedOffset) {
+        const double* their = fineRows_.data() + static_cast<std::size_t>(neighbour) * 2 * kFine +
+                              static_cast<std::size_t>((target & 1) * kFine);
+        std::copy(their + theirFirst, their + theirFirst + (end - first), row + first);
+        for (const int i : unshared) {
+            const int own = i + unsharedOffset;
+            if (own >= first && own < end) sumColumn(start, own, target, row);
+        }
+    };
+    const auto& unshared = unsharedCandidates();
+    if (fromLower) {
+        copy(lower, 0, kShared + 1, kShared, unshared[static_cast<std::size_t>(lower)], 0);
+    }
+    if (fromUpper) {
+        copy(upper, kShared + 1, kFine, 1, unshared[static_cast<std::size_t>(start)], kShared);
+    }
+    progress.count = target;
+    progress.previousKept = false;
 }
 
 const double* FastLikelihood::coarseTerms(std::size_t trial) {
@@ -246,6 +330,7 @@ const double* FastLikelihood::fineSums(int start) {
     Progress& progress = fineProgress_[static_cast<std::size_t>(start)];
     if (progress.count == 0 && !outputs_.empty()) summedStarts_.push_back(start);
     double* rows = fineRows_.data() + static_cast<std::size_t>(start) * 2 * kFine;
+    if (!outputs_.empty()) takeFromNeighbours(start, progress, rows);
     catchUp(progress, rows, kFine, [this, start](std::size_t t) { return fineTerms(start, t); });
     return rows + (progress.count & 1) * kFine;
 }
@@ -254,6 +339,7 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
     engine.relsigmafinal = spread;
     if (!(spread == spread_)) forgetAll(spread);
     followLog(engine);
+    lastFineStart_ = -1;
 
     const CoarseScan coarse = scanCoarse(coarseSums());
     if (coarse.flat()) return coarse.midpoint();
@@ -265,7 +351,15 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
         engine.BrentMethod(start, location);
         return location;
     }
+    lastFineStart_ = start;
     return LikelihoodTerms::fineCandidateAt(start, pickFine(fineSums(start)));
+}
+
+double FastLikelihood::fineScore(int i) const {
+    if (lastFineStart_ < 0 || i < 0 || i >= kFine) return 0;
+    const Progress& progress = fineProgress_[static_cast<std::size_t>(lastFineStart_)];
+    const double* rows = fineRows_.data() + static_cast<std::size_t>(lastFineStart_) * 2 * kFine;
+    return -rows[(progress.count & 1) * kFine + i];
 }
 
 double FastLikelihood::coarseScore(int candidate) const {
