@@ -31,7 +31,7 @@ constexpr std::size_t kFewestStepsPerBlock = 8;
 
 // Gives pulses at `output` until the criterion is settled either way.
 bool meetsCriterion(const Subject& subject, int output, const SimulateOptions& options,
-                    std::mt19937_64& stream, int& pulses) {
+                    RandomStream& stream, int& pulses) {
     int meps = 0;
     int without = 0;
     while (meps < kCriterionMeps && without <= kCriterionPulses - kCriterionMeps) {
@@ -52,7 +52,7 @@ double share(std::size_t count, std::size_t of) {
 }  // namespace
 
 Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
-    std::mt19937_64 stream = streamFor(options.seed, index, kSubjectStream);
+    RandomStream stream = streamFor(options.seed, index, kSubjectStream);
     const Population& p = options.population;
     Subject subject;
     if (p.shape == Population::Shape::MepModel) {
@@ -81,7 +81,7 @@ Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
 }
 
 int answerPulse(const Subject& subject, double output, const SimulateOptions& options,
-                std::mt19937_64& stream) {
+                RandomStream& stream) {
     bool mep = false;
     if (subject.model) {
         mep = mep::pulseGivesMep(*subject.model, output, stream);
@@ -95,7 +95,7 @@ int answerPulse(const Subject& subject, double output, const SimulateOptions& op
 }
 
 RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
-                  const SimulateOptions& options, std::mt19937_64& stream) {
+                  const SimulateOptions& options, RandomStream& stream) {
     RunTrace trace;
     trace.estimates.reserve(static_cast<std::size_t>(steps));
     trace.intervals.reserve(static_cast<std::size_t>(steps));
@@ -119,7 +119,7 @@ RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
 }
 
 BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& options,
-                            std::mt19937_64& stream) {
+                            RandomStream& stream) {
     BaselineTrace trace;
     const double start =
         std::ceil(subject.threshold + subject.threshold * options.rfStartPercent / 100);
@@ -140,7 +140,7 @@ BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& optio
 }
 
 std::vector<double> traceLiteratureMl(const Subject& subject, int pulses,
-                                      const SimulateOptions& options, std::mt19937_64& stream) {
+                                      const SimulateOptions& options, RandomStream& stream) {
     std::vector<double> estimates;
     estimates.reserve(static_cast<std::size_t>(pulses));
     LiteratureMl method;
@@ -235,7 +235,7 @@ SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
     outcome.stageSteps.resize(methods);
     for (std::size_t m = 0; m < methods; ++m) {
         const int method = options.methods[m];
-        std::mt19937_64 stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
+        RandomStream stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
         const RunTrace trace = traceRun(runs[m], method, subject, series[m].steps, options, stream);
         for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
             outcome.errors[m].push_back(signedErrorPercent(trace.estimates[s], subject.threshold));
@@ -245,11 +245,11 @@ SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
         outcome.stageSteps[m] = trace.stageSteps;
     }
     if (subject.model) {
-        std::mt19937_64 stream = streamFor(options.seed, index, kLiteratureStream);
+        RandomStream stream = streamFor(options.seed, index, kLiteratureStream);
         for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
             outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
     }
-    std::mt19937_64 stream = streamFor(options.seed, index, kBaselineStream);
+    RandomStream stream = streamFor(options.seed, index, kBaselineStream);
     const BaselineTrace baseline = traceBaseline(subject, options, stream);
     outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
     outcome.baselinePulses = baseline.pulses;
