@@ -131,6 +131,52 @@ void startFromZero(const double* __restrict terms, double* __restrict after, int
         after[c] = 0.0 + terms[c];
 }
 
+// A catch-up of this many trials or more adds them column by column in registers.
+constexpr int kFewestInRegisters = 2;
+
+// Adds `trials` trials' terms (terms[k] + first.., a row each) to the sums over the trials
+// before them (`before`, or nothing when fromNothing), a few columns at a time held in
+// registers, and writes the sums without the last trial to `previous` and with it to `after`:
+// the same additions in the same order as trial by trial, without a row of sums written and
+// read again per trial. trials >= 2; `before` may be `previous` or `after`.
+void addInRegisters(const double* const* terms, int trials, bool fromNothing, const double* before,
+                    double* previous, double* after, int first, int end) {
+    constexpr int kLanes = 16;
+    constexpr int kLine = 64 / sizeof(double);
+    int c = first;
+    for (; c + kLanes <= end; c += kLanes) {
+        double sums[kLanes];
+        int t = 0;
+        if (fromNothing) {
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = 0.0 + terms[0][c + j];
+            t = 1;
+        } else {
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = before[c + j];
+        }
+        for (; t < trials - 1; ++t) {
+            const double* row = terms[t] + c;
+            __builtin_prefetch(row + kLanes);
+            __builtin_prefetch(row + kLanes + kLine);
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = sums[j] + row[j];
+        }
+        for (int j = 0; j < kLanes; ++j) {
+            previous[c + j] = sums[j];
+            sums[j] = sums[j] + terms[trials - 1][c + j];
+            after[c + j] = sums[j];
+        }
+    }
+    for (; c < end; ++c) {
+        double sum = fromNothing ? 0.0 + terms[0][c] : before[c];
+        for (int t = fromNothing ? 1 : 0; t < trials - 1; ++t)
+            sum = sum + terms[t][c];
+        previous[c] = sum;
+        after[c] = sum + terms[trials - 1][c];
+    }
+}
+
 }  // namespace
 
 FastLikelihood::FastLikelihood(std::shared_ptr<const LikelihoodTerms> terms)
@@ -207,6 +253,20 @@ template <class TermsOf>
 void FastLikelihood::addTrials(double* rows, int width, int first, int end, int from, int to,
                                TermsOf termsOf) {
     if (from >= to) return;
+    // The terms of whole outputs in range stay where they are; those of other outputs are
+    // made again at each use, in two places by trial parity, so only a trial and the next
+    // one can be held at once.
+    bool termsStay = to - from >= kFewestInRegisters;
+    for (int t = from; t < to && termsStay; ++t)
+        termsStay = outputIndex_[static_cast<std::size_t>(t)] >= 0;
+    if (termsStay) {
+        trialTerms_.clear();
+        for (int t = from; t < to; ++t)
+            trialTerms_.push_back(termsOf(static_cast<std::size_t>(t)));
+        addInRegisters(trialTerms_.data(), to - from, from == 0, rows + (from & 1) * width,
+                       rows + ((to - 1) & 1) * width, rows + (to & 1) * width, first, end);
+        return;
+    }
     const int count = end - first;
     const double* terms = termsOf(static_cast<std::size_t>(from));
     for (int t = from; t < to; ++t) {

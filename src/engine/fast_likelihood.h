@@ -110,6 +110,7 @@ private:
     // Terms of outputs outside the table's range, by trial parity: a catch-up holds the terms
     // of one trial while it asks for the next one's.
     std::array<std::vector<double>, 2> scratch_;
+    std::vector<const double*> trialTerms_;  // a catch-up's terms, one row per trial
 };
 
 }  // namespace korvanel
