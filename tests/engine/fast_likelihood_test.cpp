@@ -338,12 +338,7 @@ TEST(FastLikelihood, EstimateJumpingBackAndForthBetweenStarts) {
 // After a run settled around one start, answers that carry the estimate step by step to
 // starts no call has used yet, each summed for the first time over a long log.
 TEST(FastLikelihood, StartsUsedForTheFirstTimeLateInARun) {
-    for (const bool shared : {false, true}) {
-        const std::string how = shared ? "shared table, " : "own terms, ";
-        FastLikelihood fast = shared ? FastLikelihood(sharedTermsOfSeven()) : FastLikelihood();
-        PestEngine engine;
-        engine.startBestPest(0, 100);
-        answerAsTheWanderingRun(fast, engine, how);
+    afterTheWanderingRun([](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
         // The run's last call used this start; the climb's starts above it are new.
         const int settled = fast.lastFineStart();
         int fresh = 0;
@@ -356,7 +351,7 @@ TEST(FastLikelihood, StartsUsedForTheFirstTimeLateInARun) {
                 ++fresh;
         }
         EXPECT_GE(fresh, 5) << how << "starts used for the first time";
-    }
+    });
 }
 
 // Threads share one table; each has its own object.
