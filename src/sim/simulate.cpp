@@ -237,6 +237,8 @@ SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
         const int method = options.methods[m];
         RandomStream stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
         const RunTrace trace = traceRun(runs[m], method, subject, series[m].steps, options, stream);
+        outcome.errors[m].reserve(trace.estimates.size());
+        outcome.covered[m].reserve(trace.estimates.size());
         for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
             outcome.errors[m].push_back(signedErrorPercent(trace.estimates[s], subject.threshold));
             outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
@@ -246,6 +248,7 @@ SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
     }
     if (subject.model) {
         RandomStream stream = streamFor(options.seed, index, kLiteratureStream);
+        outcome.errors.back().reserve(static_cast<std::size_t>(options.steps));
         for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
             outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
     }
