@@ -312,34 +312,35 @@ void FastLikelihood::takeFromNeighbours(int start, Progress& progress, double* r
         upper < kFineStarts ? fineProgress_[static_cast<std::size_t>(upper)].count : 0;
     const int target = std::max(lowerCount, upperCount);
     if (target < progress.count + kWorthCopying) return;
-    // Start a's candidates 0..kShared are start a - 1's kShared..200; its kShared + 1..200 are
-    // start a + 1's 1..kShared. A half no neighbour at `target` holds is summed up to it.
-    const bool fromLower = lowerCount == target;
-    const bool fromUpper = upperCount == target;
     auto termsOf = [this, start](std::size_t t) { return fineTerms(start, t); };
-    if (!fromLower) addTrials(rows, kFine, 0, kShared + 1, progress.count, target, termsOf);
-    if (!fromUpper) addTrials(rows, kFine, kShared + 1, kFine, progress.count, target, termsOf);
-    // Only the row over `target` trials is copied, so the row over one trial fewer is not
-    // kept; it is again once the trials after `target` are added (a neighbour over the whole
-    // log, with none to add, is one an answer taken back left behind).
-    double* row = rows + (target & 1) * kFine;
-    auto copy = [&](int neighbour, int first, int end, int theirFirst,
-                    const std::vector<int>& unshared, int unsharedOffset) {
-        const double* their = fineRows_.data() + static_cast<std::size_t>(neighbour) * 2 * kFine +
-                              static_cast<std::size_t>((target & 1) * kFine);
-        std::copy(their + theirFirst, their + theirFirst + (end - first), row + first);
-        for (const int i : unshared) {
-            const int own = i + unsharedOffset;
-            if (own >= first && own < end) sumColumn(start, own, target, row);
-        }
-    };
     const auto& unshared = unsharedCandidates();
-    if (fromLower) {
-        copy(lower, 0, kShared + 1, kShared, unshared[static_cast<std::size_t>(lower)], 0);
-    }
-    if (fromUpper) {
-        copy(upper, kShared + 1, kFine, 1, unshared[static_cast<std::size_t>(start)], kShared);
-    }
+    // Start a's candidates 0..kShared are start a - 1's kShared..200; its kShared + 1..200 are
+    // start a + 1's 1..kShared. Each half starts from its neighbour's sums when that one is
+    // further on, and is then summed up to `target`. Only the neighbour's row over its count
+    // is copied, so the row over one trial fewer than `target` is not kept; it is again once
+    // the trials after `target` are added (a neighbour over the whole log, with none to add,
+    // is one an answer taken back left behind).
+    auto half = [&](int neighbour, int count, int first, int end, int theirFirst,
+                    const std::vector<int>* unsharedOfPair, int unsharedOffset) {
+        int from = progress.count;
+        if (count >= progress.count + kWorthCopying) {
+            from = count;
+            double* row = rows + (count & 1) * kFine;
+            const double* their = fineRows_.data() +
+                                  static_cast<std::size_t>(neighbour) * 2 * kFine +
+                                  static_cast<std::size_t>((count & 1) * kFine);
+            std::copy(their + theirFirst, their + theirFirst + (end - first), row + first);
+            for (const int i : *unsharedOfPair) {
+                const int own = i + unsharedOffset;
+                if (own >= first && own < end) sumColumn(start, own, count, row);
+            }
+        }
+        addTrials(rows, kFine, first, end, from, target, termsOf);
+    };
+    half(lower, lowerCount, 0, kShared + 1, kShared,
+         lower >= 0 ? &unshared[static_cast<std::size_t>(lower)] : nullptr, 0);
+    half(upper, upperCount, kShared + 1, kFine, 1,
+         upper < kFineStarts ? &unshared[static_cast<std::size_t>(start)] : nullptr, kShared);
     progress.count = target;
     progress.previousKept = false;
 }
