@@ -23,8 +23,9 @@ namespace korvanel {
 //   candidate instead of summing the log again. A start whose sums lag behind (the estimate
 //   moved there) adds the trials it has not seen yet; neighbouring starts share half their
 //   candidates (start a's a+1..a+2 are start a+1's a+1..a+2, to the bit but for a few listed
-//   exceptions), so a lagging start first copies the shared sums from a neighbour that is
-//   further on and adds trials only to its other half.
+//   exceptions), so a lagging start copies each half from the neighbour that shares it when
+//   that one is further on, and adds only the trials after the neighbour's. A catch-up of
+//   several trials adds them column by column with the sums held in registers.
 // The sums add the same terms in the same order from 0, so every score equals
 // PestEngine::final's exactly, and the scans pick with the engine's own rules.
 //
