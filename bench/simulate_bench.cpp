@@ -92,7 +92,7 @@ void ModelLiteratureMethod(benchmark::State& state) {
     for (auto _ : state) {
         onThreads(options.threads, kFullSize, [&](int i) {
             const auto at = static_cast<std::size_t>(i);
-            std::mt19937_64 stream = streamFor(options.seed, at, kLiteratureStream);
+            RandomStream stream = streamFor(options.seed, at, kLiteratureStream);
             last[at] = traceLiteratureMl(subjects[at], kSteps, options, stream).back();
         });
         benchmark::DoNotOptimize(last.data());

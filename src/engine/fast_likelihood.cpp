@@ -85,6 +85,35 @@ int pickFine(const double* sums) {
     return first < count ? first : 0;
 }
 
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The candidates start a + 1 shares with start a: its 0..kShared are a's kShared..200.
+constexpr int kShared = PestEngine::kFineSteps / 2;
+
+// For each start a but the last, the shared candidates i (0..kShared) of start a + 1 whose
+// value differs in its last bits from a's candidate i + kShared (0.01 i + (a + 1) is not
+// always 0.01 (i + 100) + a): those are not shared.
+const std::vector<std::vector<int>>& unsharedCandidates() {
+    static const std::vector<std::vector<int>> unshared = [] {
+        std::vector<std::vector<int>> lists(LikelihoodTerms::kFineStarts - 1);
+        for (int a = 0; a + 1 < LikelihoodTerms::kFineStarts; ++a) {
+            for (int i = 0; i <= kShared; ++i) {
+                if (!sameBits(LikelihoodTerms::fineCandidateAt(a + 1, i),
+                              LikelihoodTerms::fineCandidateAt(a, i + kShared))) {
+                    lists[static_cast<std::size_t>(a)].push_back(i);
+                }
+            }
+        }
+        return lists;
+    }();
+    return unshared;
+}
+
+// A neighbour is copied from when it is at least this many trials further on.
+constexpr int kWorthCopying = 2;
+
 void prefetch(const double* values, int count) {
     constexpr int kLine = 64 / sizeof(double);
     for (int i = 0; i < count; i += kLine)
@@ -100,6 +129,52 @@ void addTerms(const double* __restrict before, const double* __restrict terms,
 void startFromZero(const double* __restrict terms, double* __restrict after, int width) {
     for (int c = 0; c < width; ++c)
         after[c] = 0.0 + terms[c];
+}
+
+// A catch-up of this many trials or more adds them column by column in registers.
+constexpr int kFewestInRegisters = 2;
+
+// Adds `trials` trials' terms (terms[k] + first.., a row each) to the sums over the trials
+// before them (`before`, or nothing when fromNothing), a few columns at a time held in
+// registers, and writes the sums without the last trial to `previous` and with it to `after`:
+// the same additions in the same order as trial by trial, without a row of sums written and
+// read again per trial. trials >= 2; `before` may be `previous` or `after`.
+void addInRegisters(const double* const* terms, int trials, bool fromNothing, const double* before,
+                    double* previous, double* after, int first, int end) {
+    constexpr int kLanes = 16;
+    constexpr int kLine = 64 / sizeof(double);
+    int c = first;
+    for (; c + kLanes <= end; c += kLanes) {
+        double sums[kLanes];
+        int t = 0;
+        if (fromNothing) {
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = 0.0 + terms[0][c + j];
+            t = 1;
+        } else {
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = before[c + j];
+        }
+        for (; t < trials - 1; ++t) {
+            const double* row = terms[t] + c;
+            __builtin_prefetch(row + kLanes);
+            __builtin_prefetch(row + kLanes + kLine);
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = sums[j] + row[j];
+        }
+        for (int j = 0; j < kLanes; ++j) {
+            previous[c + j] = sums[j];
+            sums[j] = sums[j] + terms[trials - 1][c + j];
+            after[c + j] = sums[j];
+        }
+    }
+    for (; c < end; ++c) {
+        double sum = fromNothing ? 0.0 + terms[0][c] : before[c];
+        for (int t = fromNothing ? 1 : 0; t < trials - 1; ++t)
+            sum = sum + terms[t][c];
+        previous[c] = sum;
+        after[c] = sum + terms[trials - 1][c];
+    }
 }
 
 }  // namespace
@@ -175,6 +250,40 @@ void FastLikelihood::followLog(const PestEngine& engine) {
 }
 
 template <class TermsOf>
+void FastLikelihood::addTrials(double* rows, int width, int first, int end, int from, int to,
+                               TermsOf termsOf) {
+    if (from >= to) return;
+    // The terms of whole outputs in range stay where they are; those of other outputs are
+    // made again at each use, in two places by trial parity, so only a trial and the next
+    // one can be held at once.
+    bool termsStay = to - from >= kFewestInRegisters;
+    for (int t = from; t < to && termsStay; ++t)
+        termsStay = outputIndex_[static_cast<std::size_t>(t)] >= 0;
+    if (termsStay) {
+        trialTerms_.clear();
+        for (int t = from; t < to; ++t)
+            trialTerms_.push_back(termsOf(static_cast<std::size_t>(t)));
+        addInRegisters(trialTerms_.data(), to - from, from == 0, rows + (from & 1) * width,
+                       rows + ((to - 1) & 1) * width, rows + (to & 1) * width, first, end);
+        return;
+    }
+    const int count = end - first;
+    const double* terms = termsOf(static_cast<std::size_t>(from));
+    for (int t = from; t < to; ++t) {
+        // The next trial's terms are asked from memory while this trial's are added.
+        const double* next = t + 1 < to ? termsOf(static_cast<std::size_t>(t + 1)) : nullptr;
+        if (next != nullptr) prefetch(next + first, count);
+        double* after = rows + ((t + 1) & 1) * width + first;
+        if (t == 0) {
+            startFromZero(terms + first, after, count);
+        } else {
+            addTerms(rows + (t & 1) * width + first, terms + first, after, count);
+        }
+        terms = next;
+    }
+}
+
+template <class TermsOf>
 void FastLikelihood::catchUp(Progress& progress, double* rows, int width, TermsOf termsOf) {
     const auto trials = static_cast<int>(outputs_.size());
     if (trials == 0) {
@@ -183,21 +292,57 @@ void FastLikelihood::catchUp(Progress& progress, double* rows, int width, TermsO
         return;
     }
     if (progress.count >= trials) return;
-    const double* terms = termsOf(static_cast<std::size_t>(progress.count));
-    for (int t = progress.count; t < trials; ++t) {
-        // The next trial's terms are asked from memory while this trial's are added.
-        const double* next = t + 1 < trials ? termsOf(static_cast<std::size_t>(t + 1)) : nullptr;
-        if (next != nullptr) prefetch(next, width);
-        double* after = rows + ((t + 1) & 1) * width;
-        if (t == 0) {
-            startFromZero(terms, after, width);
-        } else {
-            addTerms(rows + (t & 1) * width, terms, after, width);
-        }
-        terms = next;
-    }
+    addTrials(rows, width, 0, width, progress.count, trials, termsOf);
     progress.count = trials;
     progress.previousKept = true;
+}
+
+void FastLikelihood::sumColumn(int start, int i, int count, double* row) {
+    double sum = 0.0;
+    for (int t = 0; t < count; ++t)
+        sum = sum + fineTerms(start, static_cast<std::size_t>(t))[i];
+    row[i] = sum;
+}
+
+void FastLikelihood::takeFromNeighbours(int start, Progress& progress, double* rows) {
+    const int lower = start - 1;
+    const int upper = start + 1;
+    const int lowerCount = lower >= 0 ? fineProgress_[static_cast<std::size_t>(lower)].count : 0;
+    const int upperCount =
+        upper < kFineStarts ? fineProgress_[static_cast<std::size_t>(upper)].count : 0;
+    const int target = std::max(lowerCount, upperCount);
+    if (target < progress.count + kWorthCopying) return;
+    auto termsOf = [this, start](std::size_t t) { return fineTerms(start, t); };
+    const auto& unshared = unsharedCandidates();
+    // Start a's candidates 0..kShared are start a - 1's kShared..200; its kShared + 1..200 are
+    // start a + 1's 1..kShared. Each half starts from its neighbour's sums when that one is
+    // further on, and is then summed up to `target`. Only the neighbour's row over its count
+    // is copied, so the row over one trial fewer than `target` is not kept; it is again once
+    // the trials after `target` are added (a neighbour over the whole log, with none to add,
+    // is one an answer taken back left behind).
+    auto half = [&](int neighbour, int count, int first, int end, int theirFirst,
+                    const std::vector<int>* unsharedOfPair, int unsharedOffset) {
+        int from = progress.count;
+        if (count >= progress.count + kWorthCopying) {
+            from = count;
+            double* row = rows + (count & 1) * kFine;
+            const double* their = fineRows_.data() +
+                                  static_cast<std::size_t>(neighbour) * 2 * kFine +
+                                  static_cast<std::size_t>((count & 1) * kFine);
+            std::copy(their + theirFirst, their + theirFirst + (end - first), row + first);
+            for (const int i : *unsharedOfPair) {
+                const int own = i + unsharedOffset;
+                if (own >= first && own < end) sumColumn(start, own, count, row);
+            }
+        }
+        addTrials(rows, kFine, first, end, from, target, termsOf);
+    };
+    half(lower, lowerCount, 0, kShared + 1, kShared,
+         lower >= 0 ? &unshared[static_cast<std::size_t>(lower)] : nullptr, 0);
+    half(upper, upperCount, kShared + 1, kFine, 1,
+         upper < kFineStarts ? &unshared[static_cast<std::size_t>(start)] : nullptr, kShared);
+    progress.count = target;
+    progress.previousKept = false;
 }
 
 const double* FastLikelihood::coarseTerms(std::size_t trial) {
@@ -246,6 +391,7 @@ const double* FastLikelihood::fineSums(int start) {
     Progress& progress = fineProgress_[static_cast<std::size_t>(start)];
     if (progress.count == 0 && !outputs_.empty()) summedStarts_.push_back(start);
     double* rows = fineRows_.data() + static_cast<std::size_t>(start) * 2 * kFine;
+    if (!outputs_.empty()) takeFromNeighbours(start, progress, rows);
     catchUp(progress, rows, kFine, [this, start](std::size_t t) { return fineTerms(start, t); });
     return rows + (progress.count & 1) * kFine;
 }
@@ -254,6 +400,7 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
     engine.relsigmafinal = spread;
     if (!(spread == spread_)) forgetAll(spread);
     followLog(engine);
+    lastFineStart_ = -1;
 
     const CoarseScan coarse = scanCoarse(coarseSums());
     if (coarse.flat()) return coarse.midpoint();
@@ -265,7 +412,15 @@ double FastLikelihood::finalThreshold(PestEngine& engine, double spread) {
         engine.BrentMethod(start, location);
         return location;
     }
+    lastFineStart_ = start;
     return LikelihoodTerms::fineCandidateAt(start, pickFine(fineSums(start)));
+}
+
+double FastLikelihood::fineScore(int i) const {
+    if (lastFineStart_ < 0 || i < 0 || i >= kFine) return 0;
+    const Progress& progress = fineProgress_[static_cast<std::size_t>(lastFineStart_)];
+    const double* rows = fineRows_.data() + static_cast<std::size_t>(lastFineStart_) * 2 * kFine;
+    return -rows[(progress.count & 1) * kFine + i];
 }
 
 double FastLikelihood::coarseScore(int candidate) const {

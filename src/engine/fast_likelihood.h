@@ -21,7 +21,11 @@ namespace korvanel {
 // - running sums of the coarse candidates and of each fine-scan start's 201 candidates over
 //   the first trials of the log, so a call after one more response adds one term per
 //   candidate instead of summing the log again. A start whose sums lag behind (the estimate
-//   moved there) adds the trials it has not seen yet.
+//   moved there) adds the trials it has not seen yet; neighbouring starts share half their
+//   candidates (start a's a+1..a+2 are start a+1's a+1..a+2, to the bit but for a few listed
+//   exceptions), so a lagging start copies each half from the neighbour that shares it when
+//   that one is further on, and adds only the trials after the neighbour's. A catch-up of
+//   several trials adds them column by column with the sums held in registers.
 // The sums add the same terms in the same order from 0, so every score equals
 // PestEngine::final's exactly, and the scans pick with the engine's own rules.
 //
@@ -46,6 +50,11 @@ public:
     // The score of whole-percent candidate c (1..100) for the log of the last call, equal to
     // PestEngine::final(c) for that log.
     double coarseScore(int candidate) const;
+    // The start of the last call's fine scan, -1 when it made none (a flat coarse scan).
+    int lastFineStart() const { return lastFineStart_; }
+    // The score of candidate i (0..200) of the last call's fine scan, equal to
+    // PestEngine::final(LikelihoodTerms::fineCandidateAt(lastFineStart(), i)) for that log.
+    double fineScore(int i) const;
 
 private:
     static constexpr int kCoarse = LikelihoodTerms::kCoarseWidth;
@@ -66,6 +75,14 @@ private:
     // Brings a row pair of `width` sums up to the whole log; termsOf(t) gives trial t's terms.
     template <class TermsOf>
     void catchUp(Progress& progress, double* rows, int width, TermsOf termsOf);
+    // Brings columns first..end-1 of a row pair from the sums over `from` trials to `to`.
+    template <class TermsOf>
+    void addTrials(double* rows, int width, int first, int end, int from, int to, TermsOf termsOf);
+    // Copies to a start that lags behind what a neighbouring start holds of their shared
+    // candidates, and sums the rest up to the neighbour's count.
+    void takeFromNeighbours(int start, Progress& progress, double* rows);
+    // Sums candidate i of a start over the first `count` trials, one by one, into row[i].
+    void sumColumn(int start, int i, int count, double* row);
     const double* coarseSums();
     const double* fineSums(int start);
     // The terms of trial t: `count` values for success followed by `count` for failure.
@@ -86,6 +103,7 @@ private:
     std::vector<Progress> fineProgress_ = std::vector<Progress>(kFineStarts);
     std::vector<double> fineRows_;   // 2 * kFine per start, made at the first fine scan
     std::vector<int> summedStarts_;  // the starts whose count is above 0
+    int lastFineStart_ = -1;
 
     // Terms of other spreads (or without a table), per output and per (start, output).
     std::vector<std::vector<double>> coarseTermCache_;
@@ -93,6 +111,7 @@ private:
     // Terms of outputs outside the table's range, by trial parity: a catch-up holds the terms
     // of one trial while it asks for the next one's.
     std::array<std::vector<double>, 2> scratch_;
+    std::vector<const double*> trialTerms_;  // a catch-up's terms, one row per trial
 };
 
 }  // namespace korvanel

@@ -102,7 +102,7 @@ double noiseFreeCrossing(const Parameters& p) {
     return p.p5 + sigmoidInverse(p, l);
 }
 
-Parameters drawParameters(std::mt19937_64& stream) {
+Parameters drawParameters(RandomStream& stream) {
     static const std::array<std::array<double, 3>, 3> cholesky = shapeCholesky();
     std::array<double, 5> z{};
     for (double& value : z)
@@ -126,18 +126,18 @@ Parameters drawParameters(std::mt19937_64& stream) {
     return p;
 }
 
-double noisyAmplitude(const Parameters& p, double output, std::mt19937_64& stream) {
+double noisyAmplitude(const Parameters& p, double output, RandomStream& stream) {
     const double ex = p.sigmaX * standardNormal(stream);
     const double ey = p.sigmaY * standardNormal(stream);
     const double g = gevInverse(uniform(stream), std::pow(10.0, p.p1), p.sigmaG, p.k);
     return amplitude(p, output, ex, ey, g);
 }
 
-bool pulseGivesMep(const Parameters& p, double output, std::mt19937_64& stream) {
+bool pulseGivesMep(const Parameters& p, double output, RandomStream& stream) {
     return noisyAmplitude(p, output, stream) >= kMepVolts;
 }
 
-bool passesInclusion(const Parameters& p, std::mt19937_64& stream) {
+bool passesInclusion(const Parameters& p, RandomStream& stream) {
     bool small = false;
     bool large = false;
     bool inRange = true;
@@ -153,7 +153,7 @@ bool passesInclusion(const Parameters& p, std::mt19937_64& stream) {
     return small && large && inRange && crossing > kCrossingLowest && crossing < kCrossingHighest;
 }
 
-AcceptedSubject drawAcceptedSubject(std::mt19937_64& stream) {
+AcceptedSubject drawAcceptedSubject(RandomStream& stream) {
     AcceptedSubject subject;
     while (subject.candidates < kMaxCandidates) {
         ++subject.candidates;

@@ -18,8 +18,9 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <vector>
+
+#include "sim/random_stream.h"
 
 namespace korvanel::sim::mep {
 
@@ -65,16 +66,16 @@ double noiseFreeAmplitude(const Parameters& p, double output);
 double noiseFreeCrossing(const Parameters& p);
 
 // One candidate subject's parameters: the normal draws in a fixed order from `stream`.
-Parameters drawParameters(std::mt19937_64& stream);
+Parameters drawParameters(RandomStream& stream);
 
 // One noisy pulse's amplitude, and whether it gives an MEP.
-double noisyAmplitude(const Parameters& p, double output, std::mt19937_64& stream);
-bool pulseGivesMep(const Parameters& p, double output, std::mt19937_64& stream);
+double noisyAmplitude(const Parameters& p, double output, RandomStream& stream);
+bool pulseGivesMep(const Parameters& p, double output, RandomStream& stream);
 
 // The inclusion rules: one noisy pulse at each of 300 outputs from 20 to 120 %MSO has at least
 // one below 30 uV, at least one above 1 mV and all from 0.1 uV to 30 mV; the noise-free
 // crossing lies strictly between 30 and 100 %MSO. Draws 300 pulses' noise from `stream`.
-bool passesInclusion(const Parameters& p, std::mt19937_64& stream);
+bool passesInclusion(const Parameters& p, RandomStream& stream);
 
 // Candidates are drawn until one passes; `candidates` counts them (at least 1).
 struct AcceptedSubject {
@@ -82,7 +83,7 @@ struct AcceptedSubject {
     int candidates = 0;
 };
 inline constexpr int kMaxCandidates = 10000;  // about 11 % fail, so this is never reached
-AcceptedSubject drawAcceptedSubject(std::mt19937_64& stream);
+AcceptedSubject drawAcceptedSubject(RandomStream& stream);
 
 // P(MEP at output X) for one subject, integrated as described above. Built once per subject;
 // each evaluation costs one normal distribution function per quadrature node.

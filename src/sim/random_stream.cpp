@@ -12,18 +12,49 @@ std::uint64_t splitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-std::mt19937_64 streamFor(std::uint64_t seed, std::uint64_t subject, std::uint64_t purpose) {
+RandomStream::RandomStream(std::uint64_t seed) {
+    state_[0] = seed;
+}
+
+RandomStream::result_type RandomStream::operator()() {
+    constexpr std::uint64_t kSeedFactor = 6364136223846793005ULL;
+    constexpr std::uint64_t kUpper = ~std::uint64_t{0} << 31;
+    constexpr std::uint64_t kLower = ~kUpper;
+    constexpr std::uint64_t kTwist = 0xb5026f5aa96619e9ULL;
+    if (next_ == kWords) next_ = 0;  // every word twisted: the next round
+    const int k = next_++;
+    // Twisting word k reads words k + 1 and k + 156 (modulo 312) as they are then: in the
+    // first round the later ones still as seeded, so they are made first.
+    const int highest = k + kShift < kWords ? k + kShift : kWords - 1;
+    for (; seeded_ <= highest; ++seeded_) {
+        const std::uint64_t before = state_[static_cast<std::size_t>(seeded_ - 1)];
+        state_[static_cast<std::size_t>(seeded_)] =
+            kSeedFactor * (before ^ (before >> 62)) + static_cast<std::uint64_t>(seeded_);
+    }
+    const auto at = [](int i) { return static_cast<std::size_t>(i % kWords); };
+    const std::uint64_t y = (state_[at(k)] & kUpper) | (state_[at(k + 1)] & kLower);
+    std::uint64_t z = state_[at(k + kShift)] ^ (y >> 1) ^ ((y & 1) != 0 ? kTwist : 0);
+    state_[at(k)] = z;
+    // Tempering.
+    z ^= (z >> 29) & 0x5555555555555555ULL;
+    z ^= (z << 17) & 0x71d67fffeda60000ULL;
+    z ^= (z << 37) & 0xfff7eee000000000ULL;
+    z ^= z >> 43;
+    return z;
+}
+
+RandomStream streamFor(std::uint64_t seed, std::uint64_t subject, std::uint64_t purpose) {
     std::uint64_t state = seed;
     state = splitMix64(state) ^ subject;
     state = splitMix64(state) ^ purpose;
-    return std::mt19937_64(splitMix64(state));
+    return RandomStream(splitMix64(state));
 }
 
-double uniform(std::mt19937_64& stream) {
+double uniform(RandomStream& stream) {
     return static_cast<double>(stream() >> 11) * 0x1.0p-53;
 }
 
-double standardNormal(std::mt19937_64& stream) {
+double standardNormal(RandomStream& stream) {
     const double u1 = 1.0 - uniform(stream);  // in (0, 1], so the logarithm is finite
     const double u2 = uniform(stream);
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <random>
 
 namespace korvanel::sim {
 
@@ -16,14 +16,36 @@ inline constexpr std::uint64_t kLiteratureStream = 6;  // the literature's metho
 // SplitMix64: one step of the generator with the given state.
 std::uint64_t splitMix64(std::uint64_t& state);
 
-// A stream for (seed, subject, purpose): std::mt19937_64 seeded by SplitMix64 of all three.
-std::mt19937_64 streamFor(std::uint64_t seed, std::uint64_t subject, std::uint64_t purpose);
+// The 64-bit Mersenne Twister (std::mt19937_64) seeded with one number, draw for draw, made
+// cheap for the short streams a subject uses: the generator makes its state of 312 words only
+// as far as the draws so far need it (the first k draws, k <= 156, need k + 157 words of the
+// seeded state and k twisted words) instead of all of it at the start, and twists one word per
+// draw instead of all 312 at once. Every draw is the standard generator's.
+class RandomStream {
+public:
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+
+    explicit RandomStream(std::uint64_t seed);
+    result_type operator()();
+
+private:
+    static constexpr int kWords = 312;
+    static constexpr int kShift = 156;
+    std::array<std::uint64_t, kWords> state_;  // words seeded_ and above are not made yet
+    int seeded_ = 1;
+    int next_ = 0;  // the word the next draw twists and gives
+};
+
+// A stream for (seed, subject, purpose): the Mersenne Twister seeded by SplitMix64 of all three.
+RandomStream streamFor(std::uint64_t seed, std::uint64_t subject, std::uint64_t purpose);
 
 // A uniform double in [0, 1) from the top 53 bits of one draw.
-double uniform(std::mt19937_64& stream);
+double uniform(RandomStream& stream);
 
 // A standard normal variate (Box-Muller, two uniform draws, the cosine branch).
-double standardNormal(std::mt19937_64& stream);
+double standardNormal(RandomStream& stream);
 
 // Phi(z), the standard normal distribution function, through std::erfc.
 double normalCdf(double z);

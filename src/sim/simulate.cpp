@@ -1,11 +1,8 @@
 #include "sim/simulate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -13,6 +10,7 @@
 #include "format/rounding.h"
 #include "run/methods.h"
 #include "sim/literature_ml.h"
+#include "sim/parallel_subjects.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim {
@@ -26,10 +24,14 @@ constexpr int kHighestOutput = 100;
 constexpr double kWithin = 5;  // the "within +-5 %" share
 constexpr double kHighPercentile = 0.9;
 constexpr int kSubjectsPerTask = 32;
+// The tables copy at most this many errors at a time (16 MB), and at least a cache line's
+// worth (8 steps) of each subject.
+constexpr std::size_t kErrorsPerBlock = std::size_t{1} << 21;
+constexpr std::size_t kFewestStepsPerBlock = 8;
 
 // Gives pulses at `output` until the criterion is settled either way.
 bool meetsCriterion(const Subject& subject, int output, const SimulateOptions& options,
-                    std::mt19937_64& stream, int& pulses) {
+                    RandomStream& stream, int& pulses) {
     int meps = 0;
     int without = 0;
     while (meps < kCriterionMeps && without <= kCriterionPulses - kCriterionMeps) {
@@ -50,7 +52,7 @@ double share(std::size_t count, std::size_t of) {
 }  // namespace
 
 Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
-    std::mt19937_64 stream = streamFor(options.seed, index, kSubjectStream);
+    RandomStream stream = streamFor(options.seed, index, kSubjectStream);
     const Population& p = options.population;
     Subject subject;
     if (p.shape == Population::Shape::MepModel) {
@@ -79,7 +81,7 @@ Subject drawSubject(const SimulateOptions& options, std::uint64_t index) {
 }
 
 int answerPulse(const Subject& subject, double output, const SimulateOptions& options,
-                std::mt19937_64& stream) {
+                RandomStream& stream) {
     bool mep = false;
     if (subject.model) {
         mep = mep::pulseGivesMep(*subject.model, output, stream);
@@ -93,7 +95,7 @@ int answerPulse(const Subject& subject, double output, const SimulateOptions& op
 }
 
 RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
-                  const SimulateOptions& options, std::mt19937_64& stream) {
+                  const SimulateOptions& options, RandomStream& stream) {
     RunTrace trace;
     trace.estimates.reserve(static_cast<std::size_t>(steps));
     trace.intervals.reserve(static_cast<std::size_t>(steps));
@@ -117,7 +119,7 @@ RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
 }
 
 BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& options,
-                            std::mt19937_64& stream) {
+                            RandomStream& stream) {
     BaselineTrace trace;
     const double start =
         std::ceil(subject.threshold + subject.threshold * options.rfStartPercent / 100);
@@ -138,7 +140,7 @@ BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& optio
 }
 
 std::vector<double> traceLiteratureMl(const Subject& subject, int pulses,
-                                      const SimulateOptions& options, std::mt19937_64& stream) {
+                                      const SimulateOptions& options, RandomStream& stream) {
     std::vector<double> estimates;
     estimates.reserve(static_cast<std::size_t>(pulses));
     LiteratureMl method;
@@ -181,6 +183,31 @@ double nearestRankOf(std::vector<double> values, double share) {
     return values[at];
 }
 
+MedianAndRank medianAndRankOf(std::vector<double>& values, double share) {
+    if (values.empty()) return {};
+    const auto at = [&values](std::size_t k) {
+        return values.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), at(middle), values.end());
+    MedianAndRank result;
+    const double upper = values[middle];
+    result.median = values.size() % 2 == 1
+                        ? upper
+                        : (*std::max_element(values.begin(), at(middle)) + upper) / 2;
+    const double rank = std::ceil(share * static_cast<double>(values.size()));
+    const std::size_t k =
+        static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
+    // The values are split at the middle now: the rank's value lies on its side.
+    if (k > middle) {
+        std::nth_element(at(middle + 1), at(k), values.end());
+    } else if (k < middle) {
+        std::nth_element(values.begin(), at(k), at(middle));
+    }
+    result.atRank = values[k];
+    return result;
+}
+
 std::vector<Series> seriesOf(const SimulateOptions& options) {
     std::vector<Series> series;
     for (int method : options.methods)
@@ -190,21 +217,62 @@ std::vector<Series> seriesOf(const SimulateOptions& options) {
     return series;
 }
 
+namespace {
+
+// Everything the tables need of one subject: each chosen method's run (on `runs`, one per
+// method, reused from subject to subject), the literature's method on a model subject and the
+// baseline, each from its own stream.
+SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
+                         const SimulateOptions& options, const std::vector<Series>& series,
+                         std::vector<PestRun>& runs) {
+    const std::size_t methods = options.methods.size();
+    SubjectOutcome outcome;
+    outcome.threshold = subject.threshold;
+    outcome.startOutput = subject.startOutput;
+    outcome.candidates = subject.candidates;
+    outcome.errors.resize(series.size());
+    outcome.covered.resize(methods);
+    outcome.stageSteps.resize(methods);
+    for (std::size_t m = 0; m < methods; ++m) {
+        const int method = options.methods[m];
+        RandomStream stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
+        const RunTrace trace = traceRun(runs[m], method, subject, series[m].steps, options, stream);
+        outcome.errors[m].reserve(trace.estimates.size());
+        outcome.covered[m].reserve(trace.estimates.size());
+        for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
+            outcome.errors[m].push_back(signedErrorPercent(trace.estimates[s], subject.threshold));
+            outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
+                                         subject.threshold <= trace.intervals[s].upper);
+        }
+        outcome.stageSteps[m] = trace.stageSteps;
+    }
+    if (subject.model) {
+        RandomStream stream = streamFor(options.seed, index, kLiteratureStream);
+        outcome.errors.back().reserve(static_cast<std::size_t>(options.steps));
+        for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
+            outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
+    }
+    RandomStream stream = streamFor(options.seed, index, kBaselineStream);
+    const BaselineTrace baseline = traceBaseline(subject, options, stream);
+    outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
+    outcome.baselinePulses = baseline.pulses;
+    return outcome;
+}
+
+}  // namespace
+
 std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
     const std::vector<Series> series = seriesOf(options);
-    const std::size_t methods = options.methods.size();
     const auto stride = static_cast<std::size_t>(std::max(options.shardCount, 1));
     const auto first = static_cast<std::size_t>(options.shardIndex);
     const auto population = static_cast<std::size_t>(options.subjects);
     const std::size_t subjects = first < population ? (population - first - 1) / stride + 1 : 0;
-    std::vector<SubjectOutcome> outcomes(subjects);
 
     // Our own population's subjects are cheap to draw: they are drawn first and computed in the
     // order of their thresholds, so that runs that follow each other read the same part of the
     // likelihood terms (while it is still in the processor's cache). The model population's
     // subjects are costly (their true thresholds), so each is drawn by the thread that computes
-    // it. Each subject writes only its own outcome, whatever the order, so the threads never
-    // share one.
+    // it.
     const bool drawnFirst = options.population.shape != Population::Shape::MepModel;
     std::vector<Subject> drawn;
     std::vector<std::size_t> order(subjects);
@@ -218,75 +286,24 @@ std::vector<SubjectOutcome> simulateSubjects(const SimulateOptions& options) {
         });
     }
 
-    auto computeSubject = [&](std::vector<PestRun>& runs, std::size_t k) {
-        const std::size_t i = first + k * stride;
-        const Subject subject = drawnFirst ? drawn[k] : drawSubject(options, i);
-        SubjectOutcome& outcome = outcomes[k];
-        outcome.threshold = subject.threshold;
-        outcome.startOutput = subject.startOutput;
-        outcome.candidates = subject.candidates;
-        outcome.errors.resize(series.size());
-        outcome.covered.resize(methods);
-        outcome.stageSteps.resize(methods);
-        for (std::size_t m = 0; m < methods; ++m) {
-            const int method = options.methods[m];
-            std::mt19937_64 stream = streamFor(options.seed, i, static_cast<std::uint64_t>(method));
-            const RunTrace trace =
-                traceRun(runs[m], method, subject, series[m].steps, options, stream);
-            for (std::size_t s = 0; s < trace.estimates.size(); ++s) {
-                outcome.errors[m].push_back(
-                    signedErrorPercent(trace.estimates[s], subject.threshold));
-                outcome.covered[m].push_back(trace.intervals[s].lower <= subject.threshold &&
-                                             subject.threshold <= trace.intervals[s].upper);
-            }
-            outcome.stageSteps[m] = trace.stageSteps;
-        }
-        if (subject.model) {
-            std::mt19937_64 stream = streamFor(options.seed, i, kLiteratureStream);
-            for (double estimate : traceLiteratureMl(subject, options.steps, options, stream))
-                outcome.errors.back().push_back(signedErrorPercent(estimate, subject.threshold));
-        }
-        std::mt19937_64 stream = streamFor(options.seed, i, kBaselineStream);
-        const BaselineTrace baseline = traceBaseline(subject, options, stream);
-        outcome.baselineError = signedErrorPercent(baseline.estimate, subject.threshold);
-        outcome.baselinePulses = baseline.pulses;
-    };
-
     const std::size_t tasks = (subjects + kSubjectsPerTask - 1) / kSubjectsPerTask;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threadCount = std::min<std::size_t>(
+    const std::size_t threads = std::min<std::size_t>(
         options.threads > 0 ? static_cast<std::size_t>(options.threads) : processors, tasks);
     // One table of likelihood terms at the runs' spread, read by every thread's runs.
     const auto terms = std::make_shared<const LikelihoodTerms>(
-        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threadCount, 1)));
-    std::atomic<std::size_t> nextTask{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto worker = [&] {
-        try {
-            std::vector<PestRun> runs(methods);
-            for (PestRun& run : runs)
-                run.likelihood = FastLikelihood(terms);
-            for (std::size_t task = nextTask++; task < tasks; task = nextTask++) {
-                const std::size_t end = std::min(subjects, (task + 1) * kSubjectsPerTask);
-                for (std::size_t k = task * kSubjectsPerTask; k < end; ++k) {
-                    computeSubject(runs, order[k]);
-                }
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            nextTask = tasks;  // the others stop at their next task
-        }
+        kRunSpread, static_cast<unsigned>(std::max<std::size_t>(threads, 1)));
+    auto makeWorker = [&] {
+        std::vector<PestRun> runs(options.methods.size());
+        for (PestRun& run : runs)
+            run.likelihood = FastLikelihood(terms);
+        return [&, runs = std::move(runs)](std::size_t k) mutable {
+            const std::size_t i = first + k * stride;
+            const Subject subject = drawnFirst ? drawn[k] : drawSubject(options, i);
+            return outcomeOf(subject, i, options, series, runs);
+        };
     };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t)
-        threads.emplace_back(worker);
-    worker();
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure) std::rethrow_exception(failure);
-    return outcomes;
+    return computeOnThreads<SubjectOutcome>(order, threads, kSubjectsPerTask, makeWorker);
 }
 
 SimulationTable tabulate(const SimulateOptions& options,
@@ -297,33 +314,52 @@ SimulationTable tabulate(const SimulateOptions& options,
     table.options = options;
     std::vector<double> absolute(subjects);
     std::vector<double> signedErrors(subjects);
+    // Each series is read in blocks of steps: every subject's errors of the block are copied
+    // side by side first (one pass over the subjects), so a step's statistics read one row.
+    const std::size_t stepsPerBlock =
+        std::max(kFewestStepsPerBlock, kErrorsPerBlock / std::max<std::size_t>(subjects, 1));
+    std::vector<double> block;
+    std::vector<std::size_t> coveredInBlock;
     for (std::size_t m = 0; m < series.size(); ++m) {
         const bool ours = series[m].method > 0;
         MethodTable method;
         method.method = series[m].method;
         if (ours && subjects > 0) method.stageSteps = outcomes[0].stageSteps[m];
-        for (std::size_t s = 0; s < static_cast<std::size_t>(series[m].steps); ++s) {
-            std::size_t covered = 0;
+        const auto steps = static_cast<std::size_t>(series[m].steps);
+        for (std::size_t from = 0; from < steps; from += stepsPerBlock) {
+            const std::size_t width = std::min(stepsPerBlock, steps - from);
+            block.assign(width * subjects, 0.0);
+            coveredInBlock.assign(width, 0);
             for (std::size_t i = 0; i < subjects; ++i) {
                 const std::vector<double>& errors = outcomes[i].errors[m];
-                signedErrors[i] = s < errors.size() ? errors[s] : 0;
-                absolute[i] = std::fabs(signedErrors[i]);
-                if (ours && s < outcomes[i].covered[m].size()) covered += outcomes[i].covered[m][s];
+                for (std::size_t s = from; s < std::min(from + width, errors.size()); ++s)
+                    block[(s - from) * subjects + i] = errors[s];
+                if (!ours) continue;
+                const std::vector<unsigned char>& covered = outcomes[i].covered[m];
+                for (std::size_t s = from; s < std::min(from + width, covered.size()); ++s)
+                    coveredInBlock[s - from] += covered[s];
             }
-            StepRow row;
-            row.step = static_cast<int>(s) + 1;
-            row.medianError = medianOf(absolute);
-            row.p90Error = nearestRankOf(absolute, kHighPercentile);
-            row.within5 =
-                share(static_cast<std::size_t>(std::count_if(
-                          absolute.begin(), absolute.end(), [](double e) { return e <= kWithin; })),
-                      subjects);
-            row.coverage = share(covered, subjects);
-            row.medianSignedError = medianOf(signedErrors);
-            for (int reached : method.stageSteps) {
-                if (reached > 0 && reached <= row.step) ++row.stage;
+            for (std::size_t s = from; s < from + width; ++s) {
+                const double* row = block.data() + (s - from) * subjects;
+                signedErrors.assign(row, row + subjects);
+                for (std::size_t i = 0; i < subjects; ++i)
+                    absolute[i] = std::fabs(row[i]);
+                StepRow step;
+                step.step = static_cast<int>(s) + 1;
+                step.within5 = share(
+                    static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(),
+                                                           [](double e) { return e <= kWithin; })),
+                    subjects);
+                const MedianAndRank errors = medianAndRankOf(absolute, kHighPercentile);
+                step.medianError = errors.median;
+                step.p90Error = errors.atRank;
+                step.coverage = share(coveredInBlock[s - from], subjects);
+                step.medianSignedError = medianOf(signedErrors);
+                for (int reached : method.stageSteps) {
+                    if (reached > 0 && reached <= step.step) ++step.stage;
+                }
+                method.rows.push_back(step);
             }
-            method.rows.push_back(row);
         }
         table.methods.push_back(std::move(method));
     }

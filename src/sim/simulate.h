@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "run/pest_run.h"
 #include "sim/command_line.h"
 #include "sim/mep_model.h"
+#include "sim/random_stream.h"
 
 namespace korvanel::sim {
 
@@ -33,7 +33,7 @@ Subject drawSubject(const SimulateOptions& options, std::uint64_t index);
 // when the pulse's amplitude reaches 50 uV (five draws); then the operator misses it or sees a
 // false one at the options' rates (one draw).
 int answerPulse(const Subject& subject, double output, const SimulateOptions& options,
-                std::mt19937_64& stream);
+                RandomStream& stream);
 
 // One run of `method` on the subject through the run procedure, `steps` responses long.
 struct RunTrace {
@@ -42,7 +42,7 @@ struct RunTrace {
     std::array<int, 3> stageSteps{};  // the step whose bell first rang each stage, 0 if none
 };
 RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
-                  const SimulateOptions& options, std::mt19937_64& stream);
+                  const SimulateOptions& options, RandomStream& stream);
 
 // The relative-frequency baseline on the subject (as described in the help text).
 struct BaselineTrace {
@@ -50,12 +50,12 @@ struct BaselineTrace {
     int pulses = 0;
 };
 BaselineTrace traceBaseline(const Subject& subject, const SimulateOptions& options,
-                            std::mt19937_64& stream);
+                            RandomStream& stream);
 
 // The literature's maximum-likelihood method on a model subject: the estimate after each of
 // `pulses` pulses, the first at the subject's start output.
 std::vector<double> traceLiteratureMl(const Subject& subject, int pulses,
-                                      const SimulateOptions& options, std::mt19937_64& stream);
+                                      const SimulateOptions& options, RandomStream& stream);
 
 // |estimate - threshold| in % of the threshold, and the same with its sign.
 double errorPercent(double estimate, double threshold);
@@ -65,6 +65,13 @@ double signedErrorPercent(double estimate, double threshold);
 // the value at rank ceil(share * N) (nearest rank). Empty input gives 0.
 double medianOf(std::vector<double> values);
 double nearestRankOf(std::vector<double> values, double share);
+// Both from one selection, `values` left reordered: medianOf(values) and
+// nearestRankOf(values, share).
+struct MedianAndRank {
+    double median = 0;
+    double atRank = 0;
+};
+MedianAndRank medianAndRankOf(std::vector<double>& values, double share);
 
 // What a simulation keeps of one subject: everything the tables are made of. A shard's
 // results file holds exactly this for each of its subjects.

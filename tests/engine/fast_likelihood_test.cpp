@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,10 @@
 
 namespace korvanel {
 namespace {
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Compares the fast estimate and every whole-percent score with the engine's own, exactly.
 void expectSameAsEngine(FastLikelihood& fast, PestEngine& engine, double spread,
@@ -31,6 +37,16 @@ void expectSameAsEngine(FastLikelihood& fast, PestEngine& engine, double spread,
     ASSERT_EQ(copy.relsigmafinal, spread) << where;
     for (int c = PestEngine::kLowestCandidate; c <= PestEngine::kHighestCandidate; ++c) {
         ASSERT_EQ(fast.coarseScore(c), engine.final(c)) << where << ", candidate " << c;
+    }
+    // The fine scan's scores, every one to the bit (the sums of a start may come in part from
+    // a neighbouring start's).
+    const int start = fast.lastFineStart();
+    if (start < 0) return;
+    for (int i = 0; i <= PestEngine::kFineSteps; ++i) {
+        const double x = LikelihoodTerms::fineCandidateAt(start, i);
+        ASSERT_TRUE(sameBits(fast.fineScore(i), engine.final(x)))
+            << where << ", start " << start << ", candidate " << x << ": " << fast.fineScore(i)
+            << " against " << engine.final(x);
     }
 }
 
@@ -280,6 +296,64 @@ TEST(FastLikelihood, AnswersTakenBackOneByOne) {
     });
 }
 
+// Every answer of the wandering run given, taken back, given the other way, taken back and
+// given again, checking after each: the estimate moves back and forth between neighbouring
+// starts, whose sums are then at the log's full length or one trial short of it.
+TEST(FastLikelihood, EstimateJumpingBackAndForthBetweenStarts) {
+    for (const bool shared : {false, true}) {
+        const std::string how = shared ? "shared table, " : "own terms, ";
+        FastLikelihood fast = shared ? FastLikelihood(sharedTermsOfSeven()) : FastLikelihood();
+        const PestEngine full = wanderingRun();
+        PestEngine engine;
+        engine.startBestPest(0, 100);
+        std::set<int> starts;
+        int moves = 0;
+        int previousStart = -1;
+        auto check = [&](const std::string& where) {
+            expectSameAsEngine(fast, engine, 7, how + where);
+            const int start = fast.lastFineStart();
+            if (start >= 0 && previousStart >= 0 && std::abs(start - previousStart) == 1) ++moves;
+            if (start >= 0) previousStart = start;
+            starts.insert(start);
+        };
+        for (int i = 3; i <= full.nrstimulus; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const double output = full.thevariable2[at];
+            const int answer = static_cast<int>(full.thevariable1[at]);
+            const std::string trial = "trial " + std::to_string(i);
+            for (const int given : {answer, 1 - answer}) {
+                engine.insertstimulus(output, given);
+                check(trial + " answered " + std::to_string(given));
+                --engine.nrstimulus;
+                check(trial + " taken back");
+            }
+            engine.insertstimulus(output, answer);
+            check(trial + " answered again");
+        }
+        EXPECT_GE(moves, 10) << how << "the estimate moved between neighbouring starts";
+        EXPECT_GE(starts.size(), 5u) << how;
+    }
+}
+
+// After a run settled around one start, answers that carry the estimate step by step to
+// starts no call has used yet, each summed for the first time over a long log.
+TEST(FastLikelihood, StartsUsedForTheFirstTimeLateInARun) {
+    afterTheWanderingRun([](FastLikelihood& fast, PestEngine& engine, const std::string& how) {
+        // The run's last call used this start; the climb's starts above it are new.
+        const int settled = fast.lastFineStart();
+        int fresh = 0;
+        std::set<int> seen;
+        for (int step = 0; step < 40; ++step) {
+            // No MEP well above the estimate: the estimate climbs.
+            engine.insertstimulus(engine.finalThreshold(7) + 6, 0);
+            expectSameAsEngine(fast, engine, 7, how + "climbing, step " + std::to_string(step));
+            if (fast.lastFineStart() > settled + 2 && seen.insert(fast.lastFineStart()).second)
+                ++fresh;
+        }
+        EXPECT_GE(fresh, 5) << how << "starts used for the first time";
+    });
+}
+
 // Threads share one table; each has its own object.
 TEST(FastLikelihood, ObjectsOnTwoThreadsShareOneTable) {
     const auto terms = sharedTermsOfSeven();
@@ -328,10 +402,6 @@ struct TermTableCase {
 };
 
 class LikelihoodTermsTable : public testing::TestWithParam<TermTableCase> {};
-
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 void expectBlock(const double* block, int width, double spread, double output,
                  double (*candidateOf)(int, int), int start, const std::string& where) {

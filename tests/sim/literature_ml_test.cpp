@@ -52,7 +52,7 @@ double plainEstimate(const std::vector<std::pair<double, bool>>& answers) {
 // Runs of a subject with a sharp threshold near `threshold`, answered at random around it, as
 // the simulator would give them: the next pulse at the estimate.
 TEST(LiteratureMl, EqualsThePlainComputationBitForBit) {
-    std::mt19937_64 stream = streamFor(4, 0, 6);
+    RandomStream stream = streamFor(4, 0, 6);
     for (int run = 0; run < 12; ++run) {
         const double threshold = 30 + 6 * run;
         LiteratureMl method;

@@ -20,7 +20,7 @@ namespace {
 std::vector<AcceptedSubject> acceptedSubjects(int count, std::uint64_t seed) {
     std::vector<AcceptedSubject> subjects;
     for (int i = 0; i < count; ++i) {
-        std::mt19937_64 stream = streamFor(seed, static_cast<std::uint64_t>(i), 0);
+        RandomStream stream = streamFor(seed, static_cast<std::uint64_t>(i), 0);
         subjects.push_back(drawAcceptedSubject(stream));
     }
     return subjects;
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GevInverse,
 TEST(MepModel, ClosedFormCrossingIsARootOfTheNoiseFreeCurve) {
     int checked = 0;
     for (int i = 0; i < 300; ++i) {
-        std::mt19937_64 stream = streamFor(11, static_cast<std::uint64_t>(i), 0);
+        RandomStream stream = streamFor(11, static_cast<std::uint64_t>(i), 0);
         const Parameters p = drawParameters(stream);
         const double crossing = noiseFreeCrossing(p);
         // Bisection on the curve itself between 0 and 1000 %MSO.
@@ -103,7 +103,7 @@ TEST(MepModel, IntegratedProbabilityMatchesMonteCarlo) {
         const Parameters& p = subjects[s].parameters;
         const ResponseProbability probability(p);
         const TrueValues values = trueValues(p);
-        std::mt19937_64 stream = streamFor(77, s, 9);
+        RandomStream stream = streamFor(77, s, 9);
         for (double output :
              {values.threshold, values.threshold - 2 * p.sigmaX, values.startOutput}) {
             const double expected = probability.at(output);
@@ -152,7 +152,7 @@ TEST(MepModel, StartOutputIsTheLowestGridOutputReaching95Percent) {
 // population's means, except p2, which the rules shift upwards a little.
 TEST(MepModel, AcceptanceRateAndParameterMeans) {
     constexpr int kCandidates = 2500;
-    std::mt19937_64 stream = streamFor(21, 0, 0);
+    RandomStream stream = streamFor(21, 0, 0);
     std::array<double, 5> sums{};
     int accepted = 0;
     for (int i = 0; i < kCandidates; ++i) {
@@ -181,8 +181,8 @@ TEST(MepModel, AcceptanceRateAndParameterMeans) {
 }
 
 TEST(MepModel, DrawingIsRepeatableFromTheStream) {
-    std::mt19937_64 a = streamFor(1, 2, 0);
-    std::mt19937_64 b = streamFor(1, 2, 0);
+    RandomStream a = streamFor(1, 2, 0);
+    RandomStream b = streamFor(1, 2, 0);
     const AcceptedSubject first = drawAcceptedSubject(a);
     const AcceptedSubject second = drawAcceptedSubject(b);
     EXPECT_EQ(first.candidates, second.candidates);

@@ -169,8 +169,8 @@ TEST(ModelSimulation, LiteratureMethodRunsItsOwnPulsesOurMethodsStopWhenFull) {
 TEST(ModelSimulation, LiteratureTraceStartsAtTheStartOutput) {
     const SimulateOptions o = modelOptions(1);
     const Subject subject = drawSubject(o, 3);
-    std::mt19937_64 stream = streamFor(o.seed, 3, kLiteratureStream);
-    std::mt19937_64 same = stream;
+    RandomStream stream = streamFor(o.seed, 3, kLiteratureStream);
+    RandomStream same = stream;
     const std::vector<double> estimates = traceLiteratureMl(subject, 5, o, stream);
     ASSERT_EQ(estimates.size(), 5u);
     LiteratureMl method;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -158,6 +159,29 @@ TEST_P(OrderStatistics, MedianAndNearestRank) {
     const OrderCase& c = GetParam();
     EXPECT_EQ(medianOf(c.values), c.median);
     EXPECT_EQ(nearestRankOf(c.values, 0.9), c.p90);
+    std::vector<double> values = c.values;
+    const MedianAndRank both = medianAndRankOf(values, 0.9);
+    EXPECT_EQ(both.median, c.median);
+    EXPECT_EQ(both.atRank, c.p90);
+}
+
+// One selection gives the same two values as the two separate ones, for any count, share and
+// ties (values drawn from a few levels), with the rank below, at and above the middle.
+TEST(OrderStatistics, BothFromOneSelectionEqualEachAlone) {
+    std::mt19937_64 random(314159);
+    for (int round = 0; round < 400; ++round) {
+        const auto count = static_cast<std::size_t>(1 + random() % 60);
+        const auto levels = 1 + random() % 9;
+        std::vector<double> values(count);
+        for (double& value : values)
+            value = static_cast<double>(random() % levels) - 3.5;
+        for (const double share : {0.0, 0.05, 0.25, 0.5, 0.51, 0.75, 0.9, 1.0}) {
+            std::vector<double> reordered = values;
+            const MedianAndRank both = medianAndRankOf(reordered, share);
+            EXPECT_EQ(both.median, medianOf(values)) << count << " values";
+            EXPECT_EQ(both.atRank, nearestRankOf(values, share)) << count << " values, " << share;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +200,7 @@ Subject stepSubject() {
 
 TEST(Baseline, StepsDownUntilTheCriterionFails) {
     SimulateOptions o;
-    std::mt19937_64 stream = streamFor(1, 0, kBaselineStream);
+    RandomStream stream = streamFor(1, 0, kBaselineStream);
     const BaselineTrace trace = traceBaseline(stepSubject(), o, stream);
     // Starts at ceil(50.3 * 1.2) = 61; 61..51 meet the criterion with 5 pulses each, 50 fails
     // after 6 pulses without MEP.
@@ -187,7 +211,7 @@ TEST(Baseline, StepsDownUntilTheCriterionFails) {
 TEST(Baseline, GoesUpWhenTheStartFailsAndStopsAtTheScaleEnds) {
     SimulateOptions never;
     never.missRate = 1;  // every MEP is missed
-    std::mt19937_64 stream = streamFor(1, 0, kBaselineStream);
+    RandomStream stream = streamFor(1, 0, kBaselineStream);
     const BaselineTrace up = traceBaseline(stepSubject(), never, stream);
     EXPECT_EQ(up.estimate, 100);
     EXPECT_EQ(up.pulses, 40 * 6) << "61..100, six pulses each";
@@ -202,7 +226,7 @@ TEST(Baseline, GoesUpWhenTheStartFailsAndStopsAtTheScaleEnds) {
 TEST(VirtualSubject, AnswersByItsCurveAndTheOperatorsSlips) {
     const Subject subject{50, 7, 50};
     SimulateOptions o;
-    std::mt19937_64 stream = streamFor(3, 0, 1);
+    RandomStream stream = streamFor(3, 0, 1);
     int atThreshold = 0;
     constexpr int kPulses = 20000;
     for (int i = 0; i < kPulses; ++i) {
@@ -258,8 +282,8 @@ TEST(VirtualSubject, PopulationFollowsTheOptions) {
 TEST(VirtualSubject, RunTraceFollowsTheRunProcedure) {
     const Subject subject{47, 7, 47};
     SimulateOptions o;
-    std::mt19937_64 stream = streamFor(5, 0, 2);
-    std::mt19937_64 sameStream = stream;
+    RandomStream stream = streamFor(5, 0, 2);
+    RandomStream sameStream = stream;
     PestRun run;
     const RunTrace trace = traceRun(run, 2, subject, 20, o, stream);
     ASSERT_EQ(trace.estimates.size(), 20u);
@@ -278,9 +302,40 @@ TEST(VirtualSubject, RunTraceFollowsTheRunProcedure) {
     EXPECT_EQ(trace.stageSteps, (std::array<int, 3>{12, 16, 0}));
 }
 
+// The stream is the standard 64-bit Mersenne Twister draw for draw: for many seeds (those of
+// subjects' streams and a few plain ones), over more than two rounds of its 312-word state,
+// and a copy taken partway goes on alike.
+TEST(RandomStreams, AreTheStandardMersenneTwister) {
+    std::vector<std::uint64_t> seeds = {0, 1, 5489, ~std::uint64_t{0}, 0x8000000000000000ULL};
+    for (std::uint64_t subject = 0; subject < 300; ++subject)
+        seeds.push_back(std::uint64_t{subject} * 0x9e3779b97f4a7c15ULL + subject % 7);
+    for (const std::uint64_t seed : seeds) {
+        RandomStream stream(seed);
+        std::mt19937_64 standard(seed);
+        const int draws = seed % 3 == 0 ? 700 : 170;
+        for (int d = 0; d < draws; ++d)
+            ASSERT_EQ(stream(), standard()) << "seed " << seed << ", draw " << d;
+    }
+    for (const int partway : {0, 1, 100, 155, 156, 157, 311, 312, 313, 500}) {
+        RandomStream stream(42);
+        for (int d = 0; d < partway; ++d)
+            stream();
+        RandomStream copy = stream;
+        std::mt19937_64 standard(42);
+        standard.discard(static_cast<unsigned long long>(partway));
+        for (int d = 0; d < 400; ++d) {
+            const std::uint64_t expected = standard();
+            ASSERT_EQ(copy(), expected) << "copy after " << partway << ", draw " << d;
+            ASSERT_EQ(stream(), expected) << "original after " << partway << ", draw " << d;
+        }
+    }
+    EXPECT_EQ(RandomStream::min(), std::mt19937_64::min());
+    EXPECT_EQ(RandomStream::max(), std::mt19937_64::max());
+}
+
 TEST(RandomStreams, DependOnSeedSubjectAndPurposeOnly) {
     auto first = [](std::uint64_t seed, std::uint64_t subject, std::uint64_t purpose) {
-        std::mt19937_64 stream = streamFor(seed, subject, purpose);
+        RandomStream stream = streamFor(seed, subject, purpose);
         return stream();
     };
     EXPECT_EQ(first(1, 2, 3), first(1, 2, 3));
