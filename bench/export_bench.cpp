@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     std::vector<double> disk;
     std::vector<double> memory;
     for (int round = 0; round < kRounds; ++round) {
-        const std::string name = "export" + std::to_string(round);
-        disk.push_back(exportOnce(runs, onDisk / name));
-        memory.push_back(exportOnce(runs, inMemory / name));
+        const std::string exportName = "export" + std::to_string(round);
+        disk.push_back(exportOnce(runs, onDisk / exportName));
+        memory.push_back(exportOnce(runs, inMemory / exportName));
     }
     for (const fs::path& folder : {runs, onDisk, inMemory})
         fs::remove_all(folder);

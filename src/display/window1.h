@@ -323,7 +323,6 @@ private:
     void showWhoseRun();
     // Tells the run browser, when it is open, whether a run is under way and with which keys.
     void showRunStateInBrowser();
-    void endJournalAtQuit();
     void tellSoundProblem(const QString& message);
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();

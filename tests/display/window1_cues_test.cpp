@@ -336,10 +336,10 @@ void Window1CuesTest::theFirstAnswerAtOnceAfterShowingIsClicked() {
     QVERIFY(recorder_.loads.empty());
     w.Slider3->setValue(37);
     QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-    QVERIFY(w.session.isUnderWay());
+    QVERIFY(w.runSession().isUnderWay());
     QTest::keyClick(keyTarget(w), '0');
     QVERIFY(waitForAnswers(w));
-    QCOMPARE(w.session.run().stepnum, 1);
+    QCOMPARE(w.runSession().run().stepnum, 1);
     QCOMPARE(recorder_.volumes[kClickClip], std::vector<int>{37});
     QTRY_COMPARE(recorder_.loads, (std::vector<QString>{kClickClip, kBellClip}));
 }

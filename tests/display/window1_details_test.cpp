@@ -366,7 +366,7 @@ void Window1DetailsTest::aSoundOutputThatCannotBeLoadedIsToldOnce() {
     QVERIFY(!w.Timer5->isActive());
     startRun(w, 2);
     answer(w, "nyn");
-    QCOMPARE(w.session.run().stepnum, 3);
+    QCOMPARE(w.runSession().run().stepnum, 3);
     QTest::qWait(1200);  // past another second: nothing more is told
     QCOMPARE(driver.messages.size(), 1);
     QCOMPARE(asked, 1);
