@@ -1,11 +1,11 @@
 // How long the program takes to show its window, against an empty Qt window of the same size
-// started on the same X server, the two started alternately. A start is timed from the
-// process's creation until its window is mapped and its middle pixel painted (the X server's
-// root is black, the painted windows are not). Prints the median of each and their ratio,
-// against the goal (at most 1.3), and the fastest start of each, which a busy machine spoils
-// least.
+// and a window of that size with one line of text, started in turn on the same X server. A
+// start is timed from the process's creation until its window is mapped and its middle pixel
+// painted (the X server's root is black, the painted windows are not). Prints the median of
+// each and the program's ratio to the empty window against the goal (at most 1.3), and the
+// fastest start of each, which a busy machine spoils least.
 //
-//   startup_bench PROGRAM EMPTY_WINDOW [STARTS]
+//   startup_bench PROGRAM EMPTY_WINDOW TEXT_WINDOW [STARTS]
 // Built and run by: bench/time-startup (which starts Xvfb and names it in DISPLAY)
 
 #include <X11/Xlib.h>
@@ -139,44 +139,46 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench PROGRAM EMPTY_WINDOW [STARTS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_bench PROGRAM EMPTY_WINDOW TEXT_WINDOW [STARTS]\n");
         return 2;
     }
-    const int starts = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 100) : kDefaultStarts;
+    const int starts = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, 100) : kDefaultStarts;
     const fs::path work =
         fs::temp_directory_path() / ("korvanel-startup-" + std::to_string(getpid()));
-    const Start program{argv[1], work / "program"};
-    const Start empty{argv[2], work / "empty"};
-
-    std::vector<double> programTimes;
-    std::vector<double> emptyTimes;
+    // The empty window is the reference; a window that draws one line of text says how much of
+    // the difference the font system alone takes.
+    const std::vector<Start> sides{
+        {argv[1], work / "program"}, {argv[2], work / "empty"}, {argv[3], work / "text"}};
+    std::vector<std::vector<double>> times(sides.size());
     for (int i = 0; i < starts; ++i) {
-        // Alternately, and each first in turn, so that neither always finds the caches warm.
-        const bool emptyFirst = i % 2 == 0;
-        for (const Start* start :
-             {emptyFirst ? &empty : &program, emptyFirst ? &program : &empty}) {
-            const std::optional<double> seconds = timeStart(*start);
+        // In turn, each first in its turn, so that none always finds the caches warm.
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (k + static_cast<std::size_t>(i)) % sides.size();
+            const std::optional<double> seconds = timeStart(sides[side]);
             if (!seconds) {
                 std::fprintf(stderr, "startup_bench: %s showed no painted window within %lld s\n",
-                             start->program.c_str(), static_cast<long long>(kTimeout.count()));
+                             sides[side].program.c_str(), static_cast<long long>(kTimeout.count()));
                 fs::remove_all(work);
                 return 1;
             }
-            (start == &program ? programTimes : emptyTimes).push_back(*seconds);
+            times[side].push_back(*seconds);
         }
     }
     fs::remove_all(work);
-    const double programMedian = median(programTimes);
-    const double emptyMedian = median(emptyTimes);
+    const double programMedian = median(times[0]);
+    const double emptyMedian = median(times[1]);
     const double ratio = programMedian / emptyMedian;
-    std::printf("starts: %d of each, alternately\n", starts);
+    std::printf("starts: %d of each, in turn\n", starts);
     // The fastest start of each says what the machine's other work left out of the medians.
-    const double emptyFastest = *std::min_element(emptyTimes.begin(), emptyTimes.end());
-    const double programFastest = *std::min_element(programTimes.begin(), programTimes.end());
-    std::printf("empty Qt window: median %.3f s, fastest %.3f s\n", emptyMedian, emptyFastest);
-    std::printf("korvanel:        median %.3f s, fastest %.3f s\n", programMedian, programFastest);
+    const auto fastest = [&](std::size_t side) {
+        return *std::min_element(times[side].begin(), times[side].end());
+    };
+    std::printf("empty Qt window: median %.3f s, fastest %.3f s\n", emptyMedian, fastest(1));
+    std::printf("one line of text: median %.3f s, fastest %.3f s (%.2f of the empty window)\n",
+                median(times[2]), fastest(2), median(times[2]) / emptyMedian);
+    std::printf("korvanel:        median %.3f s, fastest %.3f s\n", programMedian, fastest(0));
     std::printf("ratio:           %.2f (goal: at most %.1f) %s; of the fastest %.2f\n", ratio,
-                kGoal, ratio <= kGoal ? "met" : "NOT MET", programFastest / emptyFastest);
+                kGoal, ratio <= kGoal ? "met" : "NOT MET", fastest(0) / fastest(1));
     return 0;
 }
