@@ -178,16 +178,64 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
     const BidsExport all = bidsExport(journals, "1.0.0", {.includeNotValid = true});
     EXPECT_EQ(all.runs, 6u);
     std::string firstSidecar;
+    std::string secondSidecar;
     for (const FolderFile& file : all.files) {
         if (file.path.filename() == "sub-S014_ses-1_task-motorthreshold_run-1_beh.json")
             firstSidecar = file.bytes;
+        if (file.path.filename() == "sub-S014_ses-1_task-motorthreshold_run-2_beh.json")
+            secondSidecar = file.bytes;
     }
-    EXPECT_NE(firstSidecar.find("\"SessionThreshold\": {\n    \"Value\": 39.41,"),
+    EXPECT_NE(secondSidecar.find("\"SessionThreshold\": {\n    \"Value\": 39.41,"),
               std::string::npos)
-        << firstSidecar;
-    EXPECT_NE(firstSidecar.find("\"IsThisRun\": false"), std::string::npos);
+        << secondSidecar;
+    EXPECT_NE(secondSidecar.find("\"IsThisRun\": true"), std::string::npos);
+    // The first run was at rest; the chosen one's state was not given: not its threshold.
+    EXPECT_EQ(firstSidecar.find("SessionThreshold"), std::string::npos) << firstSidecar;
     EXPECT_NE(firstSidecar.find("\"valid\": 0"), std::string::npos);
 }
+
+struct SharingCase {
+    std::string name;
+    RunDetails other;  // against subject S1, session 1, FDI at rest
+    bool shares;
+    friend void PrintTo(const SharingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SessionThresholdSharing : public testing::TestWithParam<SharingCase> {};
+
+// Runs compete for one session's threshold only when they measured the same muscle in the
+// same state, of the same subject in the same session.
+TEST_P(SessionThresholdSharing, OnlyTheSameMuscleInTheSameState) {
+    RunDetails chosen;
+    chosen.subject = "S1";
+    chosen.session = "1";
+    chosen.muscle = "FDI";
+    chosen.muscleState = "rest";
+    EXPECT_EQ(shareASessionThreshold(chosen, GetParam().other), GetParam().shares);
+    EXPECT_EQ(shareASessionThreshold(GetParam().other, chosen), GetParam().shares);
+}
+
+RunDetails detailsOf(const char* subject, const char* session, const char* muscle,
+                     const char* state, const char* coil = "") {
+    RunDetails details;
+    details.subject = subject;
+    details.session = session;
+    details.muscle = muscle;
+    details.muscleState = state;
+    details.coil = coil;
+    return details;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionThresholdSharing,
+    testing::Values(SharingCase{"same", detailsOf("S1", "1", "FDI", "rest"), true},
+                    SharingCase{"another_coil", detailsOf("S1", "1", "FDI", "rest", "c2"), true},
+                    SharingCase{"active", detailsOf("S1", "1", "FDI", "active"), false},
+                    SharingCase{"state_not_given", detailsOf("S1", "1", "FDI", ""), false},
+                    SharingCase{"another_muscle", detailsOf("S1", "1", "APB", "rest"), false},
+                    SharingCase{"another_session", detailsOf("S1", "2", "FDI", "rest"), false},
+                    SharingCase{"another_subject", detailsOf("S2", "1", "FDI", "rest"), false}),
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel

@@ -16,6 +16,8 @@
 #include "records/summary_csv.h"
 #include "records/terminal_text.h"
 #include "run/journal_columns.h"
+#include "run/methods.h"
+#include "run/pest_run.h"
 #include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
@@ -306,6 +308,74 @@ TEST_F(Exporting, HostileSubjectsAreListedAsTextAndExported) {
     const Finished exported = run({"export", "--to", to.string()}, folder);
     EXPECT_EQ(exported.status, cli::kExitDone) << exported.err;
     EXPECT_TRUE(fs::is_directory(to / ("sub-" + bidsLabel(std::string(300, 'L')))));
+}
+
+// The text of the column `name` in the line of `file` of an aligned table.
+std::string columnOf(const std::string& table, const std::string& name, const std::string& file) {
+    const std::size_t column = table.find(name);
+    const std::size_t at = table.find(file);
+    if (column == std::string::npos || at == std::string::npos) return "<not found>";
+    const std::size_t line = table.rfind('\n', at) + 1;
+    const std::string rest = table.substr(line + column);
+    return rest.substr(0, rest.find("  "));
+}
+
+TEST(KorvanelRuns, ListShowsTheMuscleStateBesideTheMuscle) {
+    const Finished f = run({"list"}, kData / "rest_and_active");
+    EXPECT_EQ(f.status, cli::kExitDone) << f.err;
+    EXPECT_TRUE(f.out.starts_with("Started              Subject  Session  Muscle  Muscle state  "
+                                  "Method"))
+        << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_091000.csv"), "rest") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_092500.csv"), "active") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle  ", "S020_2027-03-04_094000.csv"), "APB") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Marks", "S020_2027-03-04_091000.csv"), "session's threshold");
+    EXPECT_EQ(columnOf(f.out, "Marks", "S020_2027-03-04_092500.csv"), "");
+}
+
+// korvanel-runs export while the program writes a run: the half run is in neither the dataset
+// nor the summary, and the export says which run it left out and why.
+TEST_F(Exporting, LeavesARunInProgressOutOfBothAndSaysSo) {
+    const fs::path folder = work / "runs";
+    fs::copy(kData / "rest_and_active", folder);
+    RunJournal journal;
+    RunDetails details;
+    details.subject = "S020";
+    details.session = "1";
+    details.muscle = "FDI";
+    details.muscleState = "active";
+    journal.begin(folder, journalHeader(2, {20, 80}, {2027, 3, 4, 10, 30, 0, 60}, details));
+    PestRun live;
+    live.start(20, 80, kRunSpread);
+    for (int answer : {1, 0, 1, 1})
+        journal.append(*live.record(answer, 2), 2000);
+    const std::string name = journal.path().filename().string();
+
+    const fs::path to = work / "export";
+    const fs::path csv = work / "runs.csv";
+    const Finished f = run({"export", "--to", to.string(), "--csv", csv.string()}, folder);
+    EXPECT_EQ(f.status, cli::kExitDone) << f.err;
+    EXPECT_EQ(f.out, "Exported 4 runs of 1 participant to " + to.string() +
+                         ".\nWrote the summary of 4 runs to " + csv.string() +
+                         ".\nLeft out 1 run in progress (a Korvanel is still writing its "
+                         "journal; export it again once it has ended):\n  " +
+                         name + "\n");
+    EXPECT_EQ(fileText(csv).find(name), std::string::npos);
+    EXPECT_FALSE(fs::exists(to / "sub-S020" / "ses-1" / "beh" /
+                            "sub-S020_ses-1_task-motorthreshold_run-5_beh.json"));
+    EXPECT_TRUE(fs::exists(to / "sub-S020" / "ses-1" / "beh" /
+                           "sub-S020_ses-1_task-motorthreshold_run-4_beh.json"));
+
+    // Alone in the folder, it leaves nothing to export, and the reason is told.
+    const fs::path alone = work / "alone";
+    fs::create_directory(alone);
+    RunJournal only;
+    only.begin(alone, journalHeader(2, {20, 80}, {2027, 3, 4, 11, 0, 0, 60}, details));
+    only.append(*live.record(0, 2), 2000);
+    const Finished nothing = run({"export", "--to", (work / "x").string()}, alone);
+    EXPECT_EQ(nothing.status, cli::kExitFailed);
+    EXPECT_NE(nothing.err.find("Left out 1 run in progress"), std::string::npos) << nothing.err;
+    EXPECT_FALSE(fs::exists(work / "x"));
 }
 
 }  // namespace
