@@ -146,8 +146,8 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
         byName[entry.file.filename().string()] = entry;
     ASSERT_EQ(byName.size(), 7u);  // the marks files are no journals
     EXPECT_FALSE(byName.at(first.filename().string()).isValid());
-    EXPECT_EQ(runListTexts(byName.at(first.filename().string()))[9], "not valid: coil moved");
-    EXPECT_EQ(runListTexts(byName.at(second.filename().string()))[9], "session's threshold; note");
+    EXPECT_EQ(runListTexts(byName.at(first.filename().string()))[10], "not valid: coil moved");
+    EXPECT_EQ(runListTexts(byName.at(second.filename().string()))[10], "session's threshold; note");
     EXPECT_EQ(readRunEntry(second).marks.note, "the good one");
 
     const std::string csv =
@@ -155,7 +155,7 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
     EXPECT_NE(csv.find(",damage,valid,not_valid_reason,note,session_threshold\n"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find(",ended,,0,coil moved,,\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",ended,,0,coil moved,,0\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",ended,,1,,the good one,1\n"), std::string::npos) << csv;
 
     // The plot leaves the run that is not valid out and marks the session's threshold.

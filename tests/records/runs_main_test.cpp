@@ -121,8 +121,8 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
     const Finished f = run({"list"});
     EXPECT_EQ(f.status, cli::kExitDone) << f.err;
     const std::string expected =
-        "Started              Subject  Session  Muscle  Method  Answers  MT estimate  Interval"
-        "       Run";
+        "Started              Subject  Session  Muscle  Muscle state  Method  Answers  MT estimate"
+        "  Interval       Run";
     EXPECT_TRUE(f.out.starts_with(expected)) << f.out;
     const auto lineOf = [&](const std::string& file) {
         const auto at = f.out.find(file);
@@ -130,7 +130,7 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
         return f.out.substr(begin, f.out.find('\n', at) - begin);
     };
     EXPECT_EQ(lineOf("S016_2026-11-10_080000.csv"),
-              "2026-11-10 08:00:00  S016              ADM     4       5        51.51        "
+              "2026-11-10 08:00:00  S016              ADM                   4       5        51.51        "
               "47.32 - 55.33  interrupted" +
                   std::string(95 + std::string_view("Marks  ").size(), ' ') +
                   "S016_2026-11-10_080000.csv");
