@@ -722,8 +722,7 @@ std::optional<QString> RunBrowser::saveSummaryTo(const fs::path& file) {
     if (const auto failure = replaceFile(file, summaryCsv(runs.entries)))
         return errorText(*failure);
     tell(QStringLiteral("Export Summary"),
-         (QStringLiteral("The summary was written to %1\n").arg(qPath(file)) +
-          inProgressNote(runs))
+         (QStringLiteral("The summary was written to %1\n").arg(qPath(file)) + inProgressNote(runs))
              .trimmed());
     return std::nullopt;
 }

@@ -124,8 +124,8 @@ public:
     // The marks of the selected run: not valid with a reason (or valid again), its note, and
     // whether it is its session's threshold (one run per subject and session, muscle and
     // muscle state: marking one takes the mark from the others measured alike, and leaves the
-    // runs of another muscle or state alone). Written beside the journal at once; nothing on success,
-    // else what the operator is told.
+    // runs of another muscle or state alone). Written beside the journal at once; nothing on
+    // success, else what the operator is told.
     std::optional<QString> markNotValid(bool notValid, const QString& reason = {});
     std::optional<QString> setNote(const QString& note);
     std::optional<QString> markSessionThreshold(bool isThreshold);

@@ -90,7 +90,8 @@ LegendFlow flowLegend(const std::vector<ThresholdSeries>& series, double width) 
     for (const ThresholdSeries& one : series) {
         labels.push_back(metrics.elidedText(QString::fromStdString(one.label), Qt::ElideRight,
                                             kLongestLegendLabel));
-        widths.push_back(kLegendMarkerWidth + 4 + std::ceil(metrics.horizontalAdvance(labels.back())));
+        widths.push_back(kLegendMarkerWidth + 4 +
+                         std::ceil(metrics.horizontalAdvance(labels.back())));
     }
     LegendFlow flow;
     auto places = flowRows(widths, width);
@@ -112,13 +113,14 @@ LegendFlow flowLegend(const std::vector<ThresholdSeries>& series, double width) 
         const auto [x, row] = (*places)[i];
         const double top = row * kLegendRow;
         flow.entries.push_back({QPointF(x + kLegendMarkerWidth / 2, top + kLegendRow / 2),
-                                QRectF(x + kLegendMarkerWidth + 4, top, widths[i] - kLegendMarkerWidth - 4,
-                                       kLegendRow),
+                                QRectF(x + kLegendMarkerWidth + 4, top,
+                                       widths[i] - kLegendMarkerWidth - 4, kLegendRow),
                                 labels[i], i});
         flow.rowCount = std::max(flow.rowCount, row + 1);
     }
     if (!flow.rest.isEmpty())
-        flow.rowCount = std::max(flow.rowCount, static_cast<int>(flow.restText.top() / kLegendRow) + 1);
+        flow.rowCount =
+            std::max(flow.rowCount, static_cast<int>(flow.restText.top() / kLegendRow) + 1);
     return flow;
 }
 
@@ -126,7 +128,9 @@ void drawMarker(QPainter& painter, PlotMarker marker, QPointF at, double diamete
     const double r = diameter / 2;
     switch (marker) {
         case PlotMarker::dot: painter.drawEllipse(at, r, r); return;
-        case PlotMarker::square: painter.drawRect(QRectF(at.x() - r, at.y() - r, diameter, diameter)); return;
+        case PlotMarker::square:
+            painter.drawRect(QRectF(at.x() - r, at.y() - r, diameter, diameter));
+            return;
         case PlotMarker::diamond: {
             const double d = r * 1.3;  // as much ink as the others
             const QPointF corners[] = {at + QPointF(0, -d), at + QPointF(d, 0), at + QPointF(0, d),
@@ -154,9 +158,9 @@ ThresholdPlotLayout thresholdPlotLayout(const std::vector<ThresholdPoint>& point
     const double width = size.width() - kLeft - kRight;
     layout.series = thresholdSeries(points);
     LegendFlow legend = flowLegend(layout.series, width);
-    layout.area = QRectF(kLeft, kTop, width,
-                         size.height() - kTop - kTimeLabels - legend.rowCount * kLegendRow -
-                             kBottomPad);
+    layout.area =
+        QRectF(kLeft, kTop, width,
+               size.height() - kTop - kTimeLabels - legend.rowCount * kLegendRow - kBottomPad);
     if (points.empty()) return layout;
     const QRectF& a = layout.area;
 
@@ -237,8 +241,8 @@ void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<Thresho
     }
     // Labels that would run into each other: only every k-th is written.
     const std::size_t every = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::ceil(
-               kTimeLabelWidth * static_cast<double>(layout.xTicks.size()) / a.width())));
+        1, static_cast<std::size_t>(
+               std::ceil(kTimeLabelWidth * static_cast<double>(layout.xTicks.size()) / a.width())));
     for (std::size_t i = 0; i < layout.xTicks.size(); ++i) {
         const auto& [px, label] = layout.xTicks[i];
         painter.setPen(QColor::fromRgb(kGridColour));
@@ -278,8 +282,7 @@ void paintThresholdPlot(QPainter& painter, QSize size, const std::vector<Thresho
         painter.drawLine(bar.p2() - QPointF(kTickHalfWidth, 0),
                          bar.p2() + QPointF(kTickHalfWidth, 0));
         painter.setBrush(colour);
-        drawMarker(painter, plotMarker(layout.series[s].muscleState), layout.dots[i],
-                   kDotDiameter);
+        drawMarker(painter, plotMarker(layout.series[s].muscleState), layout.dots[i], kDotDiameter);
     }
     // A session's threshold, where one run of a session was marked as it: a ring around its mark.
     painter.setBrush(Qt::NoBrush);

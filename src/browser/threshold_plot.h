@@ -39,9 +39,8 @@ PlotMarker plotMarker(const std::string& muscleState);
 // The colour of the series with this index (the first is kPlotPointColour); colours repeat
 // after kSeriesColours.size() series, whose marks then still differ by state.
 inline constexpr QRgb kPlotPointColour = 0xff1f4e9c;
-inline constexpr std::array<QRgb, 8> kSeriesColours{0xff1f4e9c, 0xffd97f00, 0xff00876a,
-                                                    0xff8e44ad, 0xff4d4d4d, 0xff3a9bd9,
-                                                    0xff9c7a00, 0xff7f3c00};
+inline constexpr std::array<QRgb, 8> kSeriesColours{0xff1f4e9c, 0xffd97f00, 0xff00876a, 0xff8e44ad,
+                                                    0xff4d4d4d, 0xff3a9bd9, 0xff9c7a00, 0xff7f3c00};
 QRgb seriesColour(std::size_t series);
 
 // A line of the legend: its series' mark and what it says.

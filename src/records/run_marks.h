@@ -73,7 +73,8 @@ std::string marksSummaryText(const RunMarks& marks);
 // same muscle in the same state. A threshold found with the muscle active lies well below the
 // resting one, two muscles have thresholds of their own, and each sets its own doses: a
 // session that measured FDI at rest, FDI active and APB at rest has three thresholds, and
-// marking one of them leaves the other two alone. A detail not given is a value of its own ("state not given" is not "rest").
+// marking one of them leaves the other two alone. A detail not given is a value of its own
+// ("state not given" is not "rest").
 bool shareASessionThreshold(const RunDetails& a, const RunDetails& b);
 
 }  // namespace korvanel

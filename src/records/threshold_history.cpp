@@ -127,8 +127,10 @@ std::vector<ThresholdSeries> thresholdSeries(const std::vector<ThresholdPoint>& 
         const ThresholdPoint& point = points[i];
         if (series.empty() || series.back().muscle != point.muscle ||
             series.back().muscleState != point.muscleState)
-            series.push_back({point.muscle, point.muscleState,
-                              seriesLabel(point.muscle, point.muscleState), {}});
+            series.push_back({point.muscle,
+                              point.muscleState,
+                              seriesLabel(point.muscle, point.muscleState),
+                              {}});
         series.back().points.push_back(i);
     }
     return series;

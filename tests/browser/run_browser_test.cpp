@@ -756,7 +756,8 @@ void RunBrowserTest::restAndActiveAreKeptApartInTheListAndThePlot() {
     // A quarter of an hour apart on an axis of about two hours: far apart, in time order.
     for (std::size_t i = 1; i < layout.dots.size(); ++i)
         QVERIFY2(layout.dots[i].x() - layout.dots[i - 1].x() > 60,
-                 qPrintable(QStringLiteral("%1 %2").arg(layout.dots[i - 1].x()).arg(layout.dots[i].x())));
+                 qPrintable(
+                     QStringLiteral("%1 %2").arg(layout.dots[i - 1].x()).arg(layout.dots[i].x())));
     const QImage& plot = browser->plotImage();
     const QRgb restingFdi = plot.pixel(layout.dots[0].toPoint());
     const QRgb activeFdi = plot.pixel(layout.dots[1].toPoint());
@@ -764,9 +765,9 @@ void RunBrowserTest::restAndActiveAreKeptApartInTheListAndThePlot() {
     QCOMPARE(plot.pixel(layout.dots[3].toPoint()), restingFdi);
     QVERIFY(restingFdi != activeFdi && restingFdi != restingApb && activeFdi != restingApb);
     for (QRgb colour : {restingFdi, activeFdi, restingApb})
-        QVERIFY2(std::find(kSeriesColours.begin(), kSeriesColours.end(), colour) !=
-                     kSeriesColours.end(),
-                 qPrintable(QString::number(colour, 16)));
+        QVERIFY2(
+            std::find(kSeriesColours.begin(), kSeriesColours.end(), colour) != kSeriesColours.end(),
+            qPrintable(QString::number(colour, 16)));
     // The resting FDI runs are joined past the active run, which no join reaches.
     QVERIFY(inkNear(plot, (layout.dots[0] + layout.dots[3]) / 2));
     QVERIFY(!inkNear(plot, (layout.dots[0] + layout.dots[1]) / 2));
@@ -783,7 +784,8 @@ void RunBrowserTest::restAndActiveAreKeptApartInTheListAndThePlot() {
 
     QCOMPARE(browser->savePlotTo(work_ / "plot.svg"), std::nullopt);
     const std::string svg = fileText(work_ / "plot.svg");
-    for (const char* text : {">APB, rest<", ">FDI, rest<", ">FDI, active<", ">09:30<", ">2027-03-04<"})
+    for (const char* text :
+         {">APB, rest<", ">FDI, rest<", ">FDI, active<", ">09:30<", ">2027-03-04<"})
         QVERIFY2(svg.find(text) != std::string::npos, text);
     QCOMPARE(browser->savePlotTo(work_ / "plot.png"), std::nullopt);
     QCOMPARE(QImage(QString::fromStdString((work_ / "plot.png").string()))

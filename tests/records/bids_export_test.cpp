@@ -382,8 +382,7 @@ TEST(BidsExport, ASessionsThresholdIsChosenPerMuscleAndState) {
               std::string::npos);
     EXPECT_NE(threshold("S020_2027-03-04_095500.csv").find("\"IsThisRun\": false"),
               std::string::npos);
-    EXPECT_NE(threshold("S020_2027-03-04_094000.csv").find("\"Value\": 51.88,"),
-              std::string::npos)
+    EXPECT_NE(threshold("S020_2027-03-04_094000.csv").find("\"Value\": 51.88,"), std::string::npos)
         << threshold("S020_2027-03-04_094000.csv");
     EXPECT_NE(threshold("S020_2027-03-04_094000.csv").find("\"IsThisRun\": true"),
               std::string::npos);

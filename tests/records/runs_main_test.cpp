@@ -130,7 +130,8 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
         return f.out.substr(begin, f.out.find('\n', at) - begin);
     };
     EXPECT_EQ(lineOf("S016_2026-11-10_080000.csv"),
-              "2026-11-10 08:00:00  S016              ADM                   4       5        51.51        "
+              "2026-11-10 08:00:00  S016              ADM                   4       5        51.51 "
+              "       "
               "47.32 - 55.33  interrupted" +
                   std::string(95 + std::string_view("Marks  ").size(), ' ') +
                   "S016_2026-11-10_080000.csv");
@@ -323,8 +324,9 @@ std::string columnOf(const std::string& table, const std::string& name, const st
 TEST(KorvanelRuns, ListShowsTheMuscleStateBesideTheMuscle) {
     const Finished f = run({"list"}, kData / "rest_and_active");
     EXPECT_EQ(f.status, cli::kExitDone) << f.err;
-    EXPECT_TRUE(f.out.starts_with("Started              Subject  Session  Muscle  Muscle state  "
-                                  "Method"))
+    EXPECT_TRUE(
+        f.out.starts_with("Started              Subject  Session  Muscle  Muscle state  "
+                          "Method"))
         << f.out;
     EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_091000.csv"), "rest") << f.out;
     EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_092500.csv"), "active") << f.out;

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"escape", "\x1b[31mred", "\\x1b[31mred"},
                     CellCase{"bell", "ring\x07", "ring\\x07"},
                     CellCase{"carriage_return", "\rx", "\\rx"},
-                    CellCase{"line_feed", "one\ntwo", "one\\ntwo"},
-                    CellCase{"tab", "\tx", "\\tx"}, CellCase{"delete", "a\x7f", "a\\x7f"},
+                    CellCase{"line_feed", "one\ntwo", "one\\ntwo"}, CellCase{"tab", "\tx", "\\tx"},
+                    CellCase{"delete", "a\x7f", "a\\x7f"},
                     CellCase{"right_to_left_override",
                              "S\xe2\x80\xae"
                              "410",
@@ -139,8 +139,7 @@ TEST_F(SummaryFiles, NoControlCharacterReachesACell) {
         EXPECT_TRUE(byte >= 0x20 || c == '\n') << "byte " << int(byte) << " in\n" << csv;
     }
     EXPECT_NE(csv.find("\\x00\\x1b]0;x\\x07"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",0,coil moved\\r\\nagain,note\\x1b[2J,1\n"), std::string::npos)
-        << csv;
+    EXPECT_NE(csv.find(",0,coil moved\\r\\nagain,note\\x1b[2J,1\n"), std::string::npos) << csv;
 }
 
 // The cells of one row by their column names.
@@ -212,9 +211,9 @@ TEST(SummaryCsv, KeepsRestAndActiveApartWithTheStartsUtcOffset) {
         EXPECT_EQ(row.at("session_threshold"), e.sessionThreshold) << e.file;
     }
     // A journal written before starts had their offset has none, and is given none.
-    EXPECT_EQ(rowOf(summaryCsv(listRuns(kJournals).entries), "S016_2026-11-10_080000.csv")
-                  .at("started"),
-              "2026-11-10 08:00:00");
+    EXPECT_EQ(
+        rowOf(summaryCsv(listRuns(kJournals).entries), "S016_2026-11-10_080000.csv").at("started"),
+        "2026-11-10 08:00:00");
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ TEST(ThresholdSeries, OrderMusclesThenRestActiveOthersAndWhatIsNotGivenLast) {
         p.muscleState = state;
         return p;
     };
-    const std::vector<ThresholdPoint> points{
-        point("", ""),       point("FDI", ""),    point("FDI", "active"),
-        point("FDI", "rest"), point("APB", "tonic"), point("FDI\x1b[2J\n", "rest"),
-        point("FDI", "rest")};
+    const std::vector<ThresholdPoint> points{point("", ""),          point("FDI", ""),
+                                             point("FDI", "active"), point("FDI", "rest"),
+                                             point("APB", "tonic"),  point("FDI\x1b[2J\n", "rest"),
+                                             point("FDI", "rest")};
     std::vector<std::string> labels;
     for (const ThresholdSeries& one : thresholdSeries(points))
         labels.push_back(one.label);
@@ -108,15 +108,16 @@ TEST(ThresholdSeries, OrderMusclesThenRestActiveOthersAndWhatIsNotGivenLast) {
 }
 
 TEST(TimeAxis, RunsOfOneMorningGetTimesOfDayWithTheDateUnderTheFirst) {
-    const TimeAxis axis = timeAxis(dayNumber({2027, 3, 4, 9, 10, 0}), dayNumber({2027, 3, 4, 9, 55, 0}));
+    const TimeAxis axis =
+        timeAxis(dayNumber({2027, 3, 4, 9, 10, 0}), dayNumber({2027, 3, 4, 9, 55, 0}));
     std::vector<std::string> times;
     std::vector<std::string> dates;
     for (const TimeTick& tick : axis.ticks) {
         times.push_back(tick.time);
         dates.push_back(tick.date);
     }
-    EXPECT_EQ(times, (std::vector<std::string>{"08:45", "09:00", "09:15", "09:30", "09:45",
-                                               "10:00", "10:15"}));
+    EXPECT_EQ(times, (std::vector<std::string>{"08:45", "09:00", "09:15", "09:30", "09:45", "10:00",
+                                               "10:15"}));
     EXPECT_EQ(dates, (std::vector<std::string>{"2027-03-04", "", "", "", "", "", ""}));
     EXPECT_DOUBLE_EQ(axis.first, dayNumber({2027, 3, 4, 8, 45, 0}));
     EXPECT_DOUBLE_EQ(axis.last, dayNumber({2027, 3, 4, 10, 15, 0}));
@@ -131,7 +132,8 @@ TEST(TimeAxis, ANightBetweenRunsShowsTheNewDateAndOneRunGetsAnHourAround) {
         labels.push_back(tick.time + "|" + tick.date);
     EXPECT_EQ(labels, (std::vector<std::string>{"18:00|2027-03-04", "21:00|", "00:00|2027-03-05",
                                                 "03:00|", "06:00|", "09:00|"}));
-    const TimeAxis one = timeAxis(dayNumber({2027, 3, 4, 9, 10, 0}), dayNumber({2027, 3, 4, 9, 10, 0}));
+    const TimeAxis one =
+        timeAxis(dayNumber({2027, 3, 4, 9, 10, 0}), dayNumber({2027, 3, 4, 9, 10, 0}));
     EXPECT_LT(one.first, dayNumber({2027, 3, 4, 9, 10, 0}));
     EXPECT_GT(one.last, dayNumber({2027, 3, 4, 9, 10, 0}));
     EXPECT_LE(one.last - one.first, 1.0 / 24);
