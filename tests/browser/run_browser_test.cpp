@@ -648,10 +648,11 @@ void RunBrowserTest::runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals() {
     const RunMarks marks = readMarks(work_ / "runs" / second.toStdString()).marks;
     QVERIFY(marks.sessionThreshold);
     QCOMPARE(marks.note, std::string("the better coil position"));
-    // One threshold per session: marking the first takes it from the second.
+    // One threshold per session, muscle and state: the first run was at rest, the second's state
+    // was not given, so marking the first leaves the second's mark.
     clickRow(*browser, first);
     QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
-    QVERIFY(!readMarks(work_ / "runs" / second.toStdString()).marks.sessionThreshold);
+    QVERIFY(readMarks(work_ / "runs" / second.toStdString()).marks.sessionThreshold);
     QVERIFY(readMarks(work_ / "runs" / first.toStdString()).marks.sessionThreshold);
 
     // Valid again; the journals are as they were, byte for byte.

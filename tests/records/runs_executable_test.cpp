@@ -9,9 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "run/methods.h"
-#include "run/pest_run.h"
 #include "run/run_journal.h"
+#include "support/live_run.h"
 #include "support/program_run.h"
 #include "support/temporary_folder.h"
 
@@ -95,12 +94,8 @@ TEST_F(RunsExecutable, LeavesOutTheRunAnotherProcessIsWriting) {
     korvanel::RunDetails details;
     details.subject = "S020";
     details.session = "1";
-    journal.begin(work / "xdg" / "korvanel" / "runs",
-                  korvanel::journalHeader(2, {20, 80}, {2027, 3, 4, 10, 30, 0, 60}, details));
-    korvanel::PestRun run;
-    run.start(20, 80, korvanel::kRunSpread);
-    journal.append(*run.record(1, 2), 1500);
-    journal.append(*run.record(0, 2), 3100);
+    korvanel::testing_support::startLiveRun(journal, work / "xdg" / "korvanel" / "runs", details,
+                                            {2027, 3, 4, 10, 30, 0, 60}, {1, 0});
     const std::string live = journal.path().filename().string();
 
     const std::string environment = "XDG_DATA_HOME='" + (work / "xdg").string() + "'";

@@ -16,11 +16,10 @@
 #include "records/summary_csv.h"
 #include "records/terminal_text.h"
 #include "run/journal_columns.h"
-#include "run/methods.h"
-#include "run/pest_run.h"
 #include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/live_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -346,11 +345,8 @@ TEST_F(Exporting, LeavesARunInProgressOutOfBothAndSaysSo) {
     details.session = "1";
     details.muscle = "FDI";
     details.muscleState = "active";
-    journal.begin(folder, journalHeader(2, {20, 80}, {2027, 3, 4, 10, 30, 0, 60}, details));
-    PestRun live;
-    live.start(20, 80, kRunSpread);
-    for (int answer : {1, 0, 1, 1})
-        journal.append(*live.record(answer, 2), 2000);
+    testing_support::startLiveRun(journal, folder, details, {2027, 3, 4, 10, 30, 0, 60},
+                                  {1, 0, 1, 1});
     const std::string name = journal.path().filename().string();
 
     const fs::path to = work / "export";
@@ -372,8 +368,7 @@ TEST_F(Exporting, LeavesARunInProgressOutOfBothAndSaysSo) {
     const fs::path alone = work / "alone";
     fs::create_directory(alone);
     RunJournal only;
-    only.begin(alone, journalHeader(2, {20, 80}, {2027, 3, 4, 11, 0, 0, 60}, details));
-    only.append(*live.record(0, 2), 2000);
+    testing_support::startLiveRun(only, alone, details, {2027, 3, 4, 11, 0, 0, 60}, {0});
     const Finished nothing = run({"export", "--to", (work / "x").string()}, alone);
     EXPECT_EQ(nothing.status, cli::kExitFailed);
     EXPECT_NE(nothing.err.find("Left out 1 run in progress"), std::string::npos) << nothing.err;

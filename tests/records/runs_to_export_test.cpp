@@ -13,9 +13,8 @@
 #include "records/bids_export.h"
 #include "records/run_listing.h"
 #include "records/summary_csv.h"
-#include "run/methods.h"
-#include "run/pest_run.h"
 #include "run/run_journal.h"
+#include "support/live_run.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -40,11 +39,8 @@ protected:
         details.session = "1";
         details.muscle = "FDI";
         details.muscleState = "rest";
-        journal.begin(root, journalHeader(2, {20, 80}, {2027, 3, 4, 10, 30, 0, 60}, details));
-        PestRun run;
-        run.start(20, 80, kRunSpread);
-        for (int answer : {0, 1, 0})
-            journal.append(*run.record(answer, 2), 1000);
+        testing_support::startLiveRun(journal, root, details, {2027, 3, 4, 10, 30, 0, 60},
+                                      {0, 1, 0});
         ASSERT_TRUE(journal.isWriting());
     }
 };
