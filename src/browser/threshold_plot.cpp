@@ -7,7 +7,6 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
