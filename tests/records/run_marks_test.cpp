@@ -16,6 +16,7 @@
 #include "records/threshold_history.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -206,35 +207,22 @@ class SessionThresholdSharing : public testing::TestWithParam<SharingCase> {};
 // Runs compete for one session's threshold only when they measured the same muscle in the
 // same state, of the same subject in the same session.
 TEST_P(SessionThresholdSharing, OnlyTheSameMuscleInTheSameState) {
-    RunDetails chosen;
-    chosen.subject = "S1";
-    chosen.session = "1";
-    chosen.muscle = "FDI";
-    chosen.muscleState = "rest";
+    const RunDetails chosen = testing_support::measured("S1", "1", "FDI", "rest");
     EXPECT_EQ(shareASessionThreshold(chosen, GetParam().other), GetParam().shares);
     EXPECT_EQ(shareASessionThreshold(GetParam().other, chosen), GetParam().shares);
 }
 
-RunDetails detailsOf(const char* subject, const char* session, const char* muscle,
-                     const char* state, const char* coil = "") {
-    RunDetails details;
-    details.subject = subject;
-    details.session = session;
-    details.muscle = muscle;
-    details.muscleState = state;
-    details.coil = coil;
-    return details;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionThresholdSharing,
-    testing::Values(SharingCase{"same", detailsOf("S1", "1", "FDI", "rest"), true},
-                    SharingCase{"another_coil", detailsOf("S1", "1", "FDI", "rest", "c2"), true},
-                    SharingCase{"active", detailsOf("S1", "1", "FDI", "active"), false},
-                    SharingCase{"state_not_given", detailsOf("S1", "1", "FDI", ""), false},
-                    SharingCase{"another_muscle", detailsOf("S1", "1", "APB", "rest"), false},
-                    SharingCase{"another_session", detailsOf("S1", "2", "FDI", "rest"), false},
-                    SharingCase{"another_subject", detailsOf("S2", "1", "FDI", "rest"), false}),
+    testing::Values(
+        SharingCase{"same", testing_support::measured("S1", "1", "FDI", "rest"), true},
+        SharingCase{"another_coil", testing_support::measured("S1", "1", "FDI", "rest", "c2"),
+                    true},
+        SharingCase{"active", testing_support::measured("S1", "1", "FDI", "active"), false},
+        SharingCase{"state_not_given", testing_support::measured("S1", "1", "FDI", ""), false},
+        SharingCase{"another_muscle", testing_support::measured("S1", "1", "APB", "rest"), false},
+        SharingCase{"another_session", testing_support::measured("S1", "2", "FDI", "rest"), false},
+        SharingCase{"another_subject", testing_support::measured("S2", "1", "FDI", "rest"), false}),
     testing_support::CaseName());
 
 }  // namespace

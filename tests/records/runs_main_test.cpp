@@ -20,6 +20,7 @@
 #include "support/case_name.h"
 #include "support/file_text.h"
 #include "support/live_run.h"
+#include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -340,11 +341,7 @@ TEST_F(Exporting, LeavesARunInProgressOutOfBothAndSaysSo) {
     const fs::path folder = work / "runs";
     fs::copy(kData / "rest_and_active", folder);
     RunJournal journal;
-    RunDetails details;
-    details.subject = "S020";
-    details.session = "1";
-    details.muscle = "FDI";
-    details.muscleState = "active";
+    const RunDetails details = testing_support::measured("S020", "1", "FDI", "active");
     testing_support::startLiveRun(journal, folder, details, {2027, 3, 4, 10, 30, 0, 60},
                                   {1, 0, 1, 1});
     const std::string name = journal.path().filename().string();

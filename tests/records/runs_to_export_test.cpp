@@ -15,6 +15,7 @@
 #include "records/summary_csv.h"
 #include "run/run_journal.h"
 #include "support/live_run.h"
+#include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -34,13 +35,9 @@ protected:
     // A run of S020 started at 10:30 with three answers, its journal written (and locked) by
     // the journal writer as in the program.
     void startRun(RunJournal& journal) {
-        RunDetails details;
-        details.subject = "S020";
-        details.session = "1";
-        details.muscle = "FDI";
-        details.muscleState = "rest";
-        testing_support::startLiveRun(journal, root, details, {2027, 3, 4, 10, 30, 0, 60},
-                                      {0, 1, 0});
+        testing_support::startLiveRun(journal, root,
+                                      testing_support::measured("S020", "1", "FDI", "rest"),
+                                      {2027, 3, 4, 10, 30, 0, 60}, {0, 1, 0});
         ASSERT_TRUE(journal.isWriting());
     }
 };
