@@ -20,6 +20,7 @@
 #include "generated_journals.h"
 #include "records/bids_export.h"
 #include "records/run_listing.h"
+#include "records/runs_to_export.h"
 
 namespace {
 
@@ -48,10 +49,8 @@ bool isMemoryFileSystem(const fs::path& folder) {
 // One export of every journal in `runs` into `target`, in seconds.
 double exportOnce(const fs::path& runs, const fs::path& target) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<JournalFile> journals;
-    for (const RunEntry& entry : listRuns(runs).entries)
-        journals.push_back({entry.file, readJournalFile(entry.file)});
-    const BidsExport exported = bidsExport(journals, KORVANEL_VERSION);
+    const RunsToExport chosen = readRunsToExport(listRuns(runs).entries);
+    const BidsExport exported = bidsExport(chosen.journals, KORVANEL_VERSION);
     if (const auto failure = writeFolder(target, exported.files)) {
         std::cerr << "export_bench: " << failure->path << ": " << failure->reason << "\n";
         std::exit(1);

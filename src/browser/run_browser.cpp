@@ -33,6 +33,7 @@
 #include "files/durable_file.h"
 #include "graph/run_graph.h"
 #include "records/bids_export.h"
+#include "records/runs_to_export.h"
 #include "records/summary_csv.h"
 #include "records/threshold_history.h"
 #include "run/progress_cue.h"
@@ -275,6 +276,7 @@ void RunBrowser::build() {
         RunTable->setColumnWidth(column, metrics.horizontalAdvance(QString::fromUtf8(sample)) + 16);
     };
     fit(RunListModel::Started, "2026-12-13 14:30:05");
+    fit(RunListModel::MuscleState, "Muscle state");
     fit(RunListModel::Method, "Method");
     fit(RunListModel::Answers, "Answers");
     fit(RunListModel::Estimate, "MT estimate");
@@ -396,7 +398,8 @@ void RunBrowser::describe() {
          {"GuideRow2", nullptr, "The second guide row of the selected run"},
          {"GuideRow3", nullptr, "The third guide row of the selected run"},
          {"Plot", "Threshold over time",
-          "Every final estimate of the selected run's subject with its interval, by date"},
+          "Every final estimate of the selected run's subject with its interval, by date and "
+          "time; each muscle at rest and active a series of its own, named in the legend"},
          {"SavePlot", nullptr, "Saves the plot as a PNG picture or an SVG drawing"},
          {"ValidOnly", nullptr, "Leaves the runs marked not valid out of the list"},
          {"MarkNotValid", nullptr,
@@ -404,7 +407,8 @@ void RunBrowser::describe() {
           "stay as they are"},
          {"EditNote", nullptr, "Keeps a free note with the selected run"},
          {"SessionThreshold", nullptr,
-          "Marks the selected run as its session's threshold, when a session has several runs"},
+          "Marks the selected run as its session's threshold for its muscle and muscle state, "
+          "when a session has several such runs"},
          {"ExportBids", nullptr,
           "Exports the selected runs, or all runs shown, as a BIDS dataset into an empty "
           "folder"},
@@ -627,8 +631,8 @@ std::optional<QString> RunBrowser::setNote(const QString& note) {
     return putMarks(run->file, marks);
 }
 
-// One run per subject and session is its threshold: marking one takes the mark from the
-// others of that session.
+// One run per subject and session, muscle and muscle state is its threshold: marking one takes
+// the mark from the others of that session measured alike, and from no other run.
 std::optional<QString> RunBrowser::markSessionThreshold(bool isThreshold) {
     const RunEntry* run = selectedRun();
     if (!run) return QStringLiteral("Select a run first.");
@@ -639,8 +643,7 @@ std::optional<QString> RunBrowser::markSessionThreshold(bool isThreshold) {
         std::vector<RunEntry> others;
         for (const RunEntry& entry : model_.entries()) {
             if (entry.isRun() && entry.file != file && entry.marks.sessionThreshold &&
-                entry.header.details.subject == chosen.subject &&
-                entry.header.details.session == chosen.session)
+                shareASessionThreshold(entry.header.details, chosen))
                 others.push_back(entry);
         }
         for (const RunEntry& other : others) {
@@ -684,26 +687,43 @@ void RunBrowser::askNote() {
     if (const auto problem = setNote(note)) tell(QStringLiteral("Note"), *problem);
 }
 
+namespace {
+
+// The runs in progress an export left out, for the operator: empty when none was.
+QString inProgressNote(const RunsToExport& runs) {
+    std::vector<std::string> names;
+    for (const fs::path& file : runs.inProgress)
+        names.push_back(file.filename().string());
+    return qText(inProgressLeftOutText(names));
+}
+
+}  // namespace
+
 std::optional<QString> RunBrowser::exportTo(const fs::path& folder, bool includeNotValid) {
-    std::vector<JournalFile> journals;
-    for (const RunEntry& entry : chosenEntries())
-        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const RunsToExport runs = readRunsToExport(chosenEntries());
     const BidsExport exported =
-        bidsExport(journals, KORVANEL_VERSION, {.includeNotValid = includeNotValid});
-    if (exported.runs == 0) return QStringLiteral("There is no run with answers to export.");
+        bidsExport(runs.journals, KORVANEL_VERSION, {.includeNotValid = includeNotValid});
+    if (exported.runs == 0)
+        return (QStringLiteral("There is no run with answers to export.\n") + inProgressNote(runs))
+            .trimmed();
     if (const auto failure = writeFolder(folder, exported.files)) {
         if (failure->code == EEXIST && failure->path == folder)
             return QStringLiteral("%1 is not empty: choose an empty or new folder.")
                 .arg(qPath(folder));
         return errorText(*failure);
     }
-    tell(QStringLiteral("Export"), qText(exportSummary(exported, folder)));
+    tell(QStringLiteral("Export"),
+         (qText(exportSummary(exported, folder)) + inProgressNote(runs)).trimmed());
     return std::nullopt;
 }
 
 std::optional<QString> RunBrowser::saveSummaryTo(const fs::path& file) {
-    if (const auto failure = replaceFile(file, summaryCsv(chosenEntries())))
+    const RunsToExport runs = readRunsToExport(chosenEntries());
+    if (const auto failure = replaceFile(file, summaryCsv(runs.entries)))
         return errorText(*failure);
+    tell(QStringLiteral("Export Summary"),
+         (QStringLiteral("The summary was written to %1\n").arg(qPath(file)) + inProgressNote(runs))
+             .trimmed());
     return std::nullopt;
 }
 
@@ -771,12 +791,8 @@ void RunBrowser::askSummaryFile() {
         nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     lastFolder_ = QFileInfo(file).absolutePath();
-    if (const auto problem = saveSummaryTo(file.toStdString())) {
+    if (const auto problem = saveSummaryTo(file.toStdString()))
         tell(QStringLiteral("Export Summary"), *problem);
-        return;
-    }
-    tell(QStringLiteral("Export Summary"),
-         QStringLiteral("The summary was written to %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void RunBrowser::askPlotFile() {

@@ -38,6 +38,7 @@ public:
         Subject,
         Session,
         Muscle,
+        MuscleState,
         Method,
         Answers,
         Estimate,
@@ -114,15 +115,17 @@ public:
     void setGuidePercentages(const std::array<int, 3>& percents);
 
     // The exports and the plot to a path the operator chose. The BIDS export and the summary
-    // take the selected runs, or every run the list shows when none is selected. Nothing on
-    // success, else what the operator is told.
-    // Runs marked not valid are left out of the BIDS export unless `includeNotValid`.
+    // take the selected runs, or every run the list shows when none is selected, read anew;
+    // a run in progress is left out of both (records/runs_to_export.h). Nothing on success
+    // (the exports then tell what they wrote and what they left out), else what the operator
+    // is told. Runs marked not valid are left out of the BIDS export unless `includeNotValid`.
     std::optional<QString> exportTo(const std::filesystem::path& folder,
                                     bool includeNotValid = false);
     // The marks of the selected run: not valid with a reason (or valid again), its note, and
-    // whether it is its session's threshold (one run per subject and session: marking one
-    // takes the mark from the others). Written beside the journal at once; nothing on success,
-    // else what the operator is told.
+    // whether it is its session's threshold (one run per subject and session, muscle and
+    // muscle state: marking one takes the mark from the others measured alike, and leaves the
+    // runs of another muscle or state alone). Written beside the journal at once; nothing on
+    // success, else what the operator is told.
     std::optional<QString> markNotValid(bool notValid, const QString& reason = {});
     std::optional<QString> setNote(const QString& note);
     std::optional<QString> markSessionThreshold(bool isThreshold);

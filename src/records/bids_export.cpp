@@ -52,12 +52,14 @@ struct Run {
     const Run* sessionThreshold = nullptr;  // the run marked as its session's threshold
 };
 
-// Each run of a participant and session learns which of them is marked as the session's
-// threshold (the latest so marked, should several be).
+// Each run learns which run of its participant and session, of the same muscle in the same
+// state, is marked as that session's threshold (the latest so marked, should several be): an
+// active run never gets a resting run's threshold, nor one muscle another's.
 void markSessionThresholds(std::vector<Run>& runs) {
     for (Run& run : runs) {
         for (const Run& other : runs) {
             if (other.participant == run.participant && other.session == run.session &&
+                shareASessionThreshold(other.entry.header.details, run.entry.header.details) &&
                 other.entry.marks.sessionThreshold && other.entry.estimate)
                 run.sessionThreshold = &other;
         }

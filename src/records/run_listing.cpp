@@ -211,12 +211,13 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
 
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
     const std::string file = entry.file.filename().string();
-    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", statusText(entry), "", file};
+    if (!entry.isRun()) return {"", "", "", "", "", "", "", "", "", statusText(entry), "", file};
     const RunDetails& details = entry.header.details;
     return {journalTimeText(entry.header.startedAt),
             details.subject,
             details.session,
             details.muscle,
+            details.muscleState,
             std::to_string(entry.header.method),
             std::to_string(entry.answers),
             estimateText(entry),

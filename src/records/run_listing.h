@@ -117,9 +117,11 @@ bool subjectContains(const RunEntry& entry, std::string_view text);
 std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries, std::string_view subject);
 
 // The columns of the list, the same in the run browser and in korvanel-runs.
-inline constexpr std::array<const char*, 11> kRunListColumns{
-    "Started",     "Subject",  "Session", "Muscle", "Method", "Answers",
-    "MT estimate", "Interval", "Run",     "Marks",  "File"};
+// The muscle state stands beside the muscle: a threshold found at rest and one found with the
+// muscle active are never to be taken for each other.
+inline constexpr std::array<const char*, 12> kRunListColumns{
+    "Started", "Subject",     "Session",  "Muscle", "Muscle state", "Method",
+    "Answers", "MT estimate", "Interval", "Run",    "Marks",        "File"};
 // An entry's text in each of those columns; a file that is no run shows its status and name.
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry);
 

@@ -132,4 +132,9 @@ std::string marksSummaryText(const RunMarks& marks) {
     return text;
 }
 
+bool shareASessionThreshold(const RunDetails& a, const RunDetails& b) {
+    return a.subject == b.subject && a.session == b.session && a.muscle == b.muscle &&
+           a.muscleState == b.muscleState;
+}
+
 }  // namespace korvanel

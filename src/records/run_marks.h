@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/durable_file.h"
+#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -67,5 +68,13 @@ std::optional<FileError> writeMarks(const std::filesystem::path& journal, const 
 
 // "not valid: coil moved", "session's threshold", "note", joined by "; " (the list's column).
 std::string marksSummaryText(const RunMarks& marks);
+
+// Whether two runs compete for one session's threshold: the same subject and session, and the
+// same muscle in the same state. A threshold found with the muscle active lies well below the
+// resting one, two muscles have thresholds of their own, and each sets its own doses: a
+// session that measured FDI at rest, FDI active and APB at rest has three thresholds, and
+// marking one of them leaves the other two alone. A detail not given is a value of its own
+// ("state not given" is not "rest").
+bool shareASessionThreshold(const RunDetails& a, const RunDetails& b);
 
 }  // namespace korvanel

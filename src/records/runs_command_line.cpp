@@ -13,9 +13,10 @@ constexpr const char* kExitStatus =
     "2 bad arguments.";
 
 constexpr const char* kListDetails =
-    "One line per journal, newest first: start, subject, session, muscle, method,\n"
-    "answers, final MT estimate and its interval (in % of stimulator output), how\n"
-    "the run ended, and the file. A file that cannot be read says why.";
+    "One line per journal, newest first: start, subject, session, muscle, muscle\n"
+    "state (rest or active), method, answers, final MT estimate and its interval (in\n"
+    "% of stimulator output), how the run ended, its marks and the file. A file that\n"
+    "cannot be read says why.";
 
 constexpr const char* kExportDetails =
     "Writes the runs as a BIDS dataset into the folder DIR, which must not exist yet\n"
@@ -23,7 +24,8 @@ constexpr const char* kExportDetails =
     "the table of its pulses with a sidecar giving its details and threshold under\n"
     "sub-<label>/ses-<label>/beh/. The folder is written whole or not at all. Runs\n"
     "without a subject identifier are the participant \"unknown\"; the export says\n"
-    "how many there were.";
+    "how many there were. A run in progress (a Korvanel is writing its journal) is\n"
+    "left out of the dataset and the summary alike, and the export names it.";
 
 const char* const kSubjectHelp = "only the runs of this subject identifier, exactly as given";
 

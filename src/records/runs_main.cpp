@@ -7,6 +7,7 @@
 #include "files/durable_file.h"
 #include "records/bids_export.h"
 #include "records/runs_command_line.h"
+#include "records/runs_to_export.h"
 #include "records/summary_csv.h"
 #include "records/terminal_text.h"
 
@@ -67,14 +68,17 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
                std::ostream& err) {
     const auto entries = chosenEntries(folder, options.subject, err);
     if (!entries) return cli::kExitFailed;
-    std::vector<JournalFile> journals;
-    for (const RunEntry& entry : *entries)
-        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const RunsToExport runs = readRunsToExport(*entries);
+    std::vector<std::string> inProgressNames;
+    for (const std::filesystem::path& file : runs.inProgress)
+        inProgressNames.push_back(terminalText(file.filename().string()));
+    const std::string inProgress = inProgressLeftOutText(inProgressNames);
     BidsExport exported =
-        bidsExport(journals, KORVANEL_VERSION, {.includeNotValid = options.includeNotValid});
+        bidsExport(runs.journals, KORVANEL_VERSION, {.includeNotValid = options.includeNotValid});
     if (exported.runs == 0) {
         err << kProgram << ": nothing to export: no runs" << ofSubject(options.subject) << " in "
-            << folder.string() << "\n";
+            << folder.string() << "\n"
+            << inProgress;
         return cli::kExitFailed;
     }
     if (const auto failure = writeFolder(options.folder, exported.files))
@@ -82,13 +86,15 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
     for (std::string& reason : exported.leftOut)
         reason = terminalText(reason);  // journal names and reasons come from the files
     out << exportSummary(exported, options.folder);
-    if (options.csvPath.empty()) return cli::kExitDone;
-    if (const auto failure = replaceFile(options.csvPath, summaryCsv(*entries)))
-        return cannotWrite(*failure, err);
-    const auto rows = std::count_if(entries->begin(), entries->end(),
-                                    [](const RunEntry& entry) { return entry.isRun(); });
-    out << "Wrote the summary of " << rows << (rows == 1 ? " run" : " runs") << " to "
-        << options.csvPath << ".\n";
+    if (!options.csvPath.empty()) {
+        if (const auto failure = replaceFile(options.csvPath, summaryCsv(runs.entries)))
+            return cannotWrite(*failure, err);
+        const auto rows = std::count_if(runs.entries.begin(), runs.entries.end(),
+                                        [](const RunEntry& entry) { return entry.isRun(); });
+        out << "Wrote the summary of " << rows << (rows == 1 ? " run" : " runs") << " to "
+            << options.csvPath << ".\n";
+    }
+    out << inProgress;
     return cli::kExitDone;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "format/number_text.h"
+#include "records/terminal_text.h"
 #include "run/run_details.h"
 
 namespace korvanel {
@@ -28,15 +29,16 @@ SummaryField whole(const char* name, long long value) {
 }  // namespace
 
 std::string spreadsheetText(const std::string& text) {
-    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
-        return text;
-    return "'" + text;
+    std::string cell = terminalText(text);
+    if (cell.empty() || std::string_view("=+-@").find(cell.front()) == std::string_view::npos)
+        return cell;
+    return "'" + cell;
 }
 
 std::vector<SummaryField> summaryFields(const RunEntry& run) {
     const JournalHeader& header = run.header;
     std::vector<SummaryField> fields{{"file", run.file.filename().string()},
-                                     {"started", journalTimeText(header.startedAt)}};
+                                     {"started", journalStartedText(header.startedAt)}};
     for (const DetailField& field : kDetailFields)
         fields.push_back({field.key, header.details.*field.member});
     const auto bound = [&](double Interval::*end) {
@@ -50,11 +52,11 @@ std::vector<SummaryField> summaryFields(const RunEntry& run) {
     fields.push_back(number("upper_bound", bound(&Interval::upper)));
     fields.push_back({"run_end", runEndText(run.end)});
     fields.push_back({"damage", run.damage});
-    // The operator's marks: valid 1 or 0, and a session's threshold 1 (empty otherwise).
+    // The operator's marks: valid 1 or 0, the session's threshold 1 or 0.
     fields.push_back(whole("valid", run.marks.notValid ? 0 : 1));
     fields.push_back({"not_valid_reason", run.marks.notValidReason});
     fields.push_back({"note", run.marks.note});
-    fields.push_back({"session_threshold", run.marks.sessionThreshold ? "1" : "", true});
+    fields.push_back(whole("session_threshold", run.marks.sessionThreshold ? 1 : 0));
     return fields;
 }
 

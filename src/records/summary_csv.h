@@ -14,9 +14,12 @@ struct SummaryField {
     bool isNumber = false;
 };
 
-// What a run's summary holds, in order: its file, start, the details under the journal's
-// keys, method, answers, final estimate and interval, how it ended and its first damaged
-// line. Numbers are written in full as the journal has them, "." as decimal point.
+// What a run's summary holds, in order: its file, start (with its UTC offset when the journal
+// gives one: "2027-03-04 09:10:00+01:00"; older journals have none and none is made up), the
+// details under the journal's keys (muscle_state among them), method, answers, final estimate
+// and interval, how it ended, its first damaged line and the operator's marks (valid and
+// session_threshold 1 or 0). Numbers are written in full as the journal has them, "." as
+// decimal point.
 //
 //   file,started,subject,session,muscle,muscle_state,hemisphere,criterion,stimulator,coil,
 //   operator,notes,
@@ -24,8 +27,10 @@ struct SummaryField {
 //   valid,not_valid_reason,note,session_threshold
 std::vector<SummaryField> summaryFields(const RunEntry& run);
 
-// A text cell as a spreadsheet must take it: one that begins with "=", "+", "-", "@", a tab or
-// a carriage return would be read as a formula, so it gets a leading apostrophe.
+// A text cell as a spreadsheet must take it: control characters, bidirectional marks and bytes
+// that are no UTF-8 written as escapes, as a terminal is given them (records/terminal_text.h),
+// so no raw NUL, escape or line break reaches a cell; and one that then begins with "=", "+",
+// "-" or "@" would be read as a formula, so it gets a leading apostrophe.
 std::string spreadsheetText(const std::string& text);
 
 // The runs as a table for a spreadsheet: a row of the field names, then one row per run

@@ -134,6 +134,9 @@ private slots:
     void theExportDialogsMakeANewFolderAndSayWhereTheyWrote();
     void runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals();
     void savePlotProposesASafeNameInTheLastFolderUsed();
+    void restAndActiveAreKeptApartInTheListAndThePlot();
+    void theSessionsThresholdIsChosenPerMuscleAndState();
+    void anExportDuringARunLeavesTheRunOutAndSaysSo();
 
 private:
     std::unique_ptr<RunBrowser> openBrowser(const fs::path& folder);
@@ -645,10 +648,11 @@ void RunBrowserTest::runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals() {
     const RunMarks marks = readMarks(work_ / "runs" / second.toStdString()).marks;
     QVERIFY(marks.sessionThreshold);
     QCOMPARE(marks.note, std::string("the better coil position"));
-    // One threshold per session: marking the first takes it from the second.
+    // One threshold per session, muscle and state: the first run was at rest, the second's state
+    // was not given, so marking the first leaves the second's mark.
     clickRow(*browser, first);
     QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
-    QVERIFY(!readMarks(work_ / "runs" / second.toStdString()).marks.sessionThreshold);
+    QVERIFY(readMarks(work_ / "runs" / second.toStdString()).marks.sessionThreshold);
     QVERIFY(readMarks(work_ / "runs" / first.toStdString()).marks.sessionThreshold);
 
     // Valid again; the journals are as they were, byte for byte.
@@ -701,6 +705,168 @@ void RunBrowserTest::savePlotProposesASafeNameInTheLastFolderUsed() {
     QTRY_VERIFY(fs::exists(work_ / "plots" / name.toStdString()));
     QVERIFY(!fs::exists("/tmp/elsewhere"));
     QCOMPARE(browser->proposedPlotFile(), QDir(chosen).filePath(name));
+}
+
+namespace {
+
+// The messages the browser has told, oldest first.
+QStringList toldMessages(const RunBrowser& browser) {
+    QStringList texts;
+    for (const QMessageBox* box :
+         browser.findChildren<QMessageBox*>(QStringLiteral("RunBrowserMessage")))
+        texts << box->text();
+    return texts;
+}
+
+// Whether a pixel at `at` or just above or below it is drawn in ink: darker than the grid.
+bool inkNear(const QImage& picture, QPointF at) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        const QRgb pixel = picture.pixel(at.toPoint() + QPoint(0, dy));
+        if (qRed(pixel) < 0xdd || qGreen(pixel) < 0xdd || qBlue(pixel) < 0xdd) return true;
+    }
+    return false;
+}
+
+const QString kRestingFdi = QStringLiteral("S020_2027-03-04_091000.csv");
+const QString kActiveFdi = QStringLiteral("S020_2027-03-04_092500.csv");
+const QString kRestingApb = QStringLiteral("S020_2027-03-04_094000.csv");
+const QString kRestingFdiAgain = QStringLiteral("S020_2027-03-04_095500.csv");
+
+}  // namespace
+
+// One morning of subject S020: FDI at rest, FDI active, APB at rest, FDI at rest again, a
+// quarter of an hour apart. The list names each run's muscle state; the plot draws three
+// series, each in its colour and named in the legend, its runs spread by their time of day.
+void RunBrowserTest::restAndActiveAreKeptApartInTheListAndThePlot() {
+    copyJournals(kData / "rest_and_active", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    QCOMPARE(browser->RunTable->model()->headerData(RunListModel::MuscleState, Qt::Horizontal),
+             QVariant(QStringLiteral("Muscle state")));
+    QCOMPARE(cell(*browser, shownRowOf(*browser, kRestingFdi), RunListModel::MuscleState),
+             QStringLiteral("rest"));
+    QCOMPARE(cell(*browser, shownRowOf(*browser, kActiveFdi), RunListModel::MuscleState),
+             QStringLiteral("active"));
+    QCOMPARE(cell(*browser, shownRowOf(*browser, kRestingApb), RunListModel::Muscle),
+             QStringLiteral("APB"));
+    clickRow(*browser, kActiveFdi);
+
+    const std::vector<ThresholdPoint> points = thresholdHistory(browser->model().entries(), "S020");
+    const ThresholdPlotLayout layout = thresholdPlotLayout(points, QSize(kPlotWidth, kPlotHeight));
+    QCOMPARE(layout.dots.size(), std::size_t{4});
+    // A quarter of an hour apart on an axis of about two hours: far apart, in time order.
+    for (std::size_t i = 1; i < layout.dots.size(); ++i)
+        QVERIFY2(layout.dots[i].x() - layout.dots[i - 1].x() > 60,
+                 qPrintable(
+                     QStringLiteral("%1 %2").arg(layout.dots[i - 1].x()).arg(layout.dots[i].x())));
+    const QImage& plot = browser->plotImage();
+    const QRgb restingFdi = plot.pixel(layout.dots[0].toPoint());
+    const QRgb activeFdi = plot.pixel(layout.dots[1].toPoint());
+    const QRgb restingApb = plot.pixel(layout.dots[2].toPoint());
+    QCOMPARE(plot.pixel(layout.dots[3].toPoint()), restingFdi);
+    QVERIFY(restingFdi != activeFdi && restingFdi != restingApb && activeFdi != restingApb);
+    for (QRgb colour : {restingFdi, activeFdi, restingApb})
+        QVERIFY2(
+            std::find(kSeriesColours.begin(), kSeriesColours.end(), colour) != kSeriesColours.end(),
+            qPrintable(QString::number(colour, 16)));
+    // The resting FDI runs are joined past the active run, which no join reaches.
+    QVERIFY(inkNear(plot, (layout.dots[0] + layout.dots[3]) / 2));
+    QVERIFY(!inkNear(plot, (layout.dots[0] + layout.dots[1]) / 2));
+    QVERIFY(!inkNear(plot, (layout.dots[1] + layout.dots[2]) / 2));
+
+    QStringList legend;
+    for (const PlotLegendEntry& entry : layout.legend) {
+        legend << entry.label;
+        QCOMPARE(plot.pixel(entry.marker.toPoint()), seriesColour(entry.series));
+    }
+    QCOMPARE(legend, QStringList({"APB, rest", "FDI, rest", "FDI, active"}));
+    QCOMPARE(plot.pixel(layout.legend[1].marker.toPoint()), restingFdi);
+    QCOMPARE(plot.pixel(layout.legend[2].marker.toPoint()), activeFdi);
+
+    QCOMPARE(browser->savePlotTo(work_ / "plot.svg"), std::nullopt);
+    const std::string svg = fileText(work_ / "plot.svg");
+    for (const char* text :
+         {">APB, rest<", ">FDI, rest<", ">FDI, active<", ">09:30<", ">2027-03-04<"})
+        QVERIFY2(svg.find(text) != std::string::npos, text);
+    QCOMPARE(browser->savePlotTo(work_ / "plot.png"), std::nullopt);
+    QCOMPARE(QImage(QString::fromStdString((work_ / "plot.png").string()))
+                 .convertToFormat(QImage::Format_RGB32),
+             plot);
+}
+
+// Session's Threshold, clicked on the active run, leaves the resting runs' mark alone; clicked
+// on the second resting FDI run, it takes the mark from the first and from no other run.
+void RunBrowserTest::theSessionsThresholdIsChosenPerMuscleAndState() {
+    copyJournals(kData / "rest_and_active", work_ / "runs");
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    const auto marked = [this](const QString& file) {
+        return readMarks(work_ / "runs" / file.toStdString()).marks.sessionThreshold;
+    };
+    QVERIFY(marked(kRestingFdi) && marked(kRestingApb));
+    clickRow(*browser, kActiveFdi);
+    QVERIFY(!browser->SessionThreshold->isChecked());
+    QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
+    QVERIFY(marked(kActiveFdi));
+    QVERIFY(marked(kRestingFdi));
+    QVERIFY(marked(kRestingApb));
+
+    clickRow(*browser, kRestingFdiAgain);
+    QTest::mouseClick(browser->SessionThreshold, Qt::LeftButton);
+    QVERIFY(marked(kRestingFdiAgain));
+    QVERIFY(!marked(kRestingFdi));
+    QVERIFY(marked(kActiveFdi));
+    QVERIFY(marked(kRestingApb));
+    QCOMPARE(cell(*browser, shownRowOf(*browser, kRestingFdi), RunListModel::Marks), QString());
+    QCOMPARE(cell(*browser, shownRowOf(*browser, kActiveFdi), RunListModel::Marks),
+             QStringLiteral("session's threshold"));
+}
+
+// Export BIDS and Export Summary while the main window's run goes on: the run is in neither,
+// the browser says so; after Reset both take it.
+void RunBrowserTest::anExportDuringARunLeavesTheRunOutAndSaysSo() {
+    copyJournals(kData / "rest_and_active", work_ / "runs");
+    testing_support::putPrefs(testing_support::kOpeningValuesPrefs);
+    auto window = testing_support::openMainWindow();
+    QVERIFY(window);
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "nyny");
+    const fs::path live = window->runSession().journal().path();
+    QVERIFY(!live.empty());
+    window->findChild<QAction*>(QStringLiteral("FileRuns"))->trigger();
+    QTRY_VERIFY(window->runBrowser() && window->runBrowser()->isVisible());
+    RunBrowser& browser = *window->runBrowser();
+    QTRY_COMPARE(shownFiles(browser).size(), 5);
+    const QString liveName = QString::fromStdString(live.filename().string());
+    QCOMPARE(cell(browser, shownRowOf(browser, liveName), RunListModel::Run),
+             QStringLiteral("in progress"));
+
+    QCOMPARE(browser.exportTo(work_ / "export"), std::nullopt);
+    QTRY_COMPARE(toldMessages(browser).size(), 1);
+    QVERIFY2(toldMessages(browser)[0].startsWith("Exported 4 runs of 1 participant to "),
+             qPrintable(toldMessages(browser)[0]));
+    QVERIFY2(toldMessages(browser)[0].endsWith(
+                 "Left out 1 run in progress (a Korvanel is still writing its journal; export it "
+                 "again once it has ended):\n  " +
+                 liveName),
+             qPrintable(toldMessages(browser)[0]));
+    QVERIFY(!fs::exists(work_ / "export" / "sub-unknown"));
+    QCOMPARE(browser.saveSummaryTo(work_ / "runs.csv"), std::nullopt);
+    QTRY_COMPARE(toldMessages(browser).size(), 2);
+    QVERIFY2(toldMessages(browser)[1].contains("Left out 1 run in progress"),
+             qPrintable(toldMessages(browser)[1]));
+    QVERIFY(fileText(work_ / "runs.csv").find(live.filename().string()) == std::string::npos);
+    QCOMPARE(readJournalFile(live).answerCount(), std::size_t{4});
+
+    QTest::mouseClick(window->PushButton3, Qt::LeftButton);  // Reset: the run ends
+    QCOMPARE(browser.exportTo(work_ / "after"), std::nullopt);
+    QTRY_COMPARE(toldMessages(browser).size(), 3);
+    QVERIFY2(toldMessages(browser)[2].startsWith("Exported 5 runs of 2 participants"),
+             qPrintable(toldMessages(browser)[2]));
+    QVERIFY(!toldMessages(browser)[2].contains("in progress"));
+    QVERIFY(fs::exists(work_ / "after" / "sub-unknown"));
+    QCOMPARE(browser.saveSummaryTo(work_ / "after.csv"), std::nullopt);
+    QVERIFY(fileText(work_ / "after.csv").find(live.filename().string()) != std::string::npos);
 }
 
 }  // namespace korvanel

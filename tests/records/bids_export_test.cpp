@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/run_listing.h"
 #include "run/journal_columns.h"
 #include "run/methods.h"
 #include "support/case_name.h"
@@ -331,6 +332,60 @@ TEST(BidsExport, AnEndedRunPastItsFirstStageIsNotMarked) {
     EXPECT_NE(sidecar.find("\"Type\": \"active_motor\""), std::string::npos);
     EXPECT_NE(sidecar.find("\"Interrupted\": false"), std::string::npos);
     EXPECT_NE(sidecar.find("\"ReachedFirstStage\": true"), std::string::npos);
+}
+
+// The sidecar of each exported run by the run's journal file name.
+std::map<std::string, std::string> sidecarsByJournal(const BidsExport& exported) {
+    std::map<std::string, std::string> sidecars;
+    for (const FolderFile& file : exported.files) {
+        if (file.path.extension() != ".json" || !file.path.string().starts_with("sub-")) continue;
+        const std::string& bytes = file.bytes;
+        const std::string key = "\"file\": \"";
+        const std::size_t at = bytes.find(key);
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + key.size();
+        sidecars[bytes.substr(from, bytes.find('"', from) - from)] = bytes;
+    }
+    return sidecars;
+}
+
+// One morning of subject S020, session 1: FDI at rest (marked as the session's threshold), FDI
+// active, APB at rest (marked), FDI at rest again. Each run gets the threshold chosen among the
+// runs of its own muscle in its own state, and the active run, where none was chosen, none.
+TEST(BidsExport, ASessionsThresholdIsChosenPerMuscleAndState) {
+    std::vector<JournalFile> journals;
+    for (const RunEntry& entry : listRuns(kData / "rest_and_active").entries)
+        journals.push_back({entry.file, readJournalFile(entry.file), entry.marks});
+    const BidsExport exported = bidsExport(journals, "1.0.0");
+    EXPECT_EQ(exported.runs, 4u);
+    const auto sidecars = sidecarsByJournal(exported);
+    ASSERT_EQ(sidecars.size(), 4u);
+
+    const std::string& active = sidecars.at("S020_2027-03-04_092500.csv");
+    EXPECT_EQ(active.find("SessionThreshold"), std::string::npos) << active;
+    EXPECT_NE(active.find("\"MuscleState\": \"active\""), std::string::npos) << active;
+    EXPECT_NE(active.find("\"IntensityID\": \"amt\""), std::string::npos) << active;
+
+    const auto threshold = [&](const char* journal) {
+        const std::string& sidecar = sidecars.at(journal);
+        const std::size_t at = sidecar.find("\"SessionThreshold\"");
+        return at == std::string::npos ? std::string() : sidecar.substr(at, 300);
+    };
+    for (const char* restingFdi : {"S020_2027-03-04_091000.csv", "S020_2027-03-04_095500.csv"}) {
+        EXPECT_NE(threshold(restingFdi).find("\"Value\": 45.72,"), std::string::npos)
+            << restingFdi << threshold(restingFdi);
+        EXPECT_NE(threshold(restingFdi).find("\"File\": \"S020_2027-03-04_091000.csv\""),
+                  std::string::npos)
+            << restingFdi;
+    }
+    EXPECT_NE(threshold("S020_2027-03-04_091000.csv").find("\"IsThisRun\": true"),
+              std::string::npos);
+    EXPECT_NE(threshold("S020_2027-03-04_095500.csv").find("\"IsThisRun\": false"),
+              std::string::npos);
+    EXPECT_NE(threshold("S020_2027-03-04_094000.csv").find("\"Value\": 51.88,"), std::string::npos)
+        << threshold("S020_2027-03-04_094000.csv");
+    EXPECT_NE(threshold("S020_2027-03-04_094000.csv").find("\"IsThisRun\": true"),
+              std::string::npos);
 }
 
 }  // namespace

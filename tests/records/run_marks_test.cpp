@@ -16,6 +16,7 @@
 #include "records/threshold_history.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -146,8 +147,8 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
         byName[entry.file.filename().string()] = entry;
     ASSERT_EQ(byName.size(), 7u);  // the marks files are no journals
     EXPECT_FALSE(byName.at(first.filename().string()).isValid());
-    EXPECT_EQ(runListTexts(byName.at(first.filename().string()))[9], "not valid: coil moved");
-    EXPECT_EQ(runListTexts(byName.at(second.filename().string()))[9], "session's threshold; note");
+    EXPECT_EQ(runListTexts(byName.at(first.filename().string()))[10], "not valid: coil moved");
+    EXPECT_EQ(runListTexts(byName.at(second.filename().string()))[10], "session's threshold; note");
     EXPECT_EQ(readRunEntry(second).marks.note, "the good one");
 
     const std::string csv =
@@ -155,7 +156,7 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
     EXPECT_NE(csv.find(",damage,valid,not_valid_reason,note,session_threshold\n"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find(",ended,,0,coil moved,,\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",ended,,0,coil moved,,0\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",ended,,1,,the good one,1\n"), std::string::npos) << csv;
 
     // The plot leaves the run that is not valid out and marks the session's threshold.
@@ -178,16 +179,51 @@ TEST_F(MarksFiles, CarriedEverywhereARunGoes) {
     const BidsExport all = bidsExport(journals, "1.0.0", {.includeNotValid = true});
     EXPECT_EQ(all.runs, 6u);
     std::string firstSidecar;
+    std::string secondSidecar;
     for (const FolderFile& file : all.files) {
         if (file.path.filename() == "sub-S014_ses-1_task-motorthreshold_run-1_beh.json")
             firstSidecar = file.bytes;
+        if (file.path.filename() == "sub-S014_ses-1_task-motorthreshold_run-2_beh.json")
+            secondSidecar = file.bytes;
     }
-    EXPECT_NE(firstSidecar.find("\"SessionThreshold\": {\n    \"Value\": 39.41,"),
+    EXPECT_NE(secondSidecar.find("\"SessionThreshold\": {\n    \"Value\": 39.41,"),
               std::string::npos)
-        << firstSidecar;
-    EXPECT_NE(firstSidecar.find("\"IsThisRun\": false"), std::string::npos);
+        << secondSidecar;
+    EXPECT_NE(secondSidecar.find("\"IsThisRun\": true"), std::string::npos);
+    // The first run was at rest; the chosen one's state was not given: not its threshold.
+    EXPECT_EQ(firstSidecar.find("SessionThreshold"), std::string::npos) << firstSidecar;
     EXPECT_NE(firstSidecar.find("\"valid\": 0"), std::string::npos);
 }
+
+struct SharingCase {
+    std::string name;
+    RunDetails other;  // against subject S1, session 1, FDI at rest
+    bool shares;
+    friend void PrintTo(const SharingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SessionThresholdSharing : public testing::TestWithParam<SharingCase> {};
+
+// Runs compete for one session's threshold only when they measured the same muscle in the
+// same state, of the same subject in the same session.
+TEST_P(SessionThresholdSharing, OnlyTheSameMuscleInTheSameState) {
+    const RunDetails chosen = testing_support::measured("S1", "1", "FDI", "rest");
+    EXPECT_EQ(shareASessionThreshold(chosen, GetParam().other), GetParam().shares);
+    EXPECT_EQ(shareASessionThreshold(GetParam().other, chosen), GetParam().shares);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionThresholdSharing,
+    testing::Values(
+        SharingCase{"same", testing_support::measured("S1", "1", "FDI", "rest"), true},
+        SharingCase{"another_coil", testing_support::measured("S1", "1", "FDI", "rest", "c2"),
+                    true},
+        SharingCase{"active", testing_support::measured("S1", "1", "FDI", "active"), false},
+        SharingCase{"state_not_given", testing_support::measured("S1", "1", "FDI", ""), false},
+        SharingCase{"another_muscle", testing_support::measured("S1", "1", "APB", "rest"), false},
+        SharingCase{"another_session", testing_support::measured("S1", "2", "FDI", "rest"), false},
+        SharingCase{"another_subject", testing_support::measured("S2", "1", "FDI", "rest"), false}),
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "run/run_journal.h"
+#include "support/live_run.h"
 #include "support/program_run.h"
 #include "support/temporary_folder.h"
 
@@ -79,6 +82,42 @@ TEST_F(RunsExecutable, VersionIsTheProjectsVersion) {
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.out, std::string("korvanel-runs ") + KORVANEL_VERSION + "\n");
     EXPECT_EQ(f.err, "");
+}
+
+// The program writes a run while korvanel-runs, another process, exports: the lock of the
+// writer keeps the half run out of the dataset and the summary, and the export names it.
+TEST_F(RunsExecutable, LeavesOutTheRunAnotherProcessIsWriting) {
+    fs::create_directories(work / "xdg" / "korvanel");
+    fs::copy(fs::path(KORVANEL_RUNS_TEST_DATA) / "rest_and_active",
+             work / "xdg" / "korvanel" / "runs");
+    korvanel::RunJournal journal;
+    korvanel::RunDetails details;
+    details.subject = "S020";
+    details.session = "1";
+    korvanel::testing_support::startLiveRun(journal, work / "xdg" / "korvanel" / "runs", details,
+                                            {2027, 3, 4, 10, 30, 0, 60}, {1, 0});
+    const std::string live = journal.path().filename().string();
+
+    const std::string environment = "XDG_DATA_HOME='" + (work / "xdg").string() + "'";
+    const std::string exportTo = "export --to '" + (work / "out").string() + "' --csv '" +
+                                 (work / "runs.csv").string() + "'";
+    const Finished during = runWith(environment, exportTo);
+    EXPECT_EQ(during.status, 0) << during.err;
+    EXPECT_NE(during.out.find("Exported 4 runs"), std::string::npos) << during.out;
+    EXPECT_NE(during.out.find("Left out 1 run in progress"), std::string::npos) << during.out;
+    EXPECT_NE(during.out.find("  " + live + "\n"), std::string::npos) << during.out;
+    std::ifstream summary(work / "runs.csv");
+    const std::string csv((std::istreambuf_iterator<char>(summary)), {});
+    EXPECT_EQ(csv.find(live), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("in progress"), std::string::npos) << csv;
+
+    // Once the run has ended, the next export takes it.
+    journal.end({2027, 3, 4, 10, 32, 0, 60}, korvanel::JournalEndReason::quit);
+    fs::remove_all(work / "out");
+    const Finished after = runWith(environment, exportTo);
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_NE(after.out.find("Exported 5 runs"), std::string::npos) << after.out;
+    EXPECT_EQ(after.out.find("in progress"), std::string::npos) << after.out;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/live_run.h"
+#include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -119,8 +121,8 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
     const Finished f = run({"list"});
     EXPECT_EQ(f.status, cli::kExitDone) << f.err;
     const std::string expected =
-        "Started              Subject  Session  Muscle  Method  Answers  MT estimate  Interval"
-        "       Run";
+        "Started              Subject  Session  Muscle  Muscle state  Method  Answers  MT estimate"
+        "  Interval       Run";
     EXPECT_TRUE(f.out.starts_with(expected)) << f.out;
     const auto lineOf = [&](const std::string& file) {
         const auto at = f.out.find(file);
@@ -128,7 +130,8 @@ TEST(KorvanelRuns, ListShowsEveryJournalNewestFirst) {
         return f.out.substr(begin, f.out.find('\n', at) - begin);
     };
     EXPECT_EQ(lineOf("S016_2026-11-10_080000.csv"),
-              "2026-11-10 08:00:00  S016              ADM     4       5        51.51        "
+              "2026-11-10 08:00:00  S016              ADM                   4       5        51.51 "
+              "       "
               "47.32 - 55.33  interrupted" +
                   std::string(95 + std::string_view("Marks  ").size(), ' ') +
                   "S016_2026-11-10_080000.csv");
@@ -306,6 +309,67 @@ TEST_F(Exporting, HostileSubjectsAreListedAsTextAndExported) {
     const Finished exported = run({"export", "--to", to.string()}, folder);
     EXPECT_EQ(exported.status, cli::kExitDone) << exported.err;
     EXPECT_TRUE(fs::is_directory(to / ("sub-" + bidsLabel(std::string(300, 'L')))));
+}
+
+// The text of the column `name` in the line of `file` of an aligned table.
+std::string columnOf(const std::string& table, const std::string& name, const std::string& file) {
+    const std::size_t column = table.find(name);
+    const std::size_t at = table.find(file);
+    if (column == std::string::npos || at == std::string::npos) return "<not found>";
+    const std::size_t line = table.rfind('\n', at) + 1;
+    const std::string rest = table.substr(line + column);
+    return rest.substr(0, rest.find("  "));
+}
+
+TEST(KorvanelRuns, ListShowsTheMuscleStateBesideTheMuscle) {
+    const Finished f = run({"list"}, kData / "rest_and_active");
+    EXPECT_EQ(f.status, cli::kExitDone) << f.err;
+    EXPECT_TRUE(
+        f.out.starts_with("Started              Subject  Session  Muscle  Muscle state  "
+                          "Method"))
+        << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_091000.csv"), "rest") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle state", "S020_2027-03-04_092500.csv"), "active") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Muscle  ", "S020_2027-03-04_094000.csv"), "APB") << f.out;
+    EXPECT_EQ(columnOf(f.out, "Marks", "S020_2027-03-04_091000.csv"), "session's threshold");
+    EXPECT_EQ(columnOf(f.out, "Marks", "S020_2027-03-04_092500.csv"), "");
+}
+
+// korvanel-runs export while the program writes a run: the half run is in neither the dataset
+// nor the summary, and the export says which run it left out and why.
+TEST_F(Exporting, LeavesARunInProgressOutOfBothAndSaysSo) {
+    const fs::path folder = work / "runs";
+    fs::copy(kData / "rest_and_active", folder);
+    RunJournal journal;
+    const RunDetails details = testing_support::measured("S020", "1", "FDI", "active");
+    testing_support::startLiveRun(journal, folder, details, {2027, 3, 4, 10, 30, 0, 60},
+                                  {1, 0, 1, 1});
+    const std::string name = journal.path().filename().string();
+
+    const fs::path to = work / "export";
+    const fs::path csv = work / "runs.csv";
+    const Finished f = run({"export", "--to", to.string(), "--csv", csv.string()}, folder);
+    EXPECT_EQ(f.status, cli::kExitDone) << f.err;
+    EXPECT_EQ(f.out, "Exported 4 runs of 1 participant to " + to.string() +
+                         ".\nWrote the summary of 4 runs to " + csv.string() +
+                         ".\nLeft out 1 run in progress (a Korvanel is still writing its "
+                         "journal; export it again once it has ended):\n  " +
+                         name + "\n");
+    EXPECT_EQ(fileText(csv).find(name), std::string::npos);
+    EXPECT_FALSE(fs::exists(to / "sub-S020" / "ses-1" / "beh" /
+                            "sub-S020_ses-1_task-motorthreshold_run-5_beh.json"));
+    EXPECT_TRUE(fs::exists(to / "sub-S020" / "ses-1" / "beh" /
+                           "sub-S020_ses-1_task-motorthreshold_run-4_beh.json"));
+
+    // Alone in the folder, it leaves nothing to export, and the reason is told.
+    const fs::path alone = work / "alone";
+    fs::create_directory(alone);
+    RunJournal only;
+    testing_support::startLiveRun(only, alone, details, {2027, 3, 4, 11, 0, 0, 60}, {0});
+    const Finished nothing = run({"export", "--to", (work / "x").string()}, alone);
+    EXPECT_EQ(nothing.status, cli::kExitFailed);
+    EXPECT_NE(nothing.err.find("Left out 1 run in progress"), std::string::npos) << nothing.err;
+    EXPECT_FALSE(fs::exists(work / "x"));
 }
 
 }  // namespace

@@ -21,4 +21,16 @@ inline RunDetails everyDetailSet() {
     return details;
 }
 
+// What was measured: the subject and session, the muscle and its state (and a coil when given).
+inline RunDetails measured(const char* subject, const char* session, const char* muscle,
+                           const char* state, const char* coil = "") {
+    RunDetails details;
+    details.subject = subject;
+    details.session = session;
+    details.muscle = muscle;
+    details.muscleState = state;
+    details.coil = coil;
+    return details;
+}
+
 }  // namespace korvanel::testing_support
