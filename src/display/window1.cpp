@@ -39,6 +39,7 @@
 #include "input/window5.h"
 #include "prefs/main_window_prefs.h"
 #include "records/run_marks.h"
+#include "records/terminal_text.h"
 #include "report/report_text.h"
 #include "report/window4.h"
 #include "run/methods.h"
@@ -63,6 +64,8 @@ constexpr int kStartTimerMs = 1000;
 constexpr const char* kContinueTitle = "Continue Interrupted Run";
 constexpr const char* kMainTitle = "Adaptive PEST Procedure ";
 constexpr const char* kDetailsTitle = "Subject and Session";
+// Above "Method" (y 28) and right of the graph, where the layout has no control.
+constexpr QRect kWhoseRunPlace{400, 2, 430, 25};
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
@@ -316,6 +319,13 @@ void Window1::buildControls(QWidget* content) {
 
     StaticText20 =
         label(content, "StaticText20", {445, 28, 178, 20}, "Method", systemFont(false, 0, true));
+
+    WhoseRunLine = label(content, "WhoseRunLine", kWhoseRunPlace, "", systemBold);
+    WhoseRunLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QList<QWidget*> Window1::addedControls() const {
+    return {WhoseRunLine};
 }
 
 void Window1::orderTabs() {
@@ -388,7 +398,7 @@ void Window1::PushButton6_Action() {
 // The keys that count now, also after a reading of the preferences during a run.
 void Window1::showKeyLine() {
     StaticText6->setText(qText(keyLine(session.keys)));
-    showRunStateInBrowser();
+    showRunStateInCompanions();
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -398,7 +408,10 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 void Window1::PushButton4_Action() {
     myoutput = qText(runReport(session.reportInputs(
         selectedMethod(), EditField5->text().toStdString(), guidePercentages())));
-    showReport(myoutput.toStdString());
+    outputWindow_ = showReport(myoutput.toStdString());
+    // During a run the answer keys pressed in the output window are answers of the run.
+    keyboard_->addCompanion(outputWindow_);
+    showRunStateInCompanions();
 }
 
 void Window1::newPictureBuffer() {
@@ -434,7 +447,7 @@ void Window1::PushButton3_Action() {
     session.reset();
     showReset();
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     tellJournalFailure();
 }
 
@@ -461,11 +474,10 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
-    if (answersShareAKey(session.keys)) {
-        // A run whose every answer would be "no MEP" never starts: the operator is told and
-        // given Prefs to choose two keys.
-        QMessageBox::warning(this, QStringLiteral("Response Keys"),
-                             qText(sharedKeyMessage(session.keys)));
+    if (const std::optional<std::string> refusal = keysRefusal(session.keys)) {
+        // A run of which one answer could never be given (both answers on one key, or a key
+        // that no key sends) never starts: the operator is told and given Prefs to choose keys.
+        QMessageBox::warning(this, QStringLiteral("Response Keys"), qText(*refusal));
         PushButton6_Action();
         return;
     }
@@ -475,7 +487,7 @@ void Window1::PushButton1_Action() {
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     tellJournalFailure();
     StaticText4->setText(qText(nextOutputText(first.value_or(0))));
 }
@@ -625,15 +637,23 @@ void Window1::FileNote_Action() {
     }
 }
 
-void Window1::showRunStateInBrowser() {
-    if (runBrowser_)
-        runBrowser_->setRunUnderWay(session.isUnderWay(), qText(keyLine(session.keys)));
+void Window1::showRunStateInCompanions() {
+    const QString keys = qText(keyLine(session.keys));
+    if (runBrowser_) runBrowser_->setRunUnderWay(session.isUnderWay(), keys);
+    if (outputWindow_) outputWindow_->setRunUnderWay(session.isUnderWay(), keys);
 }
 
 void Window1::showWhoseRun() {
-    const RunDetails& whose = session.isUnderWay() ? session.runDetails() : session.details;
-    setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") +
-                   qText(whoseRunText(whose)));
+    const bool underWay = session.isUnderWay();
+    const RunDetails& whose = underWay ? session.runDetails() : session.details;
+    // A detail is typed text: shown as text, never as a line break or a turn of direction.
+    const QString who = qText(terminalText(whoseRunText(whose)));
+    setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") + who);
+    const QString line = (underWay ? QStringLiteral("This run: ") : QStringLiteral("Next run: ")) + who;
+    WhoseRunLine->setText(
+        WhoseRunLine->fontMetrics().elidedText(line, Qt::ElideRight, WhoseRunLine->width()));
+    WhoseRunLine->setToolTip(line);
+    WhoseRunLine->setAccessibleName(line);  // whole, also when the line shown is cut short
 }
 
 // The journal's last lines are written as the program ends; when they still cannot be, the
@@ -869,7 +889,7 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
     const std::optional<ContinuationRefusal> refusal = continueRun(
         session, found.path, found.journal, recordedStamp(found.journal.header.startedAt), view);
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     if (refusal) {
         std::string message = continuationRefusalMessage(found.path, *refusal);
         if (const auto problem = passOverJournal(settingsFile(), found.path)) {
@@ -973,7 +993,7 @@ void Window1::FileRuns_Action() {
         // During a run, the answer keys pressed in the browser are answers of the run.
         keyboard_->addCompanion(runBrowser_);
     }
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     runBrowser_->setGuidePercentages(guidePercentages());
     runBrowser_->show();
     runBrowser_->raise();

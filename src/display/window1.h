@@ -79,6 +79,7 @@
 //   journal with an end line before the program ends.
 
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPalette>
 #include <QPointer>
@@ -121,6 +122,7 @@ class RunBrowser;
 class RunListCache;
 class ResponseKeyboard;
 class TextArea;
+class Window4;
 
 // What the window takes from the platform, and tests replace: the key-release pause, the
 // loader of the sound clips and the folder of the run journals.
@@ -188,6 +190,12 @@ public:
     QRadioButton* RadioButton2 = nullptr;  // method 2
     QRadioButton* RadioButton1 = nullptr;  // method 1
     QLabel* StaticText20 = nullptr;        // "Method"
+
+    // Added where no control of the layout is: whose run it is, at the top right of the
+    // content, above "Method" (x 400..830, y 2..27).
+    QLabel* WhoseRunLine = nullptr;
+    // The controls added to the layout, each where no control of the layout is drawn.
+    QList<QWidget*> addedControls() const;
 
     // What the window holds, to be read; it changes only through the window's own handlers.
     // The run: ready or under way, its keys, details, procedure, journal, date and time and
@@ -318,11 +326,13 @@ private:
     // confirmed on an earlier day. False when the operator cancels START.
     bool detailsConfirmedForToday();
     void rememberDetailsConfirmed();
-    // The title: the specified text, then whose run it is (the run's details during a run,
-    // otherwise those the next START takes).
+    // Whose run it is (the run's details during a run, otherwise those the next START takes),
+    // in the title after its own text and in WhoseRunLine; control characters and direction
+    // marks in a detail are shown escaped.
     void showWhoseRun();
-    // Tells the run browser, when it is open, whether a run is under way and with which keys.
-    void showRunStateInBrowser();
+    // Tells the windows whose answer keys count during a run (the run browser, the output
+    // window), when they are open, whether a run is under way and with which keys.
+    void showRunStateInCompanions();
     void tellSoundProblem(const QString& message);
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
@@ -347,6 +357,7 @@ private:
     // not keep it.
     std::optional<CalendarDay> detailsConfirmed_;
     QPointer<RunBrowser> runBrowser_;
+    QPointer<Window4> outputWindow_;  // the output window of the last Print/Save, while open
     std::future<std::shared_ptr<RunListCache>> runListReading_;
     std::shared_ptr<RunListCache> runList_;
     // The percentages of the three guide rows.

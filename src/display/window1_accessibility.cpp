@@ -47,6 +47,8 @@ void describeWindow1Controls(QWidget& window1) {
             {"RadioButton2", nullptr, "Method 2"},
             {"RadioButton1", nullptr, "Method 1"},
             {"StaticText20", nullptr, "Heading of the method choice"},
+            {"WhoseRunLine", nullptr,
+             "Subject and session of the run under way, or of the next run between runs"},
         });
 }
 

@@ -100,6 +100,8 @@ private slots:
     void keysWithoutCharacterChosenAreKeptForTheNextStart();
     void startRefusesWhileTheAnswersShareAKey_data();
     void startRefusesWhileTheAnswersShareAKey();
+    void startRefusesAnAnswerKeyThatNamesNoKey_data();
+    void startRefusesAnAnswerKeyThatNamesNoKey();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -467,6 +469,73 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
     QTest::keyClick(keyTarget(w), 'n');
     QVERIFY(testing_support::waitForAnswers(w));
     QCOMPARE(w.runSession().run().stepnum, 1);
+}
+
+void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey_data() {
+    QTest::addColumn<QByteArray>("successKey");
+    QTest::addColumn<QByteArray>("failKey");
+    QTest::addColumn<QString>("said");
+    for (const char* code :
+         {"-2147483648", "2147483647", "0", "-1", "2147483648", "1200200", "1114111"}) {
+        QTest::addRow("success %s", code) << QByteArray(code) << QByteArray("110")
+                                          << QStringLiteral("The success key");
+        QTest::addRow("failure %s", code) << QByteArray("121") << QByteArray(code)
+                                          << QStringLiteral("The failure key");
+    }
+}
+
+// A PREFS key that no key sends (written by hand, or by another program) would leave one answer
+// impossible to give: START says so in one message and opens Prefs, and no run starts (no key
+// line with a blank side, no journal) until a key is chosen there.
+void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey() {
+    QFETCH(QByteArray, successKey);
+    QFETCH(QByteArray, failKey);
+    QFETCH(QString, said);
+    const QByteArray prefs =
+        "PESTPREFS\t0\t85\t85\t" + successKey + "\t" + failKey + "\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+    QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
+    Window1& w = fixture_.window();
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
+        startRun(w, 2);
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages.front().contains(said), qPrintable(driver.messages.front()));
+        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
+    }
+    QVERIFY(w.runSession().isReady());
+    QVERIFY(w.PushButton1->isEnabled());
+    QVERIFY(!QDir(QStringLiteral("runs")).exists());
+
+    // Keys chosen in Prefs: the next START runs, and both answers are given.
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) {
+            click(dialog->PushButton2);  // the success key
+            click(dialog->PushButton3);  // the failure key
+            click(dialog->PushButton4);  // OK
+        });
+        driver.then<Window3>([](Window3* capture) { typeKey(capture, 'y'); });
+        driver.then<Window3>([](Window3* capture) { typeKey(capture, 'n'); });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START: refused once more, Prefs opens
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+    }
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startRun(w, 2);
+    QVERIFY(w.runSession().isUnderWay());
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = y     Failure = n"));
+    for (char key : {'y', 'n'}) {
+        QTest::keyClick(keyTarget(w), key);
+        QVERIFY(testing_support::waitForAnswers(w));
+    }
+    QCOMPARE(w.runSession().run().stepnum, 2);
 }
 
 }  // namespace korvanel
