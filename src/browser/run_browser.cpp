@@ -510,7 +510,8 @@ void RunBrowser::showRun(const RunEntry& entry) {
         readout->setPalette(palette);
     }
     const RunGraphData arrays{view_->estimate, view_->lciarray, view_->uciarray, tables_};
-    if (std::optional<QImage> graph = drawRunGraph(arrays, view_->step, view_->method)) {
+    if (std::optional<QImage> graph =
+            drawRunGraph(arrays, view_->step, view_->method, Graph->devicePixelRatioF())) {
         graph_ = std::move(*graph);
         Graph->setPixmap(QPixmap::fromImage(graph_));
     } else {

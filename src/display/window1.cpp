@@ -46,6 +46,7 @@
 #include "run/readouts.h"
 #include "run/run_continuation.h"
 #include "settings/passed_over_journals.h"
+#include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/qt_text.h"
@@ -186,6 +187,10 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     connect(bar->FileNote, &QAction::triggered, this, &Window1::FileNote_Action);
     connect(bar->EditTakeBack, &QAction::triggered, this, &Window1::EditTakeBack_Action);
+    // The Run menu presses the buttons, in turn behind the answers still waiting.
+    connect(bar->RunReset, &QAction::triggered, this, [this] { clickInTurn(PushButton3); });
+    connect(bar->RunPrintSave, &QAction::triggered, this, [this] { clickInTurn(PushButton4); });
+    connect(bar->RunPrefs, &QAction::triggered, this, [this] { clickInTurn(PushButton6); });
     setWindowTitle(QString::fromLatin1(kMainTitle));
 
     auto* content = new QWidget(this);
@@ -419,7 +424,9 @@ void Window1::newPictureBuffer() {
 }
 
 void Window1::updategraph(int n) {
-    std::optional<QImage> graph = drawRunGraph(session.run(), n, selectedMethod());
+    // At the screen's pixel ratio, so the labels are sharp on a scaled desktop.
+    std::optional<QImage> graph =
+        drawRunGraph(session.run(), n, selectedMethod(), devicePixelRatioF());
     if (!graph) return;  // steps 1 to 3: the canvas keeps the splash
     p = std::move(*graph);
     Canvas1->setBackdrop(p);  // repaints
@@ -713,6 +720,8 @@ void Window1::recordResponse(int response) {
 // the guide rows.
 void Window1::showStep(const StepResult& step, Bells bells) {
     shownBeforeStep_.push_back(shownNow());
+    const QString outputBefore = StaticText4->text();
+    const QString estimateBefore = StaticText1->text();
     updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
     if (step.mtEstimate) StaticText1->setText(qText(*step.mtEstimate));
@@ -720,6 +729,10 @@ void Window1::showStep(const StepResult& step, Bells bells) {
     showProgress(step.cue, bells);
     updatescreen(step);
     updateguides();
+    // A screen reader hears the next output after every answer, and the estimate once there is
+    // one, also when a text stayed the same (a changed text is announced by its label).
+    if (StaticText4->text() == outputBefore) announceReadout(*StaticText4);
+    if (step.mtEstimate && StaticText1->text() == estimateBefore) announceReadout(*StaticText1);
 }
 
 void Window1::EditTakeBack_Action() {
@@ -925,9 +938,9 @@ void Window1::tellJournalFailure() {
 }
 
 void Window1::updatescreen(const StepResult& step) {
-    const QString history = EditField2->text();
     StaticText4->setText(qText(step.nextOutput));
-    EditField2->setText(qText(step.historyLine) + history);
+    // The history is updated, not written anew: the step's line is put in front of it.
+    EditField2->insertAtStart(qText(step.historyLine));
 }
 
 void Window1::updateguides() {
