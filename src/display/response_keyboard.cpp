@@ -100,10 +100,11 @@ bool ResponseKeyboard::keptInOtherWindow(QObject* receiver, const QKeyEvent& eve
     return session_.meaningOf(keyCodeOf(event)) != KeyMeaning::ignored;
 }
 
-QString ResponseKeyboard::keptKeyNotice(const QString& keyName) {
-    return QStringLiteral("%1 was not recorded as an answer: this window keeps the keys while it "
-                          "is open. Close it, then press the key again.")
-        .arg(keyName);
+QString ResponseKeyboard::keptKeyNotice(const QString& shownKey) {
+    return QStringLiteral(
+               "%1 was not recorded as an answer: this window keeps the keys while it "
+               "is open. Close it, then press the key again.")
+        .arg(shownKey);
 }
 
 // Shown over the middle of the window that kept the key, for a few seconds.

@@ -64,9 +64,9 @@ public:
     // Another window whose answer keys count during a run; forgotten when it is destroyed.
     void addCompanion(QWidget* companion);
 
-    // What the notice says when a window kept an answer key (`keyName` as the key line names
+    // What the notice says when a window kept an answer key (`shownKey` as the key line names
     // it).
-    static QString keptKeyNotice(const QString& keyName);
+    static QString keptKeyNotice(const QString& shownKey);
 
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.

@@ -656,7 +656,8 @@ void Window1::showWhoseRun() {
     // A detail is typed text: shown as text, never as a line break or a turn of direction.
     const QString who = qText(terminalText(whoseRunText(whose)));
     setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") + who);
-    const QString line = (underWay ? QStringLiteral("This run: ") : QStringLiteral("Next run: ")) + who;
+    const QString line =
+        (underWay ? QStringLiteral("This run: ") : QStringLiteral("Next run: ")) + who;
     WhoseRunLine->setText(
         WhoseRunLine->fontMetrics().elidedText(line, Qt::ElideRight, WhoseRunLine->width()));
     WhoseRunLine->setToolTip(line);

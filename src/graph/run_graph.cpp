@@ -168,8 +168,7 @@ QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio) {
     return picture;
 }
 
-std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method,
-                                   double pixelRatio) {
+std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method, double pixelRatio) {
     const auto layout = runGraphLayout(data, n, method);
     if (!layout) return std::nullopt;
     return paintRunGraph(*layout, pixelRatio);

@@ -110,8 +110,8 @@ void installInterfaceFactory() {
 void forgetInterface(QWidget& widget) {
     installInterfaceFactory();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
-    const bool marked = dynamic_cast<ReadoutInterface*>(face) ||
-                        dynamic_cast<ContainerInterface*>(face);
+    const bool marked =
+        dynamic_cast<ReadoutInterface*>(face) || dynamic_cast<ContainerInterface*>(face);
     if (face && !marked) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 

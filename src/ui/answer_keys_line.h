@@ -8,8 +8,9 @@ namespace korvanel {
 // keys (named by its key line, "Success = y     Failure = n") pressed in that window are
 // answers of the run, and `otherKeys` says what every other key does there.
 inline QString answerKeysHereText(const QString& keyLine, const QString& otherKeys) {
-    return QStringLiteral("A run is under way: its answer keys (%1) pressed in this window are "
-                          "answers of the run; %2")
+    return QStringLiteral(
+               "A run is under way: its answer keys (%1) pressed in this window are "
+               "answers of the run; %2")
         .arg(keyLine.simplified(), otherKeys);
 }
 

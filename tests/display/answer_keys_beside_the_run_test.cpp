@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -168,15 +169,16 @@ void AnswerKeysBesideTheRunTest::dialogsKeepTheAnswerKeysAndSaySo() {
     std::shared_ptr<bool> opened;
     const auto pressThenClose = [&kept](QWidget* open) {
         pressIn(open, Qt::Key_1, kept);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : open, Qt::Key_Escape);
     };
     if (dialog == QLatin1String("details")) {
         w.findChild<QAction*>(QStringLiteral("FileDetails"))->trigger();
-        DetailsDialog* details = nullptr;
+        QPointer<DetailsDialog> details;
         QTRY_VERIFY((details = w.findChild<DetailsDialog*>()) && details->isVisible());
         QVERIFY(details->isReadOnly());
         pressThenClose(details);
-        QTRY_VERIFY(w.findChild<DetailsDialog*>() == nullptr || !details->isVisible());
+        QTRY_VERIFY(!details || !details->isVisible());
     } else if (dialog == QLatin1String("prefs")) {
         opened = testing_support::whenModalOpens<Window2>([&kept](Window2* prefs) {
             const int bell = prefs->Slider2->value();

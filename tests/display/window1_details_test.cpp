@@ -477,8 +477,12 @@ void Window1DetailsTest::whoseRunIsShownInsideTheWindow() {
 // in the title and inside the window.
 void Window1DetailsTest::detailsAreShownAsTextInTitleAndWindow() {
     RunDetails details;
-    details.subject = "S\x1b]0;owned\x07" "021";
-    details.session = "visit\n2\xe2\x80\xae" "evil";
+    details.subject =
+        "S\x1b]0;owned\x07"
+        "021";
+    details.session =
+        "visit\n2\xe2\x80\xae"
+        "evil";
     const std::filesystem::path file = settingsFileOf(fixture_.window());
     QCOMPARE(writeRunDetails(file, details), std::nullopt);
     QCOMPARE(writeDetailsConfirmed(file, calendarDayOf(localNow())), std::nullopt);

@@ -477,10 +477,10 @@ void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey_data() {
     QTest::addColumn<QString>("said");
     for (const char* code :
          {"-2147483648", "2147483647", "0", "-1", "2147483648", "1200200", "1114111"}) {
-        QTest::addRow("success %s", code) << QByteArray(code) << QByteArray("110")
-                                          << QStringLiteral("The success key");
-        QTest::addRow("failure %s", code) << QByteArray("121") << QByteArray(code)
-                                          << QStringLiteral("The failure key");
+        QTest::addRow("success %s", code)
+            << QByteArray(code) << QByteArray("110") << QStringLiteral("The success key");
+        QTest::addRow("failure %s", code)
+            << QByteArray("121") << QByteArray(code) << QStringLiteral("The failure key");
     }
 }
 

@@ -75,7 +75,8 @@ private slots:
 
         const QImage p = w.pictureBuffer().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(w.pictureBuffer().devicePixelRatio(), ratio);
-        QCOMPARE(p.size(), QSize(devicePixels(kGraphWidth, ratio), devicePixels(kGraphHeight, ratio)));
+        QCOMPARE(p.size(),
+                 QSize(devicePixels(kGraphWidth, ratio), devicePixels(kGraphHeight, ratio)));
         QCOMPARE(w.pictureBuffer().deviceIndependentSize(), QSizeF(kGraphWidth, kGraphHeight));
         // The dot of step 4 sits at (24, 99) of the layout, in device pixels.
         QCOMPARE(qGray(p.pixel(devicePixels(24, ratio), devicePixels(99, ratio))), 0);
