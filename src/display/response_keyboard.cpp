@@ -141,7 +141,9 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::ShortcutOverride) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (!keptInOtherWindow(watched, key)) return false;
-        if (type == QEvent::KeyPress && !key.isAutoRepeat()) showKeptNotice(watched, key);
+        // On the release: a tooltip hides at the next key event, the release of its own key
+        // included.
+        if (type == QEvent::KeyRelease && !key.isAutoRepeat()) showKeptNotice(watched, key);
         return true;
     }
 

@@ -49,10 +49,16 @@ QList<QObject*> exposedControls(Window1& window) {
     return found;
 }
 
-// Opens the main window's menu with Alt and `menuKey`, then chooses the item with `itemKey`.
-void chooseByKeyboard(Window1& window, Qt::Key menuKey, Qt::Key itemKey) {
+// Opens the main window's menu `menu` with Alt and `menuKey`, then chooses the item with
+// `itemKey`.
+void chooseByKeyboard(Window1& window, const char* menu, Qt::Key menuKey, Qt::Key itemKey) {
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    QVERIFY(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
     QTest::keyClick(keyTarget(window), menuKey, Qt::AltModifier);
-    QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QVERIFY(QTest::qWaitFor([menu] {
+        const QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->objectName() == QLatin1String(menu);
+    }));
     QTest::keyClick(QApplication::activePopupWidget(), itemKey);
 }
 
@@ -145,15 +151,10 @@ private slots:
             QCOMPARE(change.removed, 0);
         }
 
-        TextArea whole(window.centralWidget());
-        whole.setGeometry(window.EditField2->geometry());
-        whole.setFont(window.EditField2->font());
-        whole.setReadOnly(true);
-        whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        whole.setText(window.EditField2->text());
-        whole.show();
-        window.EditField2->raise();
-        QCOMPARE(whole.grab().toImage(), window.EditField2->grab().toImage());
+        // Written whole instead, the history looks the same, pixel for pixel.
+        const QImage inserted = window.EditField2->grab().toImage();
+        window.EditField2->setText(window.EditField2->text());
+        QCOMPARE(window.EditField2->grab().toImage(), inserted);
     }
 
     // During a run Reset, Print/Save and Prefs are reached from the Run menu by its access keys,
@@ -177,14 +178,16 @@ private slots:
             QVERIFY(action->shortcuts().isEmpty());
         }
 
-        chooseByKeyboard(window, Qt::Key_R, Qt::Key_P);  // Run > Print/Save
+        chooseByKeyboard(window, "RunMenu", Qt::Key_R, Qt::Key_P);  // Run > Print/Save
+        if (QTest::currentTestFailed()) return;
         QTRY_VERIFY(SingleInstance<Window4>::existing());
         QVERIFY(SingleInstance<Window4>::existing()->text().contains(QStringLiteral("HISTORY")));
         QVERIFY(window.runSession().isUnderWay());
 
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        chooseByKeyboard(window, Qt::Key_R, Qt::Key_R);  // Run > Reset
+        chooseByKeyboard(window, "RunMenu", Qt::Key_R, Qt::Key_R);  // Run > Reset
+        if (QTest::currentTestFailed()) return;
         QTRY_VERIFY(window.runSession().isReady());
         QVERIFY(window.PushButton1->isEnabled());
     }
