@@ -61,6 +61,17 @@ ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start,
     repeatWait_.setInterval(kRepeatWaitMs);
     connect(&repeatWait_, &QTimer::timeout, this, [this] { handOn(held_.confirm()); });
     qApp->installEventFilter(this);
+    keyboards_.append(this);
+}
+
+ResponseKeyboard::~ResponseKeyboard() {
+    keyboards_.removeAll(this);
+}
+
+bool ResponseKeyboard::answersIn(const QWidget* window) const {
+    return window == window_ ||
+           std::any_of(companions_.begin(), companions_.end(),
+                       [window](const QPointer<QWidget>& c) { return c && c == window; });
 }
 
 void ResponseKeyboard::releaseWaitingKey() {
@@ -80,8 +91,7 @@ void ResponseKeyboard::addCompanion(QWidget* companion) {
 bool ResponseKeyboard::isForCompanion(QObject* receiver) const {
     if (!receiver->isWidgetType()) return false;
     const QWidget* window = static_cast<QWidget*>(receiver)->window();
-    return std::any_of(companions_.begin(), companions_.end(),
-                       [window](const QPointer<QWidget>& c) { return c && c == window; });
+    return window != window_ && answersIn(window);
 }
 
 bool ResponseKeyboard::answersInCompanion(QObject*, const QKeyEvent& event) const {
@@ -92,6 +102,11 @@ bool ResponseKeyboard::answersInCompanion(QObject*, const QKeyEvent& event) cons
 bool ResponseKeyboard::keptInOtherWindow(QObject* receiver, const QKeyEvent& event) const {
     if (!session_.isUnderWay() || !receiver->isWidgetType()) return false;
     const QWidget* window = static_cast<QWidget*>(receiver)->window();
+    // A window where some keyboard takes the answers is no dialog beside this run.
+    if (std::any_of(keyboards_.begin(), keyboards_.end(),
+                    [window](const ResponseKeyboard* k) { return k->answersIn(window); })) {
+        return false;
+    }
     // A menu's keys choose its items; every key of the key-capture dialog is the key chosen.
     if (window->windowType() == Qt::Popup || qobject_cast<const Window3*>(window)) return false;
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))

@@ -57,6 +57,7 @@ public:
 
     // Watches the keys of `window`, whose start button is `start` and whose run is `session`.
     ResponseKeyboard(QWidget* window, QAbstractButton* start, const RunSession& session);
+    ~ResponseKeyboard() override;
 
     // Hands on the release still waiting, if any, at once (the program is ending).
     void releaseWaitingKey();
@@ -95,6 +96,10 @@ private:
     HeldKeys held_;
     QTimer repeatWait_;
     QList<QPointer<QWidget>> companions_;
+    // The windows whose keys a keyboard takes (with their companions): none of them keeps
+    // another keyboard's answer keys.
+    static inline QList<const ResponseKeyboard*> keyboards_;
+    bool answersIn(const QWidget* window) const;
 };
 
 }  // namespace korvanel
