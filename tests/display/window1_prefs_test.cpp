@@ -82,6 +82,37 @@ void typeKey(Window3* capture, char ascii) {
     QTest::keyClick(capture->windowHandle(), ascii);
 }
 
+// Queues what the operator does in the preferences dialog: both keys chosen by pressing them
+// in the key capture, then OK.
+void chooseBothKeys(ModalDriver& driver, char success, char failure) {
+    driver.then<Window2>([](Window2* dialog) {
+        click(dialog->PushButton2);  // the success key
+        click(dialog->PushButton3);  // the failure key
+        click(dialog->PushButton4);  // OK
+    });
+    driver.then<Window3>([success](Window3* capture) { typeKey(capture, success); });
+    driver.then<Window3>([failure](Window3* capture) { typeKey(capture, failure); });
+}
+
+// START pressed with keys it refuses: one message that says `why` and names Prefs, Prefs opens
+// (and is cancelled here), and no run starts: START stays enabled and no journal is begun.
+void startIsRefused(Window1& w, const QString& why) {
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
+        startRun(w, 2);
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages.front().contains(why), qPrintable(driver.messages.front()));
+        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
+    }
+    QVERIFY(w.runSession().isReady());
+    QVERIFY(!w.runSession().isUnderWay());
+    QVERIFY(w.PushButton1->isEnabled());
+    QVERIFY(!QDir(QStringLiteral("runs")).exists());
+}
+
 }  // namespace
 
 class Window1PrefsTest : public QObject {
@@ -194,13 +225,7 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     QVERIFY(fixture_.setUp());
     Window1& w = fixture_.window();
     ModalDriver driver;
-    driver.then<Window2>([](Window2* dialog) {
-        click(dialog->PushButton2);  // the success key
-        click(dialog->PushButton3);  // the failure key
-        click(dialog->PushButton4);  // OK
-    });
-    driver.then<Window3>([](Window3* capture) { typeKey(capture, 'k'); });
-    driver.then<Window3>([](Window3* capture) { typeKey(capture, 'm'); });
+    chooseBothKeys(driver, 'k', 'm');
     click(w.PushButton6);
     QVERIFY(!driver.timedOut);
     QVERIFY(driver.allStepsDone());
@@ -428,22 +453,8 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
     QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
     Window1& w = fixture_.window();
     const QString shownBefore = w.StaticText4->text();
-    {
-        ModalDriver driver;
-        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
-        startRun(w, 2);
-        QVERIFY(!driver.timedOut);
-        QVERIFY(driver.allStepsDone());
-        QCOMPARE(driver.messages.size(), 1);
-        QVERIFY2(driver.messages.front().contains(QStringLiteral("same key (")),
-                 qPrintable(driver.messages.front()));
-        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
-    }
-    QVERIFY(w.runSession().isReady());
-    QVERIFY(w.PushButton1->isEnabled());
+    startIsRefused(w, QStringLiteral("same key ("));
     QCOMPARE(w.StaticText4->text(), shownBefore);
-    QVERIFY(!w.runSession().isUnderWay());
-    QVERIFY(!QDir(QStringLiteral("runs")).exists());
 
     {
         ModalDriver driver;
@@ -495,30 +506,12 @@ void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey() {
         "PESTPREFS\t0\t85\t85\t" + successKey + "\t" + failKey + "\t0\t0\t0\t1\t0\t0\tENDOFFILE";
     QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
     Window1& w = fixture_.window();
-    {
-        ModalDriver driver;
-        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
-        startRun(w, 2);
-        QVERIFY(!driver.timedOut);
-        QVERIFY(driver.allStepsDone());
-        QCOMPARE(driver.messages.size(), 1);
-        QVERIFY2(driver.messages.front().contains(said), qPrintable(driver.messages.front()));
-        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
-    }
-    QVERIFY(w.runSession().isReady());
-    QVERIFY(w.PushButton1->isEnabled());
-    QVERIFY(!QDir(QStringLiteral("runs")).exists());
+    startIsRefused(w, said);
 
     // Keys chosen in Prefs: the next START runs, and both answers are given.
     {
         ModalDriver driver;
-        driver.then<Window2>([](Window2* dialog) {
-            click(dialog->PushButton2);  // the success key
-            click(dialog->PushButton3);  // the failure key
-            click(dialog->PushButton4);  // OK
-        });
-        driver.then<Window3>([](Window3* capture) { typeKey(capture, 'y'); });
-        driver.then<Window3>([](Window3* capture) { typeKey(capture, 'n'); });
+        chooseBothKeys(driver, 'y', 'n');
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START: refused once more, Prefs opens
