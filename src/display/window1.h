@@ -24,7 +24,9 @@
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawn by graph/: drawRunGraph, the
 //            splash buffer),
-//            and ResponseKeyboard, which keeps the keyboard for the responses.
+//            and ResponseKeyboard, which keeps the keyboard for the responses: in this window,
+//            in its companions during a run (the run browser, the output window), and kept
+//            visibly by any other window open beside the run.
 //   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
@@ -34,8 +36,10 @@
 //            rows at the percentages chosen here.
 //   settings/ Korvanel's settings file: the details, and the interrupted runs passed over.
 //   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
-//            Edit commands), the single-instance accessor, the fixed-geometry placing, the
-//            accessible texts and the bundled resources (splash picture, click and bell clips).
+//            Edit commands; Run > Reset, Print/Save, Prefs by keyboard), the single-instance
+//            accessor, the fixed-geometry placing, the accessible texts (readouts named by what
+//            they are and their value) and the bundled resources (splash picture, click and bell
+//            clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
 //
