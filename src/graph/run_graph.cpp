@@ -136,7 +136,11 @@ QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    const QPen black(Qt::black, 1);
+    // Lines one layout pixel wide, as a whole number of device pixels so that each line is
+    // as thick as the others wherever it falls (1.5 device pixels would come out as 1 or 2).
+    const double lineWidth = std::max(1.0, std::round(picture.devicePixelRatio())) /
+                             picture.devicePixelRatio();
+    const QPen black(Qt::black, lineWidth);
 
     painter.setPen(black);
     painter.setBrush(Qt::NoBrush);
@@ -161,7 +165,7 @@ QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio) {
     for (const QLineF& line : layout.bars)
         painter.drawLine(line);
     for (const GraphGuideLine& guide : layout.guides) {
-        painter.setPen(QPen(toQColor(guide.colour), 1));
+        painter.setPen(QPen(toQColor(guide.colour), lineWidth));
         painter.drawLine(guide.line);
     }
     painter.end();
