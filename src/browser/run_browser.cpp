@@ -39,6 +39,7 @@
 #include "run/progress_cue.h"
 #include "settings/settings_file.h"
 #include "ui/accessible_texts.h"
+#include "ui/answer_keys_line.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {
@@ -238,10 +239,8 @@ void RunBrowser::keyPressEvent(QKeyEvent* event) {
 void RunBrowser::setRunUnderWay(bool underWay, const QString& keyLine) {
     SubjectFilter->setReadOnly(underWay);
     AnswerKeysLine->setVisible(underWay);
-    AnswerKeysLine->setText(
-        QStringLiteral("A run is under way: its answer keys (%1) pressed in this window are "
-                       "answers of the run; the subject filter takes no keys until it ends.")
-            .arg(keyLine.simplified()));
+    AnswerKeysLine->setText(answerKeysHereText(
+        keyLine, QStringLiteral("the subject filter takes no keys until it ends.")));
 }
 
 void RunBrowser::build() {
@@ -515,7 +514,8 @@ void RunBrowser::showRun(const RunEntry& entry) {
         readout->setPalette(palette);
     }
     const RunGraphData arrays{view_->estimate, view_->lciarray, view_->uciarray, tables_};
-    if (std::optional<QImage> graph = drawRunGraph(arrays, view_->step, view_->method)) {
+    if (std::optional<QImage> graph =
+            drawRunGraph(arrays, view_->step, view_->method, Graph->devicePixelRatioF())) {
         graph_ = std::move(*graph);
         Graph->setPixmap(QPixmap::fromImage(graph_));
     } else {

@@ -6,18 +6,39 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
 
+#include "format/key_names.h"
 #include "input/key_event_code.h"
+#include "prefs/window3.h"
 #include "run/run_session.h"
+#include "ui/qt_text.h"
 
 namespace korvanel {
 namespace {
 
+// How long a window shows that it kept an answer key.
+constexpr int kKeptNoticeMs = 8000;
+
 bool isReturn(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// Keys every dialog acts on: they press its default or focused button, close it, move the
+// focus.
+bool isDialogKey(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return true;
+        default: return false;
+    }
 }
 
 // A text field the operator can type into: its keys are typing, never answers.
@@ -40,6 +61,17 @@ ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start,
     repeatWait_.setInterval(kRepeatWaitMs);
     connect(&repeatWait_, &QTimer::timeout, this, [this] { handOn(held_.confirm()); });
     qApp->installEventFilter(this);
+    keyboards_.append(this);
+}
+
+ResponseKeyboard::~ResponseKeyboard() {
+    keyboards_.removeAll(this);
+}
+
+bool ResponseKeyboard::answersIn(const QWidget* window) const {
+    return window == window_ ||
+           std::any_of(companions_.begin(), companions_.end(),
+                       [window](const QPointer<QWidget>& c) { return c && c == window; });
 }
 
 void ResponseKeyboard::releaseWaitingKey() {
@@ -59,14 +91,44 @@ void ResponseKeyboard::addCompanion(QWidget* companion) {
 bool ResponseKeyboard::isForCompanion(QObject* receiver) const {
     if (!receiver->isWidgetType()) return false;
     const QWidget* window = static_cast<QWidget*>(receiver)->window();
-    return std::any_of(companions_.begin(), companions_.end(),
-                       [window](const QPointer<QWidget>& c) { return c && c == window; });
+    return window != window_ && answersIn(window);
 }
 
-bool ResponseKeyboard::answersInCompanion(QObject* receiver, const QKeyEvent& event) const {
+bool ResponseKeyboard::answersInCompanion(QObject*, const QKeyEvent& event) const {
     if (!session_.isUnderWay() || QApplication::activeModalWidget()) return false;
-    if (isTypingField(receiver)) return false;
     return session_.meaningOf(keyCodeOf(event)) != KeyMeaning::ignored;
+}
+
+bool ResponseKeyboard::keptInOtherWindow(QObject* receiver, const QKeyEvent& event) const {
+    if (!session_.isUnderWay() || !receiver->isWidgetType()) return false;
+    const QWidget* window = static_cast<QWidget*>(receiver)->window();
+    // A window where some keyboard takes the answers is no dialog beside this run.
+    if (std::any_of(keyboards_.begin(), keyboards_.end(),
+                    [window](const ResponseKeyboard* k) { return k->answersIn(window); })) {
+        return false;
+    }
+    // A menu's keys choose its items; every key of the key-capture dialog is the key chosen.
+    if (window->windowType() == Qt::Popup || qobject_cast<const Window3*>(window)) return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;  // shortcuts and access keys
+    if (isDialogKey(event) || isTypingField(receiver)) return false;
+    return session_.meaningOf(keyCodeOf(event)) != KeyMeaning::ignored;
+}
+
+QString ResponseKeyboard::keptKeyNotice(const QString& shownKey) {
+    return QStringLiteral(
+               "%1 was not recorded as an answer: this window keeps the keys while it "
+               "is open. Close it, then press the key again.")
+        .arg(shownKey);
+}
+
+// Shown over the middle of the window that kept the key, for a few seconds.
+void ResponseKeyboard::showKeptNotice(QObject* receiver, const QKeyEvent& event) {
+    QWidget* window = static_cast<QWidget*>(receiver)->window();
+    const QString name = qText(keyName(keyCodeOf(event)));
+    const QPoint middle = window->mapToGlobal(window->rect().center());
+    QToolTip::showText(middle, keptKeyNotice(QStringLiteral("\"%1\"").arg(name)), window, {},
+                       kKeptNoticeMs);
 }
 
 bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
@@ -90,7 +152,15 @@ bool ResponseKeyboard::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (!isForWindow(watched)) return false;
+    if (!isForWindow(watched)) {
+        if (type == QEvent::ShortcutOverride) return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (!keptInOtherWindow(watched, key)) return false;
+        // On the release: a tooltip hides at the next key event, the release of its own key
+        // included.
+        if (type == QEvent::KeyRelease && !key.isAutoRepeat()) showKeptNotice(watched, key);
+        return true;
+    }
 
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window_) return true;

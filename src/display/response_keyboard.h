@@ -35,11 +35,19 @@ class RunSession;
 //   answer either.
 // - While a modal dialog is open the window takes no keys at all.
 //
-// Other windows of the program (the run browser) may be companions: while a run is under way,
-// a key that counts as an answer (with the keys of now) pressed and released in a companion
-// is an answer too, taken the same way, unless the focus is in a text field being typed in.
-// Every other key works there as usual, and before START and after Reset a companion keeps
-// all its keys.
+// Other windows of the program (the run browser, the output window) may be companions: while a
+// run is under way, a key that counts as an answer (with the keys of now) pressed and released
+// in a companion is an answer too, taken the same way, also in a text field (the output
+// window's report): the companion says so in a line of its own. Every other key works there as
+// usual, and before START and after Reset a companion keeps all its keys.
+//
+// Every other window of the program that is open during a run (a dialog, a question, the
+// preferences) keeps the answer keys for itself: an answer key pressed there, other than one a
+// dialog acts on (Return, Enter, Escape, Space, Tab) or one typed into a text field, is no
+// answer and does nothing in the dialog either, and the window shows a notice saying that the
+// key was not recorded. The key-capture dialog, whose every key is the key chosen, and menus
+// keep their keys as usual. So a key pressed during a run is an answer, or visibly belongs to
+// the window it was pressed in.
 class ResponseKeyboard : public QObject {
     Q_OBJECT
 public:
@@ -49,12 +57,17 @@ public:
 
     // Watches the keys of `window`, whose start button is `start` and whose run is `session`.
     ResponseKeyboard(QWidget* window, QAbstractButton* start, const RunSession& session);
+    ~ResponseKeyboard() override;
 
     // Hands on the release still waiting, if any, at once (the program is ending).
     void releaseWaitingKey();
 
     // Another window whose answer keys count during a run; forgotten when it is destroyed.
     void addCompanion(QWidget* companion);
+
+    // What the notice says when a window kept an answer key (`shownKey` as the key line names
+    // it).
+    static QString keptKeyNotice(const QString& shownKey);
 
 signals:
     // A key whose press reached the window was released; `keyCode` as keyCodeOf() gives it.
@@ -70,6 +83,9 @@ private:
     bool isForCompanion(QObject* receiver) const;
     // Whether a key event in a companion is an answer of the run under way.
     bool answersInCompanion(QObject* receiver, const QKeyEvent& event) const;
+    // Whether another window of the program keeps this key event (see the class comment).
+    bool keptInOtherWindow(QObject* receiver, const QKeyEvent& event) const;
+    void showKeptNotice(QObject* receiver, const QKeyEvent& event);
     void keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);
     void handOn(const HeldKeys::Outcome& outcome);
@@ -80,6 +96,10 @@ private:
     HeldKeys held_;
     QTimer repeatWait_;
     QList<QPointer<QWidget>> companions_;
+    // The windows whose keys a keyboard takes (with their companions): none of them keeps
+    // another keyboard's answer keys.
+    static inline QList<const ResponseKeyboard*> keyboards_;
+    bool answersIn(const QWidget* window) const;
 };
 
 }  // namespace korvanel

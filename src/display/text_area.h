@@ -16,6 +16,10 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
+    // Puts `lines` in front of the text, as setText(lines + text()) would show it, without
+    // replacing what is there: assistive technology hears the new lines inserted, not the
+    // whole text removed and written again.
+    void insertAtStart(const QString& lines);
 
 private:
     QString text_;

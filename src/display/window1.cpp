@@ -39,12 +39,14 @@
 #include "input/window5.h"
 #include "prefs/main_window_prefs.h"
 #include "records/run_marks.h"
+#include "records/terminal_text.h"
 #include "report/report_text.h"
 #include "report/window4.h"
 #include "run/methods.h"
 #include "run/readouts.h"
 #include "run/run_continuation.h"
 #include "settings/passed_over_journals.h"
+#include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"
 #include "ui/menu_bar1.h"
 #include "ui/qt_text.h"
@@ -63,6 +65,8 @@ constexpr int kStartTimerMs = 1000;
 constexpr const char* kContinueTitle = "Continue Interrupted Run";
 constexpr const char* kMainTitle = "Adaptive PEST Procedure ";
 constexpr const char* kDetailsTitle = "Subject and Session";
+// Above "Method" (y 28) and right of the graph, where the layout has no control.
+constexpr QRect kWhoseRunPlace{400, 2, 430, 25};
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
@@ -183,6 +187,10 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(bar->FileRuns, &QAction::triggered, this, &Window1::FileRuns_Action);
     connect(bar->FileNote, &QAction::triggered, this, &Window1::FileNote_Action);
     connect(bar->EditTakeBack, &QAction::triggered, this, &Window1::EditTakeBack_Action);
+    // The Run menu presses the buttons, in turn behind the answers still waiting.
+    connect(bar->RunReset, &QAction::triggered, this, [this] { clickInTurn(PushButton3); });
+    connect(bar->RunPrintSave, &QAction::triggered, this, [this] { clickInTurn(PushButton4); });
+    connect(bar->RunPrefs, &QAction::triggered, this, [this] { clickInTurn(PushButton6); });
     setWindowTitle(QString::fromLatin1(kMainTitle));
 
     auto* content = new QWidget(this);
@@ -316,6 +324,13 @@ void Window1::buildControls(QWidget* content) {
 
     StaticText20 =
         label(content, "StaticText20", {445, 28, 178, 20}, "Method", systemFont(false, 0, true));
+
+    WhoseRunLine = label(content, "WhoseRunLine", kWhoseRunPlace, "", systemBold);
+    WhoseRunLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QList<QWidget*> Window1::addedControls() const {
+    return {WhoseRunLine};
 }
 
 void Window1::orderTabs() {
@@ -388,7 +403,7 @@ void Window1::PushButton6_Action() {
 // The keys that count now, also after a reading of the preferences during a run.
 void Window1::showKeyLine() {
     StaticText6->setText(qText(keyLine(session.keys)));
-    showRunStateInBrowser();
+    showRunStateInCompanions();
 }
 
 MainWindowPrefsTargets Window1::prefsTargets() {
@@ -398,7 +413,10 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 void Window1::PushButton4_Action() {
     myoutput = qText(runReport(session.reportInputs(
         selectedMethod(), EditField5->text().toStdString(), guidePercentages())));
-    showReport(myoutput.toStdString());
+    outputWindow_ = showReport(myoutput.toStdString());
+    // During a run the answer keys pressed in the output window are answers of the run.
+    keyboard_->addCompanion(outputWindow_);
+    showRunStateInCompanions();
 }
 
 void Window1::newPictureBuffer() {
@@ -406,7 +424,9 @@ void Window1::newPictureBuffer() {
 }
 
 void Window1::updategraph(int n) {
-    std::optional<QImage> graph = drawRunGraph(session.run(), n, selectedMethod());
+    // At the screen's pixel ratio, so the labels are sharp on a scaled desktop.
+    std::optional<QImage> graph =
+        drawRunGraph(session.run(), n, selectedMethod(), devicePixelRatioF());
     if (!graph) return;  // steps 1 to 3: the canvas keeps the splash
     p = std::move(*graph);
     Canvas1->setBackdrop(p);  // repaints
@@ -434,7 +454,7 @@ void Window1::PushButton3_Action() {
     session.reset();
     showReset();
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     tellJournalFailure();
 }
 
@@ -461,11 +481,10 @@ void Window1::PushButton2_Action() {
 
 void Window1::PushButton1_Action() {
     if (!session.isReady()) return;  // START is disabled while a run is under way
-    if (answersShareAKey(session.keys)) {
-        // A run whose every answer would be "no MEP" never starts: the operator is told and
-        // given Prefs to choose two keys.
-        QMessageBox::warning(this, QStringLiteral("Response Keys"),
-                             qText(sharedKeyMessage(session.keys)));
+    if (const std::optional<std::string> refusal = keysRefusal(session.keys)) {
+        // A run of which one answer could never be given (both answers on one key, or a key
+        // that no key sends) never starts: the operator is told and given Prefs to choose keys.
+        QMessageBox::warning(this, QStringLiteral("Response Keys"), qText(*refusal));
         PushButton6_Action();
         return;
     }
@@ -475,7 +494,7 @@ void Window1::PushButton1_Action() {
     const std::optional<double> first =
         session.start(selectedMethod(), [this](int method) { return runParameters(method); });
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     tellJournalFailure();
     StaticText4->setText(qText(nextOutputText(first.value_or(0))));
 }
@@ -625,15 +644,24 @@ void Window1::FileNote_Action() {
     }
 }
 
-void Window1::showRunStateInBrowser() {
-    if (runBrowser_)
-        runBrowser_->setRunUnderWay(session.isUnderWay(), qText(keyLine(session.keys)));
+void Window1::showRunStateInCompanions() {
+    const QString keys = qText(keyLine(session.keys));
+    if (runBrowser_) runBrowser_->setRunUnderWay(session.isUnderWay(), keys);
+    if (outputWindow_) outputWindow_->setRunUnderWay(session.isUnderWay(), keys);
 }
 
 void Window1::showWhoseRun() {
-    const RunDetails& whose = session.isUnderWay() ? session.runDetails() : session.details;
-    setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") +
-                   qText(whoseRunText(whose)));
+    const bool underWay = session.isUnderWay();
+    const RunDetails& whose = underWay ? session.runDetails() : session.details;
+    // A detail is typed text: shown as text, never as a line break or a turn of direction.
+    const QString who = qText(terminalText(whoseRunText(whose)));
+    setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral("— ") + who);
+    const QString line =
+        (underWay ? QStringLiteral("This run: ") : QStringLiteral("Next run: ")) + who;
+    WhoseRunLine->setText(
+        WhoseRunLine->fontMetrics().elidedText(line, Qt::ElideRight, WhoseRunLine->width()));
+    WhoseRunLine->setToolTip(line);
+    WhoseRunLine->setAccessibleName(line);  // whole, also when the line shown is cut short
 }
 
 // The journal's last lines are written as the program ends; when they still cannot be, the
@@ -693,6 +721,8 @@ void Window1::recordResponse(int response) {
 // the guide rows.
 void Window1::showStep(const StepResult& step, Bells bells) {
     shownBeforeStep_.push_back(shownNow());
+    const QString outputBefore = StaticText4->text();
+    const QString estimateBefore = StaticText1->text();
     updategraph(step.step);
     StaticText5->setText(QString::fromLatin1(kNextOutputCaptionAfterResponse));
     if (step.mtEstimate) StaticText1->setText(qText(*step.mtEstimate));
@@ -700,6 +730,10 @@ void Window1::showStep(const StepResult& step, Bells bells) {
     showProgress(step.cue, bells);
     updatescreen(step);
     updateguides();
+    // A screen reader hears the next output after every answer, and the estimate once there is
+    // one, also when a text stayed the same (a changed text is announced by its label).
+    if (StaticText4->text() == outputBefore) announceReadout(*StaticText4);
+    if (step.mtEstimate && StaticText1->text() == estimateBefore) announceReadout(*StaticText1);
 }
 
 void Window1::EditTakeBack_Action() {
@@ -869,7 +903,7 @@ void Window1::continueInterruptedRun(const InterruptedJournal& found) {
     const std::optional<ContinuationRefusal> refusal = continueRun(
         session, found.path, found.journal, recordedStamp(found.journal.header.startedAt), view);
     showWhoseRun();
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     if (refusal) {
         std::string message = continuationRefusalMessage(found.path, *refusal);
         if (const auto problem = passOverJournal(settingsFile(), found.path)) {
@@ -905,9 +939,9 @@ void Window1::tellJournalFailure() {
 }
 
 void Window1::updatescreen(const StepResult& step) {
-    const QString history = EditField2->text();
     StaticText4->setText(qText(step.nextOutput));
-    EditField2->setText(qText(step.historyLine) + history);
+    // The history is updated, not written anew: the step's line is put in front of it.
+    EditField2->insertAtStart(qText(step.historyLine));
 }
 
 void Window1::updateguides() {
@@ -973,7 +1007,7 @@ void Window1::FileRuns_Action() {
         // During a run, the answer keys pressed in the browser are answers of the run.
         keyboard_->addCompanion(runBrowser_);
     }
-    showRunStateInBrowser();
+    showRunStateInCompanions();
     runBrowser_->setGuidePercentages(guidePercentages());
     runBrowser_->show();
     runBrowser_->raise();

@@ -24,7 +24,9 @@
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawn by graph/: drawRunGraph, the
 //            splash buffer),
-//            and ResponseKeyboard, which keeps the keyboard for the responses.
+//            and ResponseKeyboard, which keeps the keyboard for the responses: in this window,
+//            in its companions during a run (the run browser, the output window), and kept
+//            visibly by any other window open beside the run.
 //   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
@@ -34,8 +36,10 @@
 //            rows at the percentages chosen here.
 //   settings/ Korvanel's settings file: the details, and the interrupted runs passed over.
 //   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
-//            Edit commands), the single-instance accessor, the fixed-geometry placing, the
-//            accessible texts and the bundled resources (splash picture, click and bell clips).
+//            Edit commands; Run > Reset, Print/Save, Prefs by keyboard), the single-instance
+//            accessor, the fixed-geometry placing, the accessible texts (readouts named by what
+//            they are and their value) and the bundled resources (splash picture, click and bell
+//            clips).
 //   app/     above all of these: the application object and the start-up that opens this
 //            window. Nothing includes it.
 //
@@ -79,6 +83,7 @@
 //   journal with an end line before the program ends.
 
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPalette>
 #include <QPointer>
@@ -121,6 +126,7 @@ class RunBrowser;
 class RunListCache;
 class ResponseKeyboard;
 class TextArea;
+class Window4;
 
 // What the window takes from the platform, and tests replace: the key-release pause, the
 // loader of the sound clips and the folder of the run journals.
@@ -188,6 +194,12 @@ public:
     QRadioButton* RadioButton2 = nullptr;  // method 2
     QRadioButton* RadioButton1 = nullptr;  // method 1
     QLabel* StaticText20 = nullptr;        // "Method"
+
+    // Added where no control of the layout is: whose run it is, at the top right of the
+    // content, above "Method" (x 400..830, y 2..27).
+    QLabel* WhoseRunLine = nullptr;
+    // The controls added to the layout, each where no control of the layout is drawn.
+    QList<QWidget*> addedControls() const;
 
     // What the window holds, to be read; it changes only through the window's own handlers.
     // The run: ready or under way, its keys, details, procedure, journal, date and time and
@@ -318,11 +330,13 @@ private:
     // confirmed on an earlier day. False when the operator cancels START.
     bool detailsConfirmedForToday();
     void rememberDetailsConfirmed();
-    // The title: the specified text, then whose run it is (the run's details during a run,
-    // otherwise those the next START takes).
+    // Whose run it is (the run's details during a run, otherwise those the next START takes),
+    // in the title after its own text and in WhoseRunLine; control characters and direction
+    // marks in a detail are shown escaped.
     void showWhoseRun();
-    // Tells the run browser, when it is open, whether a run is under way and with which keys.
-    void showRunStateInBrowser();
+    // Tells the windows whose answer keys count during a run (the run browser, the output
+    // window), when they are open, whether a run is under way and with which keys.
+    void showRunStateInCompanions();
     void tellSoundProblem(const QString& message);
     bool opensAWindow(const QAbstractButton* button) const;
     void recordWaitingAnswers();
@@ -347,6 +361,7 @@ private:
     // not keep it.
     std::optional<CalendarDay> detailsConfirmed_;
     QPointer<RunBrowser> runBrowser_;
+    QPointer<Window4> outputWindow_;  // the output window of the last Print/Save, while open
     std::future<std::shared_ptr<RunListCache>> runListReading_;
     std::shared_ptr<RunListCache> runList_;
     // The percentages of the three guide rows.

@@ -1,8 +1,41 @@
 #include "display/window1_accessibility.h"
 
+#include <QLabel>
+
+#include <initializer_list>
+
 #include "ui/accessible_texts.h"
 
 namespace korvanel {
+namespace {
+
+// The labels that show values, named by what they are and their value ("Next output: 45").
+struct Readout {
+    const char* control;
+    const char* what;
+    std::initializer_list<const char*> captions;  // shown before the value
+};
+
+void describeReadouts(QWidget& window1) {
+    const Readout readouts[] = {
+        {"StaticText4", "Next output", {}},
+        {"StaticText6", "Answer keys", {}},
+        {"StaticText1", "MT estimate", {"MT Estimate"}},
+        {"StaticText2", "Confidence interval", {"Confidence Interval", "CI"}},
+        {"StaticText7", "Guide row 1 value", {}},
+        {"StaticText8", "Guide row 2 value", {}},
+        {"StaticText9", "Guide row 3 value", {}},
+        {"StaticText3", "Guide row 1 confidence interval", {"CI"}},
+        {"StaticText23", "Guide row 2 confidence interval", {"CI"}},
+        {"StaticText24", "Guide row 3 confidence interval", {"CI"}},
+    };
+    for (const Readout& readout : readouts) {
+        if (auto* label = window1.findChild<QLabel*>(QString::fromLatin1(readout.control)))
+            describeReadout(*label, readout.what, readout.captions);
+    }
+}
+
+}  // namespace
 
 void describeWindow1Controls(QWidget& window1) {
     describeControls(
@@ -47,7 +80,16 @@ void describeWindow1Controls(QWidget& window1) {
             {"RadioButton2", nullptr, "Method 2"},
             {"RadioButton1", nullptr, "Method 1"},
             {"StaticText20", nullptr, "Heading of the method choice"},
+            {"WhoseRunLine", nullptr,
+             "Subject and session of the run under way, or of the next run between runs"},
         });
+    describeReadouts(window1);
+    // Never written (the empty field above the history) or never shown (the run parameters):
+    // a screen reader would offer them as empty controls.
+    for (const char* unused : {"EditField5", "EditField8", "EditField9", "EditField10"}) {
+        if (auto* field = window1.findChild<QWidget*>(QString::fromLatin1(unused)))
+            hideFromAssistiveTechnology(*field);
+    }
 }
 
 }  // namespace korvanel

@@ -36,6 +36,11 @@ std::string nameOfKeyWithoutCharacter(int code) {
     return {};
 }
 
+// U+FDD0..U+FDEF and the last two code points of every plane are never characters.
+bool isNoncharacter(int code) {
+    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
 }  // namespace
 
 std::string characterOf(int code) {
@@ -59,6 +64,11 @@ std::string characterOf(int code) {
         text += static_cast<char>(0x80 | (c & 0x3F));
     }
     return text;
+}
+
+bool namesAKey(int code) {
+    if (keyName(code).empty()) return false;
+    return code > 0x10FFFF || !isNoncharacter(code);
 }
 
 std::string keyName(int code) {

@@ -47,4 +47,10 @@ std::string keyName(int code);
 // The one character with that code, in UTF-8 (empty when the code is no character).
 std::string characterOf(int code);
 
+// Whether a key could ever send this code: a key with a name of its own, or a character that
+// Unicode assigns or may assign. Codes of no key (0, negatives, codes beyond Unicode that name
+// no key, surrogates and the noncharacters such as U+FFFF and U+10FFFF) are no key at all,
+// so a response key with such a code could never be pressed.
+bool namesAKey(int code);
+
 }  // namespace korvanel

@@ -31,6 +31,8 @@ constexpr int kDotsPerMetre72Dpi = 2835;
 // Coordinates are kept within this distance of the picture: far outside it, so nothing
 // visible changes, while the painter never meets a huge number.
 constexpr double kFarOutside = 10000;
+// Screens are scaled by at most a few times; a larger ratio is taken as this one.
+constexpr double kHighestPixelRatio = 8;
 
 double columnOf(int step) {
     return kColumnWidth * (step - 2);
@@ -57,6 +59,19 @@ QImage newPicture(int width, int height) {
     picture.setDotsPerMeterX(kDotsPerMetre72Dpi);
     picture.setDotsPerMeterY(kDotsPerMetre72Dpi);
     picture.fill(Qt::white);
+    return picture;
+}
+
+// A picture of `width` x `height` layout pixels at `pixelRatio` device pixels each. The font
+// sizes stay those of a 72-dpi surface in layout pixels; the painter scales them with the rest.
+QImage newPicture(int width, int height, double pixelRatio) {
+    if (!(pixelRatio > 1)) return newPicture(width, height);  // 1, or no number at all
+    pixelRatio = std::min(pixelRatio, kHighestPixelRatio);
+    const auto devicePixels = [pixelRatio](int pixels) {
+        return static_cast<int>(std::ceil(pixels * pixelRatio));
+    };
+    QImage picture = newPicture(devicePixels(width), devicePixels(height));
+    picture.setDevicePixelRatio(pixelRatio);
     return picture;
 }
 
@@ -116,12 +131,16 @@ std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, in
     return layout;
 }
 
-QImage paintRunGraph(const RunGraphLayout& layout) {
-    QImage picture = newPicture(kGraphWidth, kGraphHeight);
+QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio) {
+    QImage picture = newPicture(kGraphWidth, kGraphHeight, pixelRatio);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    const QPen black(Qt::black, 1);
+    // Lines one layout pixel wide, as a whole number of device pixels so that each line is
+    // as thick as the others wherever it falls (1.5 device pixels would come out as 1 or 2).
+    const double lineWidth = std::max(1.0, std::round(picture.devicePixelRatio())) /
+                             picture.devicePixelRatio();
+    const QPen black(Qt::black, lineWidth);
 
     painter.setPen(black);
     painter.setBrush(Qt::NoBrush);
@@ -146,22 +165,22 @@ QImage paintRunGraph(const RunGraphLayout& layout) {
     for (const QLineF& line : layout.bars)
         painter.drawLine(line);
     for (const GraphGuideLine& guide : layout.guides) {
-        painter.setPen(QPen(toQColor(guide.colour), 1));
+        painter.setPen(QPen(toQColor(guide.colour), lineWidth));
         painter.drawLine(guide.line);
     }
     painter.end();
     return picture;
 }
 
-std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method) {
+std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method, double pixelRatio) {
     const auto layout = runGraphLayout(data, n, method);
     if (!layout) return std::nullopt;
-    return paintRunGraph(*layout);
+    return paintRunGraph(*layout, pixelRatio);
 }
 
-std::optional<QImage> drawRunGraph(const PestRun& run, int n, int method) {
+std::optional<QImage> drawRunGraph(const PestRun& run, int n, int method, double pixelRatio) {
     return drawRunGraph(RunGraphData{run.estimate, run.lciarray, run.uciarray, run.tables}, n,
-                        method);
+                        method, pixelRatio);
 }
 
 QImage newSplashBuffer(const QImage& splash) {

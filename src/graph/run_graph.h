@@ -73,11 +73,18 @@ struct RunGraphLayout {
 std::optional<RunGraphLayout> runGraphLayout(const RunGraphData& data, int n, int method);
 
 // A new 378 x 198 picture with a white background, the black frame and the layout.
-QImage paintRunGraph(const RunGraphLayout& layout);
+//
+// `pixelRatio` is the screen's device pixel ratio (1.5 or 2 on a scaled desktop): the picture
+// then has that many device pixels per pixel of the layout (378 x 198 stays its size in
+// layout pixels) and everything, the labels' text above all, is drawn at the screen's own
+// resolution rather than enlarged from 378 x 198 pixels. At 1 the picture is the same pixel
+// for pixel as without the argument.
+QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio = 1);
 
-// The new graph picture after step n, or none for n < 4 (keep the splash).
-std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method);
-std::optional<QImage> drawRunGraph(const PestRun& run, int n, int method);
+// The new graph picture after step n, or none for n < 4 (keep the splash), at `pixelRatio`.
+std::optional<QImage> drawRunGraph(const RunGraphData& data, int n, int method,
+                                   double pixelRatio = 1);
+std::optional<QImage> drawRunGraph(const PestRun& run, int n, int method, double pixelRatio = 1);
 
 // A new 550 x 387 picture buffer, white, with `splash` drawn at (0, 0) at its own size. The
 // overload without argument uses the program's splash picture.

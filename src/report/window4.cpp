@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPdfWriter>
@@ -15,6 +16,7 @@
 #include "report/report_file.h"
 #include "report/report_printing.h"
 #include "ui/accessible_texts.h"
+#include "ui/answer_keys_line.h"
 #include "ui/file_types.h"
 #include "ui/fixed_layout.h"
 #include "ui/single_instance.h"
@@ -23,6 +25,8 @@ namespace korvanel {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Under the buttons, in the strip right of the text area.
+constexpr QRect kAnswerKeysPlace{556, 110, 80, 360};
 
 QPushButton* makeButton(const char* name, const QString& caption, int top, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -42,7 +46,8 @@ Window4::Window4(QWidget* parent)
       EditField1(new QPlainTextEdit(this)),
       PushButton1(makeButton("PushButton1", QStringLiteral("Print"), 14, this)),
       PushButton2(makeButton("PushButton2", QStringLiteral("Save"), 46, this)),
-      PushButton3(makeButton("PushButton3", QStringLiteral("Close"), 78, this)) {
+      PushButton3(makeButton("PushButton3", QStringLiteral("Close"), 78, this)),
+      AnswerKeysLine(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Output"));
     resize(640, 480);
     setMinimumSize(64, 64);
@@ -57,6 +62,16 @@ Window4::Window4(QWidget* parent)
     QPalette palette = EditField1->palette();
     palette.setColor(QPalette::Text, Qt::black);
     EditField1->setPalette(palette);
+
+    AnswerKeysLine->setObjectName("AnswerKeysLine");
+    AnswerKeysLine->setGeometry(kAnswerKeysPlace);
+    AnswerKeysLine->setTextFormat(Qt::PlainText);
+    AnswerKeysLine->setWordWrap(true);
+    AnswerKeysLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont bold = AnswerKeysLine->font();
+    bold.setBold(true);
+    AnswerKeysLine->setFont(bold);
+    AnswerKeysLine->hide();
 
     setTabOrder(EditField1, PushButton1);
     setTabOrder(PushButton1, PushButton2);
@@ -76,7 +91,16 @@ Window4::Window4(QWidget* parent)
                          {"PushButton1", nullptr, "Prints the report text as it stands"},
                          {"PushButton2", nullptr, "Saves the report text as it stands to a file"},
                          {"PushButton3", nullptr, "Closes the output window"},
+                         {"AnswerKeysLine", nullptr,
+                          "During a run: says that the run's answer keys pressed in this window "
+                          "are answers"},
                      });
+}
+
+void Window4::setRunUnderWay(bool underWay, const QString& keyLine) {
+    AnswerKeysLine->setText(
+        answerKeysHereText(keyLine, QStringLiteral("every other key edits the report.")));
+    AnswerKeysLine->setVisible(underWay);
 }
 
 QString Window4::text() const {

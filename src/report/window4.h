@@ -6,6 +6,10 @@
 // the history as it wrote it (the lines each ended by a lone CR; a Qt text area read back with
 // toPlainText() would hand its line ends over as LF instead) and hands it to showReport.
 //
+// Keys. During a run the main window makes this window a companion of its keyboard: the run's
+// answer keys pressed here are answers of the run, not text (AnswerKeysLine says so); every
+// other key edits the report as usual, and after the run every key does.
+//
 // Line ends. The report's own lines end in CR LF and the history lines in a lone CR. The text
 // area makes every line end of either kind a line of its own, so each history line is shown
 // and printed on its own line. Reading the text back (text(), used by "Save") gives every line
@@ -23,6 +27,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class QPagedPaintDevice;
 class QPlainTextEdit;
 class QPrinter;
@@ -60,6 +65,14 @@ public:
     QPushButton* const PushButton1;
     QPushButton* const PushButton2;
     QPushButton* const PushButton3;
+    // Added below the buttons, where the layout has no control: while a run is under way, it
+    // says that the run's answer keys pressed here are answers and every other key edits the
+    // report (the main window takes the answer keys, see setRunUnderWay).
+    QLabel* const AnswerKeysLine;
+
+    // Whether a run is under way in the main window, and its key line ("Success = y
+    // Failure = n"): shown in AnswerKeysLine during a run, hidden otherwise.
+    void setRunUnderWay(bool underWay, const QString& keyLine);
 
 private:
     int printToFile(const QPrinter& printer, const QString& path);

@@ -44,6 +44,47 @@ std::string sharedKeyMessage(const ResponseKeys& keys) {
     return message;
 }
 
+namespace {
+
+bool successNamesNoKey(const ResponseKeys& keys) {
+    return !keys.successall && !namesAKey(keys.successkey);
+}
+
+bool failureNamesNoKey(const ResponseKeys& keys) {
+    return !keys.failall && !namesAKey(keys.failkey);
+}
+
+std::string noKeyLine(const char* answer, const char* recorded, int code) {
+    std::string line = "The ";
+    line += answer;
+    line += " key in the preferences (code ";
+    line += std::to_string(code);
+    line += ") is no key that can be pressed, so no answer could ever be recorded as \"";
+    line += recorded;
+    line += "\".\n";
+    return line;
+}
+
+}  // namespace
+
+bool answerKeyNamesNoKey(const ResponseKeys& keys) {
+    return successNamesNoKey(keys) || failureNamesNoKey(keys);
+}
+
+std::string noKeyMessage(const ResponseKeys& keys) {
+    std::string message;
+    if (successNamesNoKey(keys)) message += noKeyLine("success", "MEP", keys.successkey);
+    if (failureNamesNoKey(keys)) message += noKeyLine("failure", "no MEP", keys.failkey);
+    message += "\nNo run starts until both answers have a key: choose them in Prefs.";
+    return message;
+}
+
+std::optional<std::string> keysRefusal(const ResponseKeys& keys) {
+    if (answerKeyNamesNoKey(keys)) return noKeyMessage(keys);
+    if (answersShareAKey(keys)) return sharedKeyMessage(keys);
+    return std::nullopt;
+}
+
 std::string keyLine(const ResponseKeys& keys) {
     const std::string success = keys.successall ? "ANY" : keyName(keys.successkey);
     const std::string failure = keys.failall ? "ANY" : keyName(keys.failkey);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -31,6 +32,18 @@ bool answersShareAKey(const ResponseKeys& keys);
 
 // What START says when the answers share a key.
 std::string sharedKeyMessage(const ResponseKeys& keys);
+
+// Whether an answer could never be given because its key, read from PREFS, is a code no key
+// sends (0, negative, beyond Unicode, a noncharacter; see namesAKey). A side whose "all other
+// keys" flag is set answers with every other key, so its own code does not matter.
+bool answerKeyNamesNoKey(const ResponseKeys& keys);
+
+// What START says when an answer key names no key: which answer, its code, and Prefs.
+std::string noKeyMessage(const ResponseKeys& keys);
+
+// Why START may not begin a run with these keys (the answers share a key, or one names no
+// key), as START tells the operator; nothing when a run may start.
+std::optional<std::string> keysRefusal(const ResponseKeys& keys);
 
 // "Success = " + name + "     Failure = " + name, with "ANY" for a side whose all-keys flag is
 // set.

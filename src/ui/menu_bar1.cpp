@@ -93,6 +93,11 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     UntitledMenu2 = EditMenu->addSeparator();
     UntitledMenu2->setObjectName(QStringLiteral("UntitledMenu2"));
     EditTakeBack = addItem(EditMenu, "EditTakeBack", "Take &Back Last Answer", nullptr);
+
+    RunMenu = appendMenu(this, "RunMenu", "&Run");
+    RunReset = addItem(RunMenu, "RunReset", "&Reset", nullptr);
+    RunPrintSave = addItem(RunMenu, "RunPrintSave", "&Print/Save", nullptr);
+    RunPrefs = addItem(RunMenu, "RunPrefs", "Pre&fs…", nullptr);
 }
 
 bool applyEditCommand(EditCommand command, QWidget* field) {

@@ -8,11 +8,13 @@ class QMenu;
 namespace korvanel {
 
 // The program's menu bar: File > "Subject and Session…", "Runs…" and "Note on the Run…" (no
-// shortcuts: during a run
-// every key typed at the main window is an answer) and Quit (Ctrl+Q), and the Edit menu with the
-// standard editing commands, which act on the text field that has the keyboard focus. Every item
-// is visible and enabled. Each menu and item carries its name as its object name; the window that
-// shows the bar connects FileDetails, FileRuns and FileNote.
+// shortcuts: during a run every key typed at the main window is an answer) and Quit (Ctrl+Q);
+// the Edit menu with the standard editing commands, which act on the text field that has the
+// keyboard focus; and the Run menu with the main window's Reset, Print/Save and Prefs, so that
+// every action of a run is reachable by keyboard (Alt+R, then R, P or F; no shortcuts either).
+// Every item is visible and enabled. Each menu and item carries its name as its object name; the
+// window that shows the bar connects FileDetails, FileRuns, FileNote, EditTakeBack and the Run
+// items.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -33,6 +35,11 @@ public:
     QAction* EditClear = nullptr;
     QAction* UntitledMenu2 = nullptr;  // the separator before the take-back
     QAction* EditTakeBack = nullptr;   // "Take Back Last Answer": the run's latest answer
+    // The main window's buttons by keyboard, also during a run (access keys only).
+    QMenu* RunMenu = nullptr;
+    QAction* RunReset = nullptr;      // "Reset"
+    QAction* RunPrintSave = nullptr;  // "Print/Save"
+    QAction* RunPrefs = nullptr;      // "Prefs"
 };
 
 enum class EditCommand { undo, cut, copy, paste, clear };

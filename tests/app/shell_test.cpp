@@ -171,6 +171,13 @@ void ShellTest::menuItems_data() {
                                    << "" << true;
     QTest::newRow("EditTakeBack") << "EditMenu" << 7 << "Take &Back Last Answer"
                                   << "" << false;
+    // The main window's buttons by keyboard, also during a run: access keys only.
+    QTest::newRow("RunReset") << "RunMenu" << 0 << "&Reset"
+                              << "" << false;
+    QTest::newRow("RunPrintSave") << "RunMenu" << 1 << "&Print/Save"
+                                  << "" << false;
+    QTest::newRow("RunPrefs") << "RunMenu" << 2 << "Pre&fs…"
+                              << "" << false;
 }
 
 // The application's menu bar and the main window's own one are built alike.
@@ -187,15 +194,20 @@ void ShellTest::menuItems() {
     const QMenuBar* windowBar = window->menuBar();
     for (const QMenuBar* bar : {appBar, windowBar}) {
         const QList<QAction*> menus = bar->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->objectName(), QStringLiteral("FileMenu"));
         QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
         QCOMPARE(menus[1]->objectName(), QStringLiteral("EditMenu"));
         QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
+        QCOMPARE(menus[2]->objectName(), QStringLiteral("RunMenu"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("&Run"));
 
         const QMenu* owner = bar->findChild<QMenu*>(menu);
         QVERIFY(owner);
-        QCOMPARE(owner->actions().size(), menu == QLatin1String("FileMenu") ? 5 : 8);
+        const int items = menu == QLatin1String("FileMenu")   ? 5
+                          : menu == QLatin1String("EditMenu") ? 8
+                                                              : 3;
+        QCOMPARE(owner->actions().size(), items);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);
         QCOMPARE(item->isSeparator(), separator);

@@ -146,6 +146,8 @@ private slots:
     void quitEndsTheRunsJournal_data();
     void quitEndsTheRunsJournal();
     void theTitleSaysWhoseRunItIs();
+    void whoseRunIsShownInsideTheWindow();
+    void detailsAreShownAsTextInTitleAndWindow();
     void aNewDaysFirstStartAsksOnce_data();
     void aNewDaysFirstStartAsksOnce();
     void noQuestionWithoutDetailsOrWhenConfirmedToday();
@@ -438,6 +440,65 @@ void Window1DetailsTest::theTitleSaysWhoseRunItIs() {
     QVERIFY(fixture_.reopen(mondaySeams()));
     QCOMPARE(fixture_.window().windowTitle(),
              QStringLiteral("Adaptive PEST Procedure — S021, session visit 2"));
+}
+
+// Whose run it is shows inside the window too (a kiosk or a tiling desktop hides the title):
+// the details the next START takes between runs, the run's own during a run.
+void Window1DetailsTest::whoseRunIsShownInsideTheWindow() {
+    Window1& w = fixture_.window();
+    QTRY_COMPARE(w.WhoseRunLine->text(), QStringLiteral("Next run: no subject"));
+    QVERIFY(w.WhoseRunLine->isVisible());
+    QCOMPARE(w.WhoseRunLine->geometry(), QRect(400, 2, 430, 25));
+    DetailsDialog* dialog = chooseDetails(w);
+    QVERIFY(dialog);
+    typeSubjectAndMuscle(*dialog, QStringLiteral("S021"), QStringLiteral("FDI"));
+    QCOMPARE(w.WhoseRunLine->text(), QStringLiteral("Next run: S021"));
+    startRun(w, 2);
+    QCOMPARE(w.WhoseRunLine->text(), QStringLiteral("This run: S021"));
+    click(w.PushButton3);  // Reset
+    QCOMPARE(w.WhoseRunLine->text(), QStringLiteral("Next run: S021"));
+
+    // A subject as long as a detail may be is cut to the strip; the whole line stays readable
+    // in its tooltip and for a screen reader.
+    RunDetails details;
+    details.subject = std::string(200, 'S');
+    details.session = "visit 2";
+    QCOMPARE(writeRunDetails(settingsFileOf(w), details), std::nullopt);
+    QVERIFY(fixture_.reopen(testSeams()));
+    Window1& again = fixture_.window();
+    QTRY_VERIFY(again.WhoseRunLine->toolTip().endsWith(QStringLiteral(", session visit 2")));
+    QVERIFY(again.WhoseRunLine->fontMetrics().horizontalAdvance(again.WhoseRunLine->text()) <=
+            again.WhoseRunLine->width());
+    QCOMPARE(again.WhoseRunLine->accessibleName(), again.WhoseRunLine->toolTip());
+}
+
+// A detail holding control characters or a mark that turns the text's direction (typed,
+// pasted or put into the settings file) is shown as text: escaped, as korvanel-runs shows it,
+// in the title and inside the window.
+void Window1DetailsTest::detailsAreShownAsTextInTitleAndWindow() {
+    RunDetails details;
+    details.subject =
+        "S\x1b]0;owned\x07"
+        "021";
+    details.session =
+        "visit\n2\xe2\x80\xae"
+        "evil";
+    const std::filesystem::path file = settingsFileOf(fixture_.window());
+    QCOMPARE(writeRunDetails(file, details), std::nullopt);
+    QCOMPARE(writeDetailsConfirmed(file, calendarDayOf(localNow())), std::nullopt);
+    QVERIFY(fixture_.reopen(testSeams()));
+    Window1& w = fixture_.window();
+    const QString shown = QStringLiteral(R"(S\x1b]0;owned\x07021, session visit\n2\u202eevil)");
+    QTRY_COMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — ") + shown);
+    QCOMPARE(w.WhoseRunLine->toolTip(), QStringLiteral("Next run: ") + shown);
+    startRun(w, 2);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adaptive PEST Procedure — ") + shown);
+    for (const QString& text : {w.windowTitle(), w.WhoseRunLine->text()}) {
+        for (const QChar c : text) {
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F && c.unicode() != 0x202E,
+                     qPrintable(text));
+        }
+    }
 }
 
 void Window1DetailsTest::aNewDaysFirstStartAsksOnce_data() {

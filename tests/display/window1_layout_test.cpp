@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -47,6 +48,7 @@ private slots:
     void popupsListZeroToTwoHundredPercent();
     void tabOrderFollowsTheRows();
     void openHandlerLeavesBufferKeysAndTimer();
+    void additionsLeaveTheLayoutAsItIs();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -311,6 +313,57 @@ void Window1LayoutTest::openHandlerLeavesBufferKeysAndTimer() {
     QVERIFY(w.Timer5->isActive());
     QVERIFY(w.Timer5->isSingleShot());
     QCOMPARE(w.Timer5->interval(), 1000);
+}
+
+// What is added to the window (whose run it is) is drawn where the layout draws nothing: with
+// and without the additions, every pixel outside them is the same, and where they stand the
+// window without them is its plain white background. No addition takes keyboard focus.
+void Window1LayoutTest::additionsLeaveTheLayoutAsItIs() {
+    Window1& w = fixture_.window();
+    QTRY_VERIFY(!w.WhoseRunLine->text().isEmpty());
+    QWidget* content = w.centralWidget();
+    const QList<QWidget*> added = w.addedControls();
+    QVERIFY(added.contains(w.WhoseRunLine));
+    const auto grab = [content] {
+        return content->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage with = grab();
+    for (QWidget* control : added)
+        control->hide();
+    const QImage without = grab();
+    for (QWidget* control : added)
+        control->show();
+    QCOMPARE(with.size(), QSize(833, 612));
+
+    QRegion additions;
+    for (const QWidget* control : added) {
+        QCOMPARE(control->parentWidget(), content);
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        additions += control->geometry();
+        // Nothing of the layout is drawn there: the window without the additions is white.
+        const QImage under = without.copy(control->geometry());
+        for (int y = 0; y < under.height(); ++y) {
+            for (int x = 0; x < under.width(); ++x) {
+                QCOMPARE(QColor(under.pixel(x, y)), QColor(Qt::white));
+            }
+        }
+    }
+    // No control of the layout overlaps an addition.
+    static const QRegularExpression layoutName(QStringLiteral(
+        "^(PushButton|StaticText|EditField|PopupMenu|Slider|RadioButton|Canvas)\\d+$"));
+    for (const QWidget* control : content->findChildren<QWidget*>(layoutName)) {
+        QVERIFY2(!additions.intersects(control->geometry()), qPrintable(control->objectName()));
+    }
+    // And every pixel outside the additions is as it is without them.
+    int differing = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (!additions.contains(QPoint(x, y)) && with.pixel(x, y) != without.pixel(x, y))
+                ++differing;
+        }
+    }
+    QCOMPARE(differing, 0);
+    QVERIFY(with != without);  // the additions do show
 }
 
 }  // namespace korvanel

@@ -82,6 +82,37 @@ void typeKey(Window3* capture, char ascii) {
     QTest::keyClick(capture->windowHandle(), ascii);
 }
 
+// Queues what the operator does in the preferences dialog: both keys chosen by pressing them
+// in the key capture, then OK.
+void chooseBothKeys(ModalDriver& driver, char success, char failure) {
+    driver.then<Window2>([](Window2* dialog) {
+        click(dialog->PushButton2);  // the success key
+        click(dialog->PushButton3);  // the failure key
+        click(dialog->PushButton4);  // OK
+    });
+    driver.then<Window3>([success](Window3* capture) { typeKey(capture, success); });
+    driver.then<Window3>([failure](Window3* capture) { typeKey(capture, failure); });
+}
+
+// START pressed with keys it refuses: one message that says `why` and names Prefs, Prefs opens
+// (and is cancelled here), and no run starts: START stays enabled and no journal is begun.
+void startIsRefused(Window1& w, const QString& why) {
+    {
+        ModalDriver driver;
+        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
+        startRun(w, 2);
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages.front().contains(why), qPrintable(driver.messages.front()));
+        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
+    }
+    QVERIFY(w.runSession().isReady());
+    QVERIFY(!w.runSession().isUnderWay());
+    QVERIFY(w.PushButton1->isEnabled());
+    QVERIFY(!QDir(QStringLiteral("runs")).exists());
+}
+
 }  // namespace
 
 class Window1PrefsTest : public QObject {
@@ -100,6 +131,8 @@ private slots:
     void keysWithoutCharacterChosenAreKeptForTheNextStart();
     void startRefusesWhileTheAnswersShareAKey_data();
     void startRefusesWhileTheAnswersShareAKey();
+    void startRefusesAnAnswerKeyThatNamesNoKey_data();
+    void startRefusesAnAnswerKeyThatNamesNoKey();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -192,13 +225,7 @@ void Window1PrefsTest::keysChosenInTheDialogAnswerTheNextRun() {
     QVERIFY(fixture_.setUp());
     Window1& w = fixture_.window();
     ModalDriver driver;
-    driver.then<Window2>([](Window2* dialog) {
-        click(dialog->PushButton2);  // the success key
-        click(dialog->PushButton3);  // the failure key
-        click(dialog->PushButton4);  // OK
-    });
-    driver.then<Window3>([](Window3* capture) { typeKey(capture, 'k'); });
-    driver.then<Window3>([](Window3* capture) { typeKey(capture, 'm'); });
+    chooseBothKeys(driver, 'k', 'm');
     click(w.PushButton6);
     QVERIFY(!driver.timedOut);
     QVERIFY(driver.allStepsDone());
@@ -426,22 +453,8 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
     QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
     Window1& w = fixture_.window();
     const QString shownBefore = w.StaticText4->text();
-    {
-        ModalDriver driver;
-        driver.then<Window2>([](Window2* dialog) { click(dialog->PushButton5); });  // Cancel
-        startRun(w, 2);
-        QVERIFY(!driver.timedOut);
-        QVERIFY(driver.allStepsDone());
-        QCOMPARE(driver.messages.size(), 1);
-        QVERIFY2(driver.messages.front().contains(QStringLiteral("same key (")),
-                 qPrintable(driver.messages.front()));
-        QVERIFY(driver.messages.front().contains(QStringLiteral("Prefs")));
-    }
-    QVERIFY(w.runSession().isReady());
-    QVERIFY(w.PushButton1->isEnabled());
+    startIsRefused(w, QStringLiteral("same key ("));
     QCOMPARE(w.StaticText4->text(), shownBefore);
-    QVERIFY(!w.runSession().isUnderWay());
-    QVERIFY(!QDir(QStringLiteral("runs")).exists());
 
     {
         ModalDriver driver;
@@ -467,6 +480,55 @@ void Window1PrefsTest::startRefusesWhileTheAnswersShareAKey() {
     QTest::keyClick(keyTarget(w), 'n');
     QVERIFY(testing_support::waitForAnswers(w));
     QCOMPARE(w.runSession().run().stepnum, 1);
+}
+
+void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey_data() {
+    QTest::addColumn<QByteArray>("successKey");
+    QTest::addColumn<QByteArray>("failKey");
+    QTest::addColumn<QString>("said");
+    for (const char* code :
+         {"-2147483648", "2147483647", "0", "-1", "2147483648", "1200200", "1114111"}) {
+        QTest::addRow("success %s", code)
+            << QByteArray(code) << QByteArray("110") << QStringLiteral("The success key");
+        QTest::addRow("failure %s", code)
+            << QByteArray("121") << QByteArray(code) << QStringLiteral("The failure key");
+    }
+}
+
+// A PREFS key that no key sends (written by hand, or by another program) would leave one answer
+// impossible to give: START says so in one message and opens Prefs, and no run starts (no key
+// line with a blank side, no journal) until a key is chosen there.
+void Window1PrefsTest::startRefusesAnAnswerKeyThatNamesNoKey() {
+    QFETCH(QByteArray, successKey);
+    QFETCH(QByteArray, failKey);
+    QFETCH(QString, said);
+    const QByteArray prefs =
+        "PESTPREFS\t0\t85\t85\t" + successKey + "\t" + failKey + "\t0\t0\t0\t1\t0\t0\tENDOFFILE";
+    QVERIFY(fixture_.setUp(prefsReadAtOnce(prefs)));
+    Window1& w = fixture_.window();
+    startIsRefused(w, said);
+
+    // Keys chosen in Prefs: the next START runs, and both answers are given.
+    {
+        ModalDriver driver;
+        chooseBothKeys(driver, 'y', 'n');
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(keyTarget(w), Qt::Key_Return);  // START: refused once more, Prefs opens
+        QVERIFY(!driver.timedOut);
+        QVERIFY(driver.allStepsDone());
+        QCOMPARE(driver.messages.size(), 1);
+    }
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    startRun(w, 2);
+    QVERIFY(w.runSession().isUnderWay());
+    QCOMPARE(w.StaticText6->text(), QStringLiteral("Success = y     Failure = n"));
+    for (char key : {'y', 'n'}) {
+        QTest::keyClick(keyTarget(w), key);
+        QVERIFY(testing_support::waitForAnswers(w));
+    }
+    QCOMPARE(w.runSession().run().stepnum, 2);
 }
 
 }  // namespace korvanel

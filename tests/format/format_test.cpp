@@ -8,6 +8,7 @@
 #include "format/number_text.h"
 #include "format/rounding.h"
 #include "format/short_name.h"
+#include "support/case_name.h"
 #include "support/process_locale.h"
 
 namespace korvanel {
@@ -195,6 +196,37 @@ TEST(KeyName, KeysWithoutCharacterLieBeyondUnicode) {
         EXPECT_FALSE(keyName(code).empty()) << code;
     }
 }
+
+struct KeyCodeCase {
+    const char* name;
+    int code;
+    bool namesAKey;
+};
+
+class NamesAKey : public testing::TestWithParam<KeyCodeCase> {};
+
+// A response key read from a file may hold any 32-bit number; only codes a key can send count.
+TEST_P(NamesAKey, OnlyCodesAKeyCanSend) {
+    EXPECT_EQ(namesAKey(GetParam().code), GetParam().namesAKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, NamesAKey,
+    testing::Values(KeyCodeCase{"Lowest", std::numeric_limits<int>::min(), false},
+                    KeyCodeCase{"Highest", std::numeric_limits<int>::max(), false},
+                    KeyCodeCase{"Zero", 0, false}, KeyCodeCase{"MinusOne", -1, false},
+                    KeyCodeCase{"BeyondTheNamedKeys", 1200200, false},
+                    KeyCodeCase{"LastCodePoint", 0x10FFFF, false},
+                    KeyCodeCase{"NoncharacterFFFE", 0xFFFE, false},
+                    KeyCodeCase{"NoncharacterFDD0", 0xFDD0, false},
+                    KeyCodeCase{"Surrogate", 0xDC00, false},
+                    KeyCodeCase{"JustBeyondUnicode", 0x110000, false},
+                    KeyCodeCase{"LetterY", 'y', true}, KeyCodeCase{"Return", 13, true},
+                    KeyCodeCase{"Tab", 9, true}, KeyCodeCase{"Space", 32, true},
+                    KeyCodeCase{"Euro", 0x20AC, true}, KeyCodeCase{"FDEFPlusOne", 0xFDF0, true},
+                    KeyCodeCase{"LastPrivateUse", 0x10FFFD, true},
+                    KeyCodeCase{"F24", 1200024, true}, KeyCodeCase{"Menu", 1200109, true}),
+    testing_support::CaseName());
 
 // Names cut to a limit keep their start and end in a hash of the whole, so two that begin
 // alike stay apart; names within the limit stay as they are.

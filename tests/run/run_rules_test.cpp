@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +100,46 @@ TEST(AnswersShareAKey, TheMessageNamesTheKeyAndPrefs) {
     EXPECT_NE(message.find("\"no MEP\""), std::string::npos) << message;
     EXPECT_NE(message.find("Prefs"), std::string::npos) << message;
 }
+
+struct NoKeyCase {
+    const char* name;
+    ResponseKeys keys;
+    bool refused;
+    const char* said;  // a part of the message, when refused
+};
+
+class KeysRefusal : public testing::TestWithParam<NoKeyCase> {};
+
+// START refuses keys of which one answer could never be given: a code no key sends on a side
+// without "all other keys", or one key for both answers.
+TEST_P(KeysRefusal, WhenAnAnswerCouldNeverBeGiven) {
+    const NoKeyCase& c = GetParam();
+    const std::optional<std::string> refusal = keysRefusal(c.keys);
+    ASSERT_EQ(refusal.has_value(), c.refused);
+    EXPECT_EQ(answerKeyNamesNoKey(c.keys), c.refused && std::string(c.said) != "same key");
+    if (!refusal) return;
+    EXPECT_NE(refusal->find(c.said), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("Prefs"), std::string::npos) << *refusal;
+}
+
+constexpr int kMaxCode = std::numeric_limits<int>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeysRefusal,
+    testing::Values(
+        NoKeyCase{"Default", {49, 48, false, false}, false, ""},
+        NoKeyCase{"SuccessLowest", {kMinCode, 110, false, false}, true, "(code -2147483648)"},
+        NoKeyCase{"FailureHighest", {121, kMaxCode, false, false}, true, "(code 2147483647)"},
+        NoKeyCase{"SuccessZero", {0, 110, false, false}, true, "success key in the preferences"},
+        NoKeyCase{"FailureMinusOne", {121, -1, false, false}, true, "\"no MEP\""},
+        NoKeyCase{"BeyondTheNamedKeys", {1200200, 110, false, false}, true, "(code 1200200)"},
+        NoKeyCase{"LastCodePoint", {121, 1114111, false, false}, true, "(code 1114111)"},
+        NoKeyCase{"BothNoKey", {-1, -1, false, false}, true, "failure key in the preferences"},
+        NoKeyCase{"NoKeyButAnyOtherKey", {0, 110, true, false}, false, ""},
+        NoKeyCase{"FailureNoKeyWhileSuccessAny", {121, 0, true, false}, true, "(code 0)"},
+        NoKeyCase{"SharedKey", {121, 121, false, false}, true, "same key"},
+        NoKeyCase{"FunctionKeys", {1200005, 1200024, false, false}, false, ""}),
+    testing_support::CaseName());
 
 TEST(Methods, SeedRanges) {
     EXPECT_EQ(fixedSeedRange(1)->lower, 0);

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "ui/accessible_texts.h"
+
 namespace korvanel::testing_support {
 
 inline QString accessibleText(QWidget* control, QAccessible::Text which) {
@@ -69,8 +71,8 @@ inline QObject* labelOf(QWidget* control) {
 }
 
 // Every control says what it is for; a control that shows no text has a name; a label that
-// shows text is named by it, so a label that shows a value announces that value (an empty one
-// takes the title of its group box); and controls with the same name (the same caption) are
+// shows text is named by it (an empty one takes the title of its group box), and a readout by
+// what it is and the value it shows; and controls with the same name (the same caption) are
 // told apart by their descriptions.
 inline void checkControlsSayWhatTheyAreFor(const QList<QWidget*>& controls) {
     for (QWidget* control : controls) {
@@ -79,7 +81,13 @@ inline void checkControlsSayWhatTheyAreFor(const QList<QWidget*>& controls) {
         QVERIFY2(!accessibleDescription(control).isEmpty(), name);
         if (!showsText(control)) QVERIFY2(!accessibleName(control).isEmpty(), name);
         auto* label = qobject_cast<QLabel*>(control);
-        if (label && !label->text().isEmpty()) QCOMPARE(accessibleName(label), shownText(label));
+        if (label && !readoutWhat(*label).isEmpty()) {
+            // A readout is named by what it is, then its value, which is part of what it shows.
+            QVERIFY2(accessibleName(label).startsWith(readoutWhat(*label)), name);
+            QVERIFY2(label->text().contains(accessibleText(label, QAccessible::Value)), name);
+        } else if (label && !label->text().isEmpty()) {
+            QCOMPARE(accessibleName(label), shownText(label));
+        }
         for (QWidget* other : controls) {
             if (other == control || accessibleName(other) != accessibleName(control)) continue;
             QVERIFY2(accessibleDescription(other) != accessibleDescription(control), name);
