@@ -5,8 +5,8 @@
 namespace korvanel {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
-    // The per-user data folder (the run journals) is named after the program alone:
-    // ~/.local/share/korvanel on Linux.
+    // Qt's per-user folders are named after the program alone: the details' settings live in
+    // ~/.config/korvanel on Linux. The journals' folder is not Qt's: journalFolder() finds it.
     setApplicationName(QStringLiteral("korvanel"));
     setOrganizationName(QString());
     setApplicationVersion(QStringLiteral(KORVANEL_VERSION));

@@ -35,6 +35,7 @@
 #include "records/bids_export.h"
 #include "records/runs_to_export.h"
 #include "records/summary_csv.h"
+#include "records/terminal_text.h"
 #include "records/threshold_history.h"
 #include "run/progress_cue.h"
 #include "settings/settings_file.h"
@@ -80,6 +81,12 @@ bool changedLately(const fs::path& file) {
     std::error_code error;
     const auto changed = fs::last_write_time(file, error);
     return !error && fs::file_time_type::clock::now() - changed < kLately;
+}
+
+// The subject identifier comes from a journal: the plot's title shows it as text, a control
+// character or a change of direction as its escape.
+QString plotTitleSubject(const std::string& subject) {
+    return qText(terminalText(subject));
 }
 
 QString errorText(const FileError& error) {
@@ -571,7 +578,7 @@ void RunBrowser::showPlot(const std::string& subject) {
                                                              "over time."))));
         return;
     }
-    plot_ = thresholdPlotImage(plotPoints_, qText(subject));
+    plot_ = thresholdPlotImage(plotPoints_, plotTitleSubject(subject));
     Plot->setPixmap(QPixmap::fromImage(plot_));
 }
 
@@ -728,7 +735,7 @@ std::optional<QString> RunBrowser::saveSummaryTo(const fs::path& file) {
 }
 
 std::optional<QString> RunBrowser::savePlotTo(const fs::path& file) {
-    const QString subject = qText(plotSubject_);
+    const QString subject = plotTitleSubject(plotSubject_);
     const QByteArray bytes = file.extension() == ".svg" ? thresholdPlotSvg(plotPoints_, subject)
                                                         : thresholdPlotPng(plotPoints_, subject);
     if (const auto failure = replaceFile(file, std::string_view(bytes.constData(), bytes.size())))

@@ -12,6 +12,7 @@
 #include "records/json_text.h"
 #include "records/run_listing.h"
 #include "records/summary_csv.h"
+#include "records/terminal_text.h"
 #include "run/readouts.h"
 #include "run/run_details.h"
 
@@ -293,18 +294,13 @@ std::string datasetDescription(std::string_view version) {
     return json.text();
 }
 
-// Tab, line break and carriage return would break a TSV cell; the letters of an identifier
-// are otherwise kept.
-std::string tsvSafe(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return text;
-}
-
 std::string participantsTable(const std::vector<Run>& runs) {
     std::map<std::string, std::string> identifiers;  // label -> identifier as given
     for (const Run& run : runs)
-        identifiers[run.participant] = tsvSafe(orNotAvailable(run.entry.header.details.subject));
+        // a control character (a tab or a line break would also break the cell) is written as
+        // its escape; the letters of an identifier are otherwise kept
+        identifiers[run.participant] =
+            terminalText(orNotAvailable(run.entry.header.details.subject));
     std::string text = tsvLine({"participant_id", "subject_identifier"});
     for (const auto& [label, identifier] : identifiers)
         text += tsvLine({"sub-" + label, identifier});

@@ -125,6 +125,7 @@ private slots:
     void theListFollowsRunsThatWriteTheirJournals();
     void openedAgainOverItsCacheItReadsOnlyWhatChanged();
     void thePlotIsSavedAsPngAndSvg();
+    void thePlotsTitleShowsASubjectsControlCharactersEscaped();
     void theExportsTakeTheSelectedRuns();
     void exportsThatCannotBeWrittenSayWhy();
     void everyControlSaysWhatItIsFor();
@@ -388,6 +389,25 @@ void RunBrowserTest::thePlotIsSavedAsPngAndSvg() {
     // A run without a subject has no plot to save.
     clickRow(*browser, "2026-10-20_140000.csv");
     QVERIFY(!browser->SavePlot->isEnabled());
+}
+
+// A subject identifier is text from a file: an escape sequence or a change of direction in it
+// reaches neither the plot nor the saved picture's title.
+void RunBrowserTest::thePlotsTitleShowsASubjectsControlCharactersEscaped() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    const fs::path journal = work_ / "runs" / "S014_2026-11-09_093000.csv";
+    std::string text = fileText(journal);
+    const std::string subject = "# subject,S014\n";
+    text.replace(text.find(subject), subject.size(), "# subject,S\x1b[2J\u202e14\n");
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, "S014_2026-11-09_093000.csv");
+    QCOMPARE(browser->savePlotTo(work_ / "plot.svg"), std::nullopt);
+    const std::string svg = fileText(work_ / "plot.svg");
+    QVERIFY2(svg.find("Subject S\\x1b[2J\\u202e14: motor threshold over time") != std::string::npos,
+             svg.c_str());
+    QVERIFY(svg.find('\x1b') == std::string::npos);
 }
 
 void RunBrowserTest::theExportsTakeTheSelectedRuns() {

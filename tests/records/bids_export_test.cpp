@@ -180,17 +180,19 @@ TEST(BidsExport, IdentifiersThatMeetInOneLabelAreToldApart) {
     const BidsExport exported = bidsExport(
         {journalOf("a.csv", "S1", "", "09:00:00"), journalOf("b.csv", "S-1", "", "09:00:00"),
          journalOf("c.csv", "S 1", "", "09:00:00"), journalOf("d.csv", "unknown", "", "09:00:00"),
-         journalOf("e.csv", "", "", "09:00:00"), journalOf("f.csv", "#\t", "", "09:00:00")},
+         journalOf("e.csv", "", "", "09:00:00"), journalOf("f.csv", "#\t", "", "09:00:00"),
+         journalOf("g.csv", std::string("N\0L\x1b", 4), "", "09:00:00")},
         "1.0.0");
     EXPECT_EQ(filesOf(exported).at("participants.tsv"),
               "participant_id\tsubject_identifier\n"
+              "sub-NL\tN\\x00L\\x1b\n"
               "sub-S1\tS1\n"
               "sub-S1x2\tS 1\n"
               "sub-S1x3\tS-1\n"
               "sub-unknown\tn/a\n"
               "sub-unknownx2\tunknown\n"
-              "sub-unnamed\t# \n");
-    EXPECT_EQ(exported.participants, 6u);
+              "sub-unnamed\t#\\t\n");
+    EXPECT_EQ(exported.participants, 7u);
     EXPECT_EQ(exported.withoutSubject, 1u);
 }
 
