@@ -30,7 +30,7 @@
 #include <set>
 
 #include "browser/threshold_plot.h"
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "graph/run_graph.h"
 #include "records/bids_export.h"
 #include "records/runs_to_export.h"

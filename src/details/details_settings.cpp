@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 namespace korvanel {
 

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // The folder the program writes its journals to, from the same environment.
-    const auto folder = korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const auto folder = korvanel::userJournalFolder();
     // Numbers go out with a point whatever locale the process runs under.
     std::cout.imbue(std::locale::classic());
     std::cerr.imbue(std::locale::classic());

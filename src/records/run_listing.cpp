@@ -1,15 +1,13 @@
 #include "records/run_listing.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <set>
 #include <system_error>
 #include <tuple>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/file_status.h"
 #include "format/number_pattern.h"
 
 namespace korvanel {
@@ -25,12 +23,11 @@ std::string damageText(const JournalDamage& damage) {
 }
 
 LocalDateTime lastChange(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return {};
-    std::tm local{};
-    if (::localtime_r(&status.st_mtime, &local) == nullptr) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    const std::optional<FileStatus> status = fileStatus(file);
+    if (!status) return {};
+    LocalDateTime local = localTimeAt(status->modifiedSeconds());
+    local.utcOffsetMinutes.reset();  // the list shows the wall clock alone
+    return local;
 }
 
 auto timeKey(const LocalDateTime& t) {
@@ -137,10 +134,6 @@ RunListing listWith(const fs::path& folder, SummaryOf summaryOf) {
     return listing;
 }
 
-std::int64_t nanoseconds(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 }  // namespace
 
 RunListing listRuns(const fs::path& folder) {
@@ -148,12 +141,10 @@ RunListing listRuns(const fs::path& folder) {
 }
 
 std::optional<RunListCache::FileStamp> RunListCache::stampOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
-                     nanoseconds(status.st_ctim)};
+    const std::optional<FileStatus> status = fileStatus(file);
+    if (!status) return std::nullopt;
+    return FileStamp{status->device, status->identity, status->size, status->modifiedNanoseconds,
+                     status->changedNanoseconds};
 }
 
 RunEntry RunListCache::summaryOf(const fs::path& file) {

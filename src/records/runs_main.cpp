@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "cli/command_line_parser.h"
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "records/bids_export.h"
 #include "records/runs_command_line.h"
 #include "records/runs_to_export.h"

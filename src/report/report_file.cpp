@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 namespace korvanel {
 

@@ -1,7 +1,5 @@
 #include "run/run_continuation.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -9,8 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "files/durable_file.h"
 #include "format/number_text.h"
+#include "platform/durable_file.h"
+#include "platform/file_status.h"
 
 namespace korvanel {
 namespace {
@@ -173,9 +172,9 @@ bool mayBeWithinWindow(const fs::path& path, std::int64_t nowDay, std::int64_t w
     if (const auto day = nameDay(path.filename().string());
         day && *day < nowDay - kNameDateSlackDays)
         return false;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return true;  // the reader says what is wrong
-    return static_cast<std::int64_t>(status.st_mtime) >= windowStart - kFileTimeSlackSeconds;
+    const std::optional<FileStatus> status = fileStatus(path);
+    if (!status) return true;  // the reader says what is wrong
+    return status->modifiedSeconds() >= windowStart - kFileTimeSlackSeconds;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <initializer_list>
 #include <system_error>
 
@@ -63,43 +62,7 @@ std::string journalFileName(const std::string& stem, int n) {
     return name.append(".csv");
 }
 
-// Whether an environment value names a folder a journal may go below: an absolute path other
-// than the root folder itself.
-bool namesUserFolder(const char* value) {
-    if (value == nullptr) return false;
-    const std::filesystem::path folder(value);
-    return folder.is_absolute() && folder.lexically_normal() != folder.root_path();
-}
-
 }  // namespace
-
-LocalDateTime localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (::localtime_r(&now, &local) == nullptr) return {};
-    LocalDateTime at{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec};
-    const long offset = local.tm_gmtoff / 60;
-    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
-        at.utcOffsetMinutes = static_cast<int>(offset);
-    return at;
-}
-
-std::int64_t epochSeconds(const LocalDateTime& at) {
-    std::tm fields{};
-    fields.tm_year = at.year - 1900;
-    fields.tm_mon = at.month - 1;
-    fields.tm_mday = at.day;
-    fields.tm_hour = at.hour;
-    fields.tm_min = at.minute;
-    fields.tm_sec = at.second;
-    if (!at.utcOffsetMinutes) {
-        fields.tm_isdst = -1;
-        return static_cast<std::int64_t>(std::mktime(&fields));
-    }
-    return static_cast<std::int64_t>(::timegm(&fields)) -
-           static_cast<std::int64_t>(*at.utcOffsetMinutes) * 60;
-}
 
 std::string journalFileStem(const LocalDateTime& time) {
     return dateText(time) + "_" + timeText(time, "");
@@ -181,18 +144,6 @@ std::string csvField(std::string_view text) {
     }
     quoted += '"';
     return quoted;
-}
-
-std::filesystem::path journalFolder(const char* xdgDataHome, const char* home) {
-    std::filesystem::path data;
-    if (namesUserFolder(xdgDataHome)) {
-        data = xdgDataHome;
-    } else if (namesUserFolder(home)) {
-        data = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        return {};
-    }
-    return data.lexically_normal() / "korvanel" / "runs";
 }
 
 std::string journalFailureMessage(const JournalFailure& failure) {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 namespace korvanel {
 

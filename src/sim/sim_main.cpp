@@ -3,7 +3,7 @@
 #include <exception>
 #include <variant>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "sim/command_line.h"
 #include "sim/replay.h"
 #include "sim/shard_results.h"

@@ -1,4 +1,4 @@
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
