@@ -18,9 +18,9 @@ enum class FileKind {
 
 struct FileStatus {
     FileKind kind = FileKind::other;
-    std::uint64_t device = 0;    // the file system (volume) that holds the file
-    std::uint64_t identity = 0;  // the file within it (inode, file index)
-    std::int64_t size = 0;       // bytes
+    std::uint64_t device = 0;              // the file system (volume) that holds the file
+    std::uint64_t identity = 0;            // the file within it (inode, file index)
+    std::int64_t size = 0;                 // bytes
     std::int64_t modifiedNanoseconds = 0;  // last change of its bytes, since the epoch
     std::int64_t changedNanoseconds = 0;   // last change of its bytes or its attributes
 

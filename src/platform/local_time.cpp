@@ -12,11 +12,12 @@ std::int64_t utcEpochSeconds(const LocalDateTime& at) {
     // A month beyond 1..12 carries over into the year, as a day beyond the month's carries over
     // into the next month (sys_days counts days from the first of the month on).
     const int monthsFromYearZero = at.year * 12 + (at.month - 1);
-    const int year = monthsFromYearZero >= 0 ? monthsFromYearZero / 12
-                                             : -((-monthsFromYearZero + 11) / 12);
+    const int year =
+        monthsFromYearZero >= 0 ? monthsFromYearZero / 12 : -((-monthsFromYearZero + 11) / 12);
     const int month = monthsFromYearZero - year * 12 + 1;
-    const sys_days firstOfMonth{std::chrono::year{year} / std::chrono::month{
-                                    static_cast<unsigned>(month)} / std::chrono::day{1}};
+    const sys_days firstOfMonth{std::chrono::year{year} /
+                                std::chrono::month{static_cast<unsigned>(month)} /
+                                std::chrono::day{1}};
     const std::int64_t days = firstOfMonth.time_since_epoch().count() + (at.day - 1);
     return days * 86'400 + static_cast<std::int64_t>(at.hour) * 3'600 +
            static_cast<std::int64_t>(at.minute) * 60 + at.second;

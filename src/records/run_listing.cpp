@@ -6,9 +6,9 @@
 #include <system_error>
 #include <tuple>
 
+#include "format/number_pattern.h"
 #include "platform/durable_file.h"
 #include "platform/file_status.h"
-#include "format/number_pattern.h"
 
 namespace korvanel {
 namespace {

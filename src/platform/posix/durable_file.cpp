@@ -360,8 +360,8 @@ std::optional<FileError> overwriteAt(const fs::path& file, std::string_view byte
     // Opened without blocking: a FIFO with no reader fails at once instead of waiting for one.
     // Only a regular file is opened for reading as well, to put its bytes back on a failure (a
     // FIFO opened so would be its own reader).
-    Descriptor fd(::open(file.c_str(),
-                         (regular ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | noFollow));
+    Descriptor fd(
+        ::open(file.c_str(), (regular ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | noFollow));
     const bool readable = regular && fd.valid();
     if (!fd.valid() && regular && errno == EACCES)
         fd.reset(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
@@ -407,8 +407,8 @@ std::optional<FileError> replaceOwnFile(const fs::path& target, std::string_view
     // The rename puts the new file in place of whatever name stands at the target then; it
     // never writes through a link put there meanwhile.
     bool refusedByFolder = false;
-    const int error = replaceThroughNewFile(target, exists ? &existing : nullptr, bytes,
-                                            refusedByFolder);
+    const int error =
+        replaceThroughNewFile(target, exists ? &existing : nullptr, bytes, refusedByFolder);
     if (error && refusedByFolder && exists) return overwriteAt(target, bytes, Links::refused);
     if (error) return errorOf(target, error);
     return std::nullopt;

@@ -20,11 +20,19 @@ std::int64_t nanoseconds(const timespec& t) {
 
 #if defined(__APPLE__)
 // macOS names the times of struct stat differently (untested: no macOS build here).
-const timespec& modifiedTime(const struct stat& s) { return s.st_mtimespec; }
-const timespec& changedTime(const struct stat& s) { return s.st_ctimespec; }
+const timespec& modifiedTime(const struct stat& s) {
+    return s.st_mtimespec;
+}
+const timespec& changedTime(const struct stat& s) {
+    return s.st_ctimespec;
+}
 #else
-const timespec& modifiedTime(const struct stat& s) { return s.st_mtim; }
-const timespec& changedTime(const struct stat& s) { return s.st_ctim; }
+const timespec& modifiedTime(const struct stat& s) {
+    return s.st_mtim;
+}
+const timespec& changedTime(const struct stat& s) {
+    return s.st_ctim;
+}
 #endif
 
 FileStatus statusOf(const struct stat& s) {
