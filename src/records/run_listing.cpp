@@ -9,6 +9,7 @@
 #include "format/number_pattern.h"
 #include "platform/durable_file.h"
 #include "platform/file_status.h"
+#include "platform/path_text.h"
 
 namespace korvanel {
 namespace {
@@ -149,7 +150,7 @@ std::optional<RunListCache::FileStamp> RunListCache::stampOf(const fs::path& fil
 
 RunEntry RunListCache::summaryOf(const fs::path& file) {
     const std::optional<FileStamp> stamp = stampOf(file);
-    const auto found = kept_.find(file.string());
+    const auto found = kept_.find(utf8Of(file));
     if (stamp && found != kept_.end() && found->second.stamp == *stamp) {
         found->second.seen = true;
         return found->second.entry;
@@ -158,7 +159,7 @@ RunEntry RunListCache::summaryOf(const fs::path& file) {
     RunEntry entry = readJournalSummary(file);
     // A file that could not be stamped is read again every time.
     if (stamp) {
-        kept_[file.string()] = Kept{*stamp, entry, true};
+        kept_[utf8Of(file)] = Kept{*stamp, entry, true};
     } else if (found != kept_.end()) {
         kept_.erase(found);
     }
@@ -201,7 +202,7 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
 }
 
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
-    const std::string file = entry.file.filename().string();
+    const std::string file = utf8Of(entry.file.filename());
     if (!entry.isRun()) return {"", "", "", "", "", "", "", "", "", statusText(entry), "", file};
     const RunDetails& details = entry.header.details;
     return {journalTimeText(entry.header.startedAt),

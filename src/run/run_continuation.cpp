@@ -10,6 +10,7 @@
 #include "format/number_text.h"
 #include "platform/durable_file.h"
 #include "platform/file_status.h"
+#include "platform/path_text.h"
 
 namespace korvanel {
 namespace {
@@ -169,7 +170,7 @@ bool endsWithEndLine(const fs::path& file) {
 
 // Whether a journal may still be offered as far as its name and file time tell.
 bool mayBeWithinWindow(const fs::path& path, std::int64_t nowDay, std::int64_t windowStart) {
-    if (const auto day = nameDay(path.filename().string());
+    if (const auto day = nameDay(utf8Of(path.filename()));
         day && *day < nowDay - kNameDateSlackDays)
         return false;
     const std::optional<FileStatus> status = fileStatus(path);
@@ -207,7 +208,7 @@ std::string continuationRefusalMessage(const fs::path& file, const ContinuationR
     const std::string where =
         refusal.line > 0 ? "Line " + std::to_string(refusal.line) + ": " : std::string();
     return "The interrupted run cannot be continued.\n\n" + where + refusal.reason +
-           ".\n\nJournal: " + file.string() +
+           ".\n\nJournal: " + utf8Of(file) +
            "\n\nThe journal is left as it is; Korvanel will not offer it again.";
 }
 
@@ -224,7 +225,7 @@ std::string continuationOffer(const InterruptedJournal& found) {
         text += "\nIts last line (line " + std::to_string(*journal.truncatedLine) +
                 ") was cut short when the program stopped; it is left out.\n";
     }
-    text += "\nJournal: " + found.path.string();
+    text += "\nJournal: " + utf8Of(found.path);
     return text;
 }
 

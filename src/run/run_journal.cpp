@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "format/number_text.h"
+#include "platform/path_text.h"
 #include "run/journal_reader.h"
 
 namespace korvanel {
@@ -148,7 +149,7 @@ std::string csvField(std::string_view text) {
 
 std::string journalFailureMessage(const JournalFailure& failure) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     return "This run's answers cannot be saved to its journal file.\n\n" + path +
            "Reason: " + failure.reason +
            "\n\nThe run goes on as usual; the history on screen and the report still hold "
@@ -157,7 +158,7 @@ std::string journalFailureMessage(const JournalFailure& failure) {
 
 std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     return "This run's journal file cannot be written just now.\n\n" + path +
            "Reason: " + failure.reason + "\n\nKorvanel keeps " +
            (answers == 0   ? std::string("the journal's lines")
@@ -170,7 +171,7 @@ std::string journalBehindMessage(const JournalFailure& failure, std::size_t answ
 
 std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     const std::string count =
         answers == 1 ? std::string("1 answer") : std::to_string(answers) + " answers";
     return "The journal file of the run is missing its last " + count +
@@ -237,7 +238,7 @@ bool RunJournal::create() {
     }
     const std::string stem = journalFileStem(header_->startedAt, header_->details.subject);
     for (int n = 1; n <= kMaxNameSuffix; ++n) {
-        const auto created = file_.create(folder_ / journalFileName(stem, n));
+        const auto created = file_.create(folder_ / pathOfUtf8(journalFileName(stem, n)));
         if (!created) break;
         if (created->code != EEXIST || n == kMaxNameSuffix) {
             noteFailure(*created);
