@@ -32,7 +32,11 @@ QStringList moduleFolders() {
 }
 
 QString moduleFileName(const QString& name) {
+#if defined(Q_OS_WIN)
+    return name + QStringLiteral(".dll");
+#else
     return name + QStringLiteral(".so");
+#endif
 }
 
 LoadedModule loadModule(const QString& name, const QStringList& folders) {

@@ -19,7 +19,8 @@ namespace korvanel {
 // when it cannot tell.
 QStringList moduleFolders();
 
-// The file name of the module `name` ("sound-output" -> "sound-output.so").
+// The file name of the module `name` ("sound-output" -> "sound-output.so"; "sound-output.dll" on
+// Windows), as CMake names a module library.
 QString moduleFileName(const QString& name);
 
 struct LoadedModule {
