@@ -30,8 +30,9 @@
 #include <set>
 
 #include "browser/threshold_plot.h"
-#include "files/durable_file.h"
 #include "graph/run_graph.h"
+#include "platform/durable_file.h"
+#include "platform/path_text.h"
 #include "records/bids_export.h"
 #include "records/runs_to_export.h"
 #include "records/summary_csv.h"
@@ -470,7 +471,7 @@ void RunBrowser::watch() {
 }
 
 void RunBrowser::refreshFile(const QString& path) {
-    const fs::path file = path.toStdString();
+    const fs::path file = pathOf(path);
     std::error_code error;
     if (!fs::exists(file, error)) {
         refreshSoon_->start();
@@ -700,7 +701,7 @@ namespace {
 QString inProgressNote(const RunsToExport& runs) {
     std::vector<std::string> names;
     for (const fs::path& file : runs.inProgress)
-        names.push_back(file.filename().string());
+        names.push_back(utf8Of(file.filename()));
     return qText(inProgressLeftOutText(names));
 }
 
@@ -787,7 +788,7 @@ void RunBrowser::askExportFolder() {
                     .arg(notValid == 1 ? QStringLiteral("it") : QStringLiteral("them")),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
-    if (const auto problem = exportTo(folder.toStdString(), includeNotValid))
+    if (const auto problem = exportTo(pathOf(folder), includeNotValid))
         tell(QStringLiteral("Export"), *problem);
 }
 
@@ -798,7 +799,7 @@ void RunBrowser::askSummaryFile() {
         nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     lastFolder_ = QFileInfo(file).absolutePath();
-    if (const auto problem = saveSummaryTo(file.toStdString()))
+    if (const auto problem = saveSummaryTo(pathOf(file)))
         tell(QStringLiteral("Export Summary"), *problem);
 }
 
@@ -809,8 +810,7 @@ void RunBrowser::askPlotFile() {
                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     lastFolder_ = QFileInfo(file).absolutePath();
-    if (const auto problem = savePlotTo(file.toStdString()))
-        tell(QStringLiteral("Save Plot"), *problem);
+    if (const auto problem = savePlotTo(pathOf(file))) tell(QStringLiteral("Save Plot"), *problem);
 }
 
 }  // namespace korvanel

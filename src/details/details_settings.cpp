@@ -4,7 +4,8 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/path_text.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {
@@ -22,7 +23,7 @@ std::string notSavedMessage(const std::filesystem::path& file,
                             const std::optional<std::string>& refusal = std::nullopt) {
     std::string message =
         "The subject and session details could not be saved in the settings file \"";
-    message += file.string();
+    message += utf8Of(file);
     message += '"';
     if (refusal) {
         message += ": ";
@@ -38,14 +39,14 @@ std::string notSavedMessage(const std::filesystem::path& file,
 
 std::filesystem::path defaultSettingsFile() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return std::filesystem::path(folder.toStdString()) / kSettingsFileName;
+    return pathOf(folder) / kSettingsFileName;
 }
 
 std::optional<std::string> settingsFileProblem(const std::filesystem::path& file) {
     const std::optional<std::string> refusal = settingsFileRefusal(file);
     if (!refusal) return std::nullopt;
     std::string message = "Korvanel's settings file \"";
-    message += file.string();
+    message += utf8Of(file);
     message += "\" was not read: ";
     message += *refusal;
     message +=

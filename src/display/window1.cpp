@@ -503,7 +503,7 @@ void Window1::PushButton1_Action() {
 // at that moment; empty when there is no folder for it.
 std::filesystem::path Window1::journalFolder() const {
     if (!journalFolder_.empty()) return journalFolder_;
-    return korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return userJournalFolder();
 }
 
 // START's readouts before the run's parameters are known: the display cleared, the methods

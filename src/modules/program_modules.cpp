@@ -1,34 +1,27 @@
 #include "modules/program_modules.h"
 
-#include <unistd.h>
-
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
 
-#include <array>
+#include "platform/path_text.h"
+#include "platform/user_folders.h"
 
 namespace korvanel {
 
 namespace {
 
-// The folder of the running executable, as the kernel knows it (symbolic links resolved);
-// empty when it cannot be told. Never from argv[0], the search path or the working folder.
-QString executableFolder() {
-    std::array<char, 4096> path{};
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return QString();
-    const QString file = QFile::decodeName(QByteArray(path.data(), length));
-    if (!QDir::isAbsolutePath(file)) return QString();
-    return QFileInfo(file).absolutePath();
+// The folder of the running executable, as the system knows it (symbolic links resolved);
+// empty when it cannot be told.
+QString ownFolder() {
+    const std::string folder = utf8Of(executableFolder());
+    return QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()));
 }
 
 }  // namespace
 
 QStringList moduleFolders() {
-    const QString own = executableFolder();
+    const QString own = ownFolder();
     if (own.isEmpty()) return {};
     const QDir executable(own);
     QStringList folders;
@@ -39,7 +32,11 @@ QStringList moduleFolders() {
 }
 
 QString moduleFileName(const QString& name) {
+#if defined(Q_OS_WIN)
+    return name + QStringLiteral(".dll");
+#else
     return name + QStringLiteral(".so");
+#endif
 }
 
 LoadedModule loadModule(const QString& name, const QStringList& folders) {
@@ -56,7 +53,7 @@ LoadedModule loadModule(const QString& name, const QStringList& folders) {
     if (folders.isEmpty()) {
         return {nullptr, moduleFileName(name) +
                              QStringLiteral(" cannot be looked for: the program's own folder is "
-                                            "unknown (/proc/self/exe)")};
+                                            "unknown")};
     }
     return {nullptr, moduleFileName(name) + QStringLiteral(" is not in ") +
                          folders.join(QStringLiteral(" or "))};

@@ -15,11 +15,12 @@ namespace korvanel {
 
 // The folders modules are looked for in, in order: the installation's private library folder
 // (bin/../lib/<triplet>/korvanel beside the installed executable), then the executable's own
-// folder (the build tree). Absolute paths, from /proc/self/exe; none when the kernel cannot tell
-// where the executable lies.
+// folder (the build tree). Absolute paths, from where the system says the executable lies; none
+// when it cannot tell.
 QStringList moduleFolders();
 
-// The file name of the module `name` ("sound-output" -> "sound-output.so").
+// The file name of the module `name` ("sound-output" -> "sound-output.so"; "sound-output.dll" on
+// Windows), as CMake names a module library.
 QString moduleFileName(const QString& name);
 
 struct LoadedModule {

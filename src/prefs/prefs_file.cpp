@@ -3,7 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/path_text.h"
 
 namespace korvanel {
 
@@ -17,13 +18,13 @@ fs::path prefsFilePath() {
 }
 
 std::string prefsReadFailureMessage(const fs::path& file, std::string_view reason) {
-    return "The preferences could not be read from the file \"" + file.string() + "\".\n\n" +
+    return "The preferences could not be read from the file \"" + utf8Of(file) + "\".\n\n" +
            "Reason: " + std::string(reason) + ".\n\n" +
            "The program keeps running with the settings it has now.";
 }
 
 std::string prefsSaveFailureMessage(const fs::path& file, std::string_view reason) {
-    return "The preferences could not be saved to the file \"" + file.string() + "\".\n\n" +
+    return "The preferences could not be saved to the file \"" + utf8Of(file) + "\".\n\n" +
            "Reason: " + std::string(reason) + ".\n\n" +
            "The program keeps running with the settings in use now, but they will not be "
            "there when it starts again.";

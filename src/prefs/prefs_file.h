@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading and writing the file "PREFS", without widgets, through the program's one way of
-// reading and writing files (files/durable_file.h): a save replaces the file whole or leaves it
+// reading and writing files (platform/durable_file.h): a save replaces the file whole or leaves it
 // as it was, a symbolic link named PREFS is written through to its file, and only a small
 // regular file is read (a FIFO, a device or an endless file is refused at once). Every
 // operation makes one attempt and says plainly what failed; none of them loops, none of them

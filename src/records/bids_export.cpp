@@ -9,6 +9,7 @@
 
 #include "format/number_text.h"
 #include "format/short_name.h"
+#include "platform/path_text.h"
 #include "records/json_text.h"
 #include "records/run_listing.h"
 #include "records/summary_csv.h"
@@ -123,7 +124,7 @@ void labelSessions(std::vector<Run>& runs) {
 auto startKey(const Run& run) {
     const LocalDateTime& t = run.entry.header.startedAt;
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second,
-                           run.entry.file.filename().string());
+                           utf8Of(run.entry.file.filename()));
 }
 
 // Sorts the runs by participant, session and start, numbering those that share the first two.
@@ -271,7 +272,7 @@ std::string sidecar(const Run& run) {
         Json threshold = Json::object();
         threshold.add("Value", Json::number(shownEstimate(*run.sessionThreshold->entry.estimate)))
             .add("Units", Json::string(kUnitsOfOutput))
-            .add("File", Json::string(run.sessionThreshold->entry.file.filename().string()))
+            .add("File", Json::string(utf8Of(run.sessionThreshold->entry.file.filename())))
             .add("IsThisRun", Json::boolean(run.sessionThreshold == &run))
             .add("Description",
                  Json::string("The run the operator marked as this session's threshold."));
@@ -346,7 +347,7 @@ BidsExport bidsExport(const std::vector<JournalFile>& journals, std::string_view
     for (const JournalFile& journal : journals) {
         RunEntry entry = summarizeJournal(journal.file, journal.journal, {});
         entry.marks = journal.marks;
-        const std::string name = journal.file.filename().string();
+        const std::string name = utf8Of(journal.file.filename());
         if (!entry.isRun()) {
             exported.leftOut.push_back(name + ": cannot be read: " + entry.problem);
         } else if (entry.answers == 0) {
@@ -390,7 +391,7 @@ std::string exportSummary(const BidsExport& exported, const fs::path& folder) {
     };
     std::string text = "Exported " + count(exported.runs, "run", "runs") + " of " +
                        count(exported.participants, "participant", "participants") + " to " +
-                       folder.string() + ".\n";
+                       utf8Of(folder) + ".\n";
     if (exported.withoutSubject > 0) {
         text += count(exported.withoutSubject, "run has", "runs have") +
                 " no subject identifier and " + (exported.withoutSubject == 1 ? "is" : "are") +

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "records/run_marks.h"
 #include "run/journal_reader.h"
 

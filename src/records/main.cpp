@@ -1,16 +1,18 @@
-#include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <string>
 #include <vector>
 
+#include "platform/program_arguments.h"
+#include "platform/standard_streams.h"
 #include "records/runs_main.h"
 #include "run/run_journal.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // The folder the program writes its journals to, from the same environment.
-    const auto folder = korvanel::journalFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const std::vector<std::string> arguments = korvanel::programArguments(argc, argv);
+    korvanel::writeStandardStreamsAsBytes();
+    // The folder the program writes its journals to.
+    const auto folder = korvanel::userJournalFolder();
     // Numbers go out with a point whatever locale the process runs under.
     std::cout.imbue(std::locale::classic());
     std::cerr.imbue(std::locale::classic());

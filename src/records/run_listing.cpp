@@ -1,16 +1,15 @@
 #include "records/run_listing.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <set>
 #include <system_error>
 #include <tuple>
 
-#include "files/durable_file.h"
 #include "format/number_pattern.h"
+#include "platform/durable_file.h"
+#include "platform/file_status.h"
+#include "platform/path_text.h"
 
 namespace korvanel {
 namespace {
@@ -25,12 +24,11 @@ std::string damageText(const JournalDamage& damage) {
 }
 
 LocalDateTime lastChange(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return {};
-    std::tm local{};
-    if (::localtime_r(&status.st_mtime, &local) == nullptr) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    const std::optional<FileStatus> status = fileStatus(file);
+    if (!status) return {};
+    LocalDateTime local = localTimeAt(status->modifiedSeconds());
+    local.utcOffsetMinutes.reset();  // the list shows the wall clock alone
+    return local;
 }
 
 auto timeKey(const LocalDateTime& t) {
@@ -137,10 +135,6 @@ RunListing listWith(const fs::path& folder, SummaryOf summaryOf) {
     return listing;
 }
 
-std::int64_t nanoseconds(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 }  // namespace
 
 RunListing listRuns(const fs::path& folder) {
@@ -148,17 +142,15 @@ RunListing listRuns(const fs::path& folder) {
 }
 
 std::optional<RunListCache::FileStamp> RunListCache::stampOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
-                     nanoseconds(status.st_ctim)};
+    const std::optional<FileStatus> status = fileStatus(file);
+    if (!status) return std::nullopt;
+    return FileStamp{status->device, status->identity, status->size, status->modifiedNanoseconds,
+                     status->changedNanoseconds};
 }
 
 RunEntry RunListCache::summaryOf(const fs::path& file) {
     const std::optional<FileStamp> stamp = stampOf(file);
-    const auto found = kept_.find(file.string());
+    const auto found = kept_.find(utf8Of(file));
     if (stamp && found != kept_.end() && found->second.stamp == *stamp) {
         found->second.seen = true;
         return found->second.entry;
@@ -167,7 +159,7 @@ RunEntry RunListCache::summaryOf(const fs::path& file) {
     RunEntry entry = readJournalSummary(file);
     // A file that could not be stamped is read again every time.
     if (stamp) {
-        kept_[file.string()] = Kept{*stamp, entry, true};
+        kept_[utf8Of(file)] = Kept{*stamp, entry, true};
     } else if (found != kept_.end()) {
         kept_.erase(found);
     }
@@ -210,7 +202,7 @@ std::vector<RunEntry> runsOfSubject(const std::vector<RunEntry>& entries,
 }
 
 std::array<std::string, kRunListColumns.size()> runListTexts(const RunEntry& entry) {
-    const std::string file = entry.file.filename().string();
+    const std::string file = utf8Of(entry.file.filename());
     if (!entry.isRun()) return {"", "", "", "", "", "", "", "", "", statusText(entry), "", file};
     const RunDetails& details = entry.header.details;
     return {journalTimeText(entry.header.startedAt),

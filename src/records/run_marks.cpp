@@ -116,7 +116,7 @@ MarksReading readMarks(const fs::path& journal) {
 }
 
 std::optional<FileError> writeMarks(const fs::path& journal, const RunMarks& marks) {
-    return replaceFile(marksFileOf(journal), marksText(marks));
+    return replaceOwnFile(marksFileOf(journal), marksText(marks));
 }
 
 std::string marksSummaryText(const RunMarks& marks) {

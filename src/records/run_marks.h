@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "run/run_details.h"
 
 namespace korvanel {
@@ -15,7 +15,7 @@ namespace korvanel {
 // that it is the session's threshold when a session has several runs. The journal holds what
 // was measured and is never changed; the marks live in a small file of their own beside it,
 // named after it ("S014_2026-12-13_143005.marks" beside "S014_2026-12-13_143005.csv"),
-// written whole or not at all (files/durable_file.h), so a mark can be changed any number of
+// written whole or not at all (platform/durable_file.h), so a mark can be changed any number of
 // times while the measured rows stay exactly as they were written. Without marks there is no
 // such file.
 //

@@ -4,7 +4,8 @@
 #include <variant>
 
 #include "cli/command_line_parser.h"
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/path_text.h"
 #include "records/bids_export.h"
 #include "records/runs_command_line.h"
 #include "records/runs_to_export.h"
@@ -41,7 +42,7 @@ std::optional<std::vector<RunEntry>> chosenEntries(const std::filesystem::path& 
     }
     RunListing listing = listRuns(folder);
     if (!listing.folderProblem.empty()) {
-        err << kProgram << ": cannot read " << folder.string() << ": " << listing.folderProblem
+        err << kProgram << ": cannot read " << utf8Of(folder) << ": " << listing.folderProblem
             << "\n";
         return std::nullopt;
     }
@@ -49,7 +50,7 @@ std::optional<std::vector<RunEntry>> chosenEntries(const std::filesystem::path& 
 }
 
 int cannotWrite(const FileError& failure, std::ostream& err) {
-    err << kProgram << ": cannot write " << failure.path.string() << ": " << failure.reason << "\n";
+    err << kProgram << ": cannot write " << utf8Of(failure.path) << ": " << failure.reason << "\n";
     return cli::kExitFailed;
 }
 
@@ -58,7 +59,7 @@ int list(const ListOptions& options, const std::filesystem::path& folder, std::o
     const auto entries = chosenEntries(folder, options.subject, err);
     if (!entries) return cli::kExitFailed;
     if (entries->empty())
-        out << "No runs" << ofSubject(options.subject) << " in " << folder.string() << ".\n";
+        out << "No runs" << ofSubject(options.subject) << " in " << utf8Of(folder) << ".\n";
     else
         out << runsTable(*entries);
     return cli::kExitDone;
@@ -71,23 +72,23 @@ int exportRuns(const ExportOptions& options, const std::filesystem::path& folder
     const RunsToExport runs = readRunsToExport(*entries);
     std::vector<std::string> inProgressNames;
     for (const std::filesystem::path& file : runs.inProgress)
-        inProgressNames.push_back(terminalText(file.filename().string()));
+        inProgressNames.push_back(terminalText(utf8Of(file.filename())));
     const std::string inProgress = inProgressLeftOutText(inProgressNames);
     BidsExport exported =
         bidsExport(runs.journals, KORVANEL_VERSION, {.includeNotValid = options.includeNotValid});
     if (exported.runs == 0) {
         err << kProgram << ": nothing to export: no runs" << ofSubject(options.subject) << " in "
-            << folder.string() << "\n"
+            << utf8Of(folder) << "\n"
             << inProgress;
         return cli::kExitFailed;
     }
-    if (const auto failure = writeFolder(options.folder, exported.files))
+    if (const auto failure = writeFolder(pathOfUtf8(options.folder), exported.files))
         return cannotWrite(*failure, err);
     for (std::string& reason : exported.leftOut)
         reason = terminalText(reason);  // journal names and reasons come from the files
-    out << exportSummary(exported, options.folder);
+    out << exportSummary(exported, pathOfUtf8(options.folder));
     if (!options.csvPath.empty()) {
-        if (const auto failure = replaceFile(options.csvPath, summaryCsv(runs.entries)))
+        if (const auto failure = replaceFile(pathOfUtf8(options.csvPath), summaryCsv(runs.entries)))
             return cannotWrite(*failure, err);
         const auto rows = std::count_if(runs.entries.begin(), runs.entries.end(),
                                         [](const RunEntry& entry) { return entry.isRun(); });

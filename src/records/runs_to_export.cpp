@@ -1,6 +1,6 @@
 #include "records/runs_to_export.h"
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "run/journal_reader.h"
 
 namespace korvanel {

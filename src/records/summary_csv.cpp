@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "format/number_text.h"
+#include "platform/path_text.h"
 #include "records/terminal_text.h"
 #include "run/run_details.h"
 
@@ -37,7 +38,7 @@ std::string spreadsheetText(const std::string& text) {
 
 std::vector<SummaryField> summaryFields(const RunEntry& run) {
     const JournalHeader& header = run.header;
-    std::vector<SummaryField> fields{{"file", run.file.filename().string()},
+    std::vector<SummaryField> fields{{"file", utf8Of(run.file.filename())},
                                      {"started", journalStartedText(header.startedAt)}};
     for (const DetailField& field : kDetailFields)
         fields.push_back({field.key, header.details.*field.member});

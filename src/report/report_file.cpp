@@ -1,19 +1,16 @@
 #include "report/report_file.h"
 
-#include <QFile>
-
 #include <string_view>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "ui/qt_text.h"
 
 namespace korvanel {
 
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    const auto failure =
-        replaceFile(std::filesystem::path(name.toStdString()),
-                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (failure) return QString::fromStdString(failure->reason);
+    const auto failure = replaceFile(
+        pathOf(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (failure) return qText(failure->reason);
     return std::nullopt;
 }
 

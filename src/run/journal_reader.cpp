@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "format/number_text.h"
 
 namespace korvanel {

@@ -1,7 +1,5 @@
 #include "run/run_continuation.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -9,8 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "files/durable_file.h"
 #include "format/number_text.h"
+#include "platform/durable_file.h"
+#include "platform/file_status.h"
+#include "platform/path_text.h"
 
 namespace korvanel {
 namespace {
@@ -170,12 +170,12 @@ bool endsWithEndLine(const fs::path& file) {
 
 // Whether a journal may still be offered as far as its name and file time tell.
 bool mayBeWithinWindow(const fs::path& path, std::int64_t nowDay, std::int64_t windowStart) {
-    if (const auto day = nameDay(path.filename().string());
+    if (const auto day = nameDay(utf8Of(path.filename()));
         day && *day < nowDay - kNameDateSlackDays)
         return false;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return true;  // the reader says what is wrong
-    return static_cast<std::int64_t>(status.st_mtime) >= windowStart - kFileTimeSlackSeconds;
+    const std::optional<FileStatus> status = fileStatus(path);
+    if (!status) return true;  // the reader says what is wrong
+    return status->modifiedSeconds() >= windowStart - kFileTimeSlackSeconds;
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ std::string continuationRefusalMessage(const fs::path& file, const ContinuationR
     const std::string where =
         refusal.line > 0 ? "Line " + std::to_string(refusal.line) + ": " : std::string();
     return "The interrupted run cannot be continued.\n\n" + where + refusal.reason +
-           ".\n\nJournal: " + file.string() +
+           ".\n\nJournal: " + utf8Of(file) +
            "\n\nThe journal is left as it is; Korvanel will not offer it again.";
 }
 
@@ -225,7 +225,7 @@ std::string continuationOffer(const InterruptedJournal& found) {
         text += "\nIts last line (line " + std::to_string(*journal.truncatedLine) +
                 ") was cut short when the program stopped; it is left out.\n";
     }
-    text += "\nJournal: " + found.path.string();
+    text += "\nJournal: " + utf8Of(found.path);
     return text;
 }
 

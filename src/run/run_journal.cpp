@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <initializer_list>
 #include <system_error>
 
 #include "format/number_text.h"
+#include "platform/path_text.h"
 #include "run/journal_reader.h"
 
 namespace korvanel {
@@ -63,43 +63,7 @@ std::string journalFileName(const std::string& stem, int n) {
     return name.append(".csv");
 }
 
-// Whether an environment value names a folder a journal may go below: an absolute path other
-// than the root folder itself.
-bool namesUserFolder(const char* value) {
-    if (value == nullptr) return false;
-    const std::filesystem::path folder(value);
-    return folder.is_absolute() && folder.lexically_normal() != folder.root_path();
-}
-
 }  // namespace
-
-LocalDateTime localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (::localtime_r(&now, &local) == nullptr) return {};
-    LocalDateTime at{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec};
-    const long offset = local.tm_gmtoff / 60;
-    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
-        at.utcOffsetMinutes = static_cast<int>(offset);
-    return at;
-}
-
-std::int64_t epochSeconds(const LocalDateTime& at) {
-    std::tm fields{};
-    fields.tm_year = at.year - 1900;
-    fields.tm_mon = at.month - 1;
-    fields.tm_mday = at.day;
-    fields.tm_hour = at.hour;
-    fields.tm_min = at.minute;
-    fields.tm_sec = at.second;
-    if (!at.utcOffsetMinutes) {
-        fields.tm_isdst = -1;
-        return static_cast<std::int64_t>(std::mktime(&fields));
-    }
-    return static_cast<std::int64_t>(::timegm(&fields)) -
-           static_cast<std::int64_t>(*at.utcOffsetMinutes) * 60;
-}
 
 std::string journalFileStem(const LocalDateTime& time) {
     return dateText(time) + "_" + timeText(time, "");
@@ -183,21 +147,9 @@ std::string csvField(std::string_view text) {
     return quoted;
 }
 
-std::filesystem::path journalFolder(const char* xdgDataHome, const char* home) {
-    std::filesystem::path data;
-    if (namesUserFolder(xdgDataHome)) {
-        data = xdgDataHome;
-    } else if (namesUserFolder(home)) {
-        data = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        return {};
-    }
-    return data.lexically_normal() / "korvanel" / "runs";
-}
-
 std::string journalFailureMessage(const JournalFailure& failure) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     return "This run's answers cannot be saved to its journal file.\n\n" + path +
            "Reason: " + failure.reason +
            "\n\nThe run goes on as usual; the history on screen and the report still hold "
@@ -206,7 +158,7 @@ std::string journalFailureMessage(const JournalFailure& failure) {
 
 std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     return "This run's journal file cannot be written just now.\n\n" + path +
            "Reason: " + failure.reason + "\n\nKorvanel keeps " +
            (answers == 0   ? std::string("the journal's lines")
@@ -219,7 +171,7 @@ std::string journalBehindMessage(const JournalFailure& failure, std::size_t answ
 
 std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers) {
     const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + failure.path.string() + "\n";
+        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
     const std::string count =
         answers == 1 ? std::string("1 answer") : std::to_string(answers) + " answers";
     return "The journal file of the run is missing its last " + count +
@@ -286,7 +238,7 @@ bool RunJournal::create() {
     }
     const std::string stem = journalFileStem(header_->startedAt, header_->details.subject);
     for (int n = 1; n <= kMaxNameSuffix; ++n) {
-        const auto created = file_.create(folder_ / journalFileName(stem, n));
+        const auto created = file_.create(folder_ / pathOfUtf8(journalFileName(stem, n)));
         if (!created) break;
         if (created->code != EEXIST || n == kMaxNameSuffix) {
             noteFailure(*created);

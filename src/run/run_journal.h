@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/local_time.h"
+#include "platform/user_folders.h"
 #include "run/journal_columns.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
@@ -60,30 +62,6 @@ namespace korvanel {
 // reason, and offers a message for the operator once. It throws nothing on a file error and
 // never waits for anyone.
 
-// A moment in local time, as the wall clock shows it, and how far that local time is ahead of
-// UTC when that is known.
-struct LocalDateTime {
-    int year = 1970;
-    int month = 1;                                       // 1..12
-    int day = 1;                                         // 1..31
-    int hour = 0;                                        // 0..23
-    int minute = 0;                                      // 0..59
-    int second = 0;                                      // 0..60
-    std::optional<int> utcOffsetMinutes = std::nullopt;  // +60 for 14:30 local at 13:30 UTC
-
-    bool operator==(const LocalDateTime&) const = default;
-};
-
-// UTC offsets lie within this many minutes either way.
-inline constexpr int kLargestUtcOffsetMinutes = 18 * 60;
-
-// The current local time, with its UTC offset.
-LocalDateTime localNow();
-
-// Seconds since the epoch of a moment: exact when its UTC offset is known, else as the time
-// zone of now reads its local time.
-std::int64_t epochSeconds(const LocalDateTime& at);
-
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
 
@@ -135,18 +113,6 @@ std::string csvField(std::string_view text);
 std::string escapeHeaderValue(std::string_view value);
 // The inverse: nothing when the text holds an escape that escapeHeaderValue never makes.
 std::optional<std::string> unescapeHeaderValue(std::string_view text);
-
-// The folder of the run journals: "korvanel/runs" in the user's data folder, which is
-// $XDG_DATA_HOME when that names an absolute folder, else $HOME/.local/share (both as the
-// platform's per-user application data folder has it). Empty when neither names an absolute
-// folder other than the root folder: a journal is never written into the root of the file
-// system, whatever the environment lacks. Pass std::getenv's values (null when unset).
-std::filesystem::path journalFolder(const char* xdgDataHome, const char* home);
-
-// Why a run has no journal when journalFolder found no folder.
-inline constexpr const char* kNoDataFolderReason =
-    "There is no folder for the journals: neither XDG_DATA_HOME nor HOME names the user's "
-    "folder";
 
 // Where and why writing a journal failed.
 struct JournalFailure {

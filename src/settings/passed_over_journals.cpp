@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/path_text.h"
 #include "settings/settings_file.h"
 #include "ui/qt_text.h"
 
@@ -19,7 +20,7 @@ std::vector<std::filesystem::path> passedOverJournals(const std::filesystem::pat
     const QSettings settings(qPath(settingsFile), QSettings::IniFormat);
     std::vector<std::filesystem::path> journals;
     for (const QString& journal : settings.value(kListKey).toStringList()) {
-        journals.emplace_back(journal.toStdString());
+        journals.push_back(pathOf(journal));
     }
     return journals;
 }
@@ -27,7 +28,7 @@ std::vector<std::filesystem::path> passedOverJournals(const std::filesystem::pat
 std::optional<std::string> passOverJournal(const std::filesystem::path& settingsFile,
                                            const std::filesystem::path& journal) {
     std::string message = "Korvanel's settings file \"";
-    message += settingsFile.string();
+    message += utf8Of(settingsFile);
     message += "\" could not be written";
     const std::string consequence =
         ".\n\nThe interrupted run is not continued, but it will be offered again at the next "

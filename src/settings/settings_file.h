@@ -16,7 +16,8 @@ namespace korvanel {
 inline constexpr std::size_t kMaxSettingsBytes = 256 * 1024;
 
 // Why the settings file is not handed to QSettings: anything but a missing file or a regular
-// file of at most kMaxSettingsBytes is refused, in the system's words ("Not a regular file").
+// file of at most kMaxSettingsBytes is refused, in the system's words ("Not a regular file"),
+// and so is a symbolic link ("Is a symbolic link"), whatever it names.
 // Nothing when the file may be read and written.
 std::optional<std::string> settingsFileRefusal(const std::filesystem::path& file);
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "format/number_text.h"
+#include "platform/path_text.h"
 #include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
@@ -208,7 +209,7 @@ void checkReplay(ReplayOptions& options, const std::vector<std::string>& answerW
         }
         std::string why;
         const std::optional<ReplayOptions> fromJournal =
-            replayOptionsOf(readJournalFile(journalFile), why);
+            replayOptionsOf(readJournalFile(pathOfUtf8(journalFile)), why);
         if (!fromJournal) refuse("--journal " + journalFile + ": " + why);
         options = *fromJournal;
         return;

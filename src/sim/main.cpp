@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_arguments.h"
+#include "platform/standard_streams.h"
 #include "sim/sim_main.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = korvanel::programArguments(argc, argv);
+    korvanel::writeStandardStreamsAsBytes();
     // Numbers go out with a point whatever locale the process runs under.
     std::cout.imbue(std::locale::classic());
     std::cerr.imbue(std::locale::classic());

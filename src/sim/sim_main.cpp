@@ -3,7 +3,8 @@
 #include <exception>
 #include <variant>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
+#include "platform/path_text.h"
 #include "sim/command_line.h"
 #include "sim/replay.h"
 #include "sim/shard_results.h"
@@ -15,7 +16,7 @@ namespace {
 
 // Replaces the file whole, or leaves it as it was and says which file and why.
 bool writeFile(const std::string& path, const std::string& text, std::ostream& err) {
-    if (const auto failure = replaceFile(path, text)) {
+    if (const auto failure = replaceFile(pathOfUtf8(path), text)) {
         err << "korvanel-sim: cannot write " << path << ": " << failure->reason << "\n";
         return false;
     }
@@ -50,7 +51,7 @@ int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
 int runMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<ResultsFile> files;
     for (const std::string& path : options.files) {
-        SmallFile file = readSmallFile(path, kMaxResultsBytes);
+        SmallFile file = readSmallFile(pathOfUtf8(path), kMaxResultsBytes);
         if (file.status == SmallFile::Status::missing) {
             err << "korvanel-sim: cannot read " << path << ": No such file or directory\n";
             return kExitFileError;

@@ -36,6 +36,7 @@
 #include "support/accessibility_checks.h"
 #include "support/file_text.h"
 #include "support/widget_test.h"
+#include "ui/qt_text.h"
 #include "ui/menu_bar1.h"
 
 namespace korvanel {
@@ -134,6 +135,7 @@ private slots:
     void thePlotFollowsTheList();
     void theExportDialogsMakeANewFolderAndSayWhereTheyWrote();
     void runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals();
+    void aNoteIsNeverWrittenThroughALinkOntoTheJournal();
     void savePlotProposesASafeNameInTheLastFolderUsed();
     void restAndActiveAreKeptApartInTheListAndThePlot();
     void theSessionsThresholdIsChosenPerMuscleAndState();
@@ -681,6 +683,38 @@ void RunBrowserTest::runsAreMarkedFromTheBrowserWithoutTouchingTheirJournals() {
     QCOMPARE(readMarks(work_ / "runs" / first.toStdString()).marks.notValid, false);
     for (const auto& [file, print] : before)
         QCOMPARE(fingerprints(work_ / "runs").at(file), print);
+}
+
+// A .marks file that is a link to its own journal: Note… says once that the marks file could not
+// be written and why, and the journal keeps every byte.
+void RunBrowserTest::aNoteIsNeverWrittenThroughALinkOntoTheJournal() {
+    copyJournals(kData / "two_subjects", work_ / "runs");
+    const QString name = QStringLiteral("S014_2026-11-02_093000.csv");
+    const fs::path journal = work_ / "runs" / name.toStdString();
+    const fs::path marks = work_ / "runs" / "S014_2026-11-02_093000.marks";
+    fs::create_symlink(journal.filename(), marks);
+    const std::string before = fileText(journal);
+    auto browser = openBrowser(work_ / "runs");
+    QVERIFY(browser);
+    clickRow(*browser, name);
+    QVERIFY(browser->EditNote->isEnabled());
+    {
+        testing_support::ModalDriver driver;
+        driver.then<QInputDialog>([](QInputDialog* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>();
+            QVERIFY(text);
+            QTest::keyClicks(text, QStringLiteral("overwrites the journal?"));
+            dialog->done(QDialog::Accepted);
+        });
+        QTest::mouseClick(browser->EditNote, Qt::LeftButton);
+    }
+    QTRY_VERIFY(browser->findChild<QMessageBox*>("RunBrowserMessage"));
+    const auto boxes = browser->findChildren<QMessageBox*>(QStringLiteral("RunBrowserMessage"));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.front()->text(), qPath(marks) + " could not be written: Is a symbolic link");
+    QCOMPARE(fileText(journal), before);
+    QVERIFY(fs::is_symlink(marks));
+    QCOMPARE(fs::read_symlink(marks), journal.filename());
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "support/file_faults.h"
+#include "support/file_text.h"
 #include "support/run_details_samples.h"
 #include "support/widget_test.h"
 
@@ -157,8 +159,10 @@ void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce_data() {
                           << "Not a regular file";
     QTest::newRow("folder") << "folder"
                             << "Is a directory";
-    QTest::newRow("link to an endless device") << "device"
-                                               << "Not a regular file";
+    QTest::newRow("endless device") << "device"
+                                    << "Not a regular file";
+    QTest::newRow("link to a journal") << "link"
+                                       << "Is a symbolic link";
     QTest::newRow("larger than a settings file can be") << "huge"
                                                         << "Too large";
 }
@@ -169,13 +173,16 @@ void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce_data() {
 void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const fs::path path = file();
+    fs::path path = file();
     if (kind == "fifo") {
         QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
     } else if (kind == "folder") {
         fs::create_directory(path);
     } else if (kind == "device") {
-        fs::create_symlink("/dev/zero", path);
+        path = "/dev/zero";
+    } else if (kind == "link") {
+        std::ofstream(path.parent_path() / "run.csv", std::ios::binary) << "# a journal\n";
+        fs::create_symlink("run.csv", path);
     } else {
         QFile huge(QString::fromStdString(path.string()));
         QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -196,6 +203,9 @@ void DetailsSettingsTest::aFileThatIsNoSettingsFileIsRefusedAtOnce() {
     QVERIFY2(notSaved->find(path.string()) != std::string::npos, notSaved->c_str());
     QVERIFY2(notSaved->find(reason.toStdString()) != std::string::npos, notSaved->c_str());
     QCOMPARE(fs::symlink_status(path).type(), status.type());
+    if (kind == "link")
+        QCOMPARE(testing_support::fileText(path.parent_path() / "run.csv"),
+                 std::string("# a journal\n"));
 }
 
 // What the settings reader takes is what the dialog lets be typed: a file edited to hold more

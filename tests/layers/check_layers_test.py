@@ -90,6 +90,52 @@ class LayerCheck(unittest.TestCase):
             self.assertEqual(result.stdout.splitlines(),
                              ["plain/a.cpp:2: includes <QString>, but plain/ is free of Qt"])
 
+    def test_a_system_header_is_caught_outside_the_platform_folder(self):
+        cases = [
+            # (folder of the file, header, caught)
+            ("platform", "unistd.h", False),
+            ("platform", "sys/stat.h", False),
+            ("platform", "windows.h", False),
+            ("run", "unistd.h", True),
+            ("run", "sys/stat.h", True),
+            ("run", "fcntl.h", True),
+            ("run", "Windows.h", True),
+            ("run", "shlobj.h", True),
+            ("run", "mach-o/dyld.h", True),
+            ("widgets", "sys/socket.h", True),
+            ("run", "cstdio", False),
+            ("run", "filesystem", False),
+            ("run", "system_error", False),
+        ]
+        for own, header, caught in cases:
+            with self.subTest(own=own, header=header), tempfile.TemporaryDirectory() as folder:
+                source = pathlib.Path(folder)
+                (source / "layers.txt").write_text("platform qt-free\nrun qt-free\nwidgets qt\n",
+                                                   encoding="utf-8")
+                for name in ("platform", "run", "widgets"):
+                    (source / name).mkdir()
+                (source / own / "a.cpp").write_text(f"#include <vector>\n#include <{header}>\n",
+                                                    encoding="utf-8")
+                result = check(source)
+                self.assertEqual(result.returncode, 1 if caught else 0, result.stdout)
+                if caught:
+                    self.assertEqual(result.stdout.splitlines(),
+                                     [f"{own}/a.cpp:2: includes <{header}>, a header of the "
+                                      "operating system outside platform/"])
+
+    def test_a_system_header_added_to_the_sources_is_caught(self):
+        with tempfile.TemporaryDirectory() as folder:
+            copy = pathlib.Path(folder) / "src"
+            shutil.copytree(SOURCE, copy)
+            listing = copy / "records" / "run_listing.cpp"
+            listing.write_text("#include <sys/stat.h>\n" + listing.read_text(encoding="utf-8"),
+                               encoding="utf-8")
+            result = check(copy)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout.splitlines(),
+                             ["records/run_listing.cpp:1: includes <sys/stat.h>, a header of the "
+                              "operating system outside platform/"])
+
     def test_a_folder_the_list_does_not_name_is_caught(self):
         with tempfile.TemporaryDirectory() as folder:
             source = pathlib.Path(folder)

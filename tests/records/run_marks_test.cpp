@@ -122,6 +122,22 @@ TEST_F(MarksFiles, WrittenBesideTheJournalWhichStaysAsItWas) {
     EXPECT_EQ(fileText(file), before);
 }
 
+// A marks file that is a link (here to its own journal) is never written through: the write is
+// refused with the path and the reason, and the journal keeps every byte.
+TEST_F(MarksFiles, ALinkInTheMarksPlaceIsRefusedAndTheJournalStaysAsItWas) {
+    const fs::path file = journal("S014_2026-11-02_093000.csv");
+    const fs::path marksFile = marksFileOf(file);
+    fs::create_symlink(file.filename(), marksFile);
+    const std::string before = fileText(file);
+
+    const auto failure = writeMarks(file, RunMarks{true, "wrong keys", "retest", true});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, marksFile);
+    EXPECT_EQ(failure->reason, "Is a symbolic link");
+    EXPECT_EQ(fileText(file), before);
+    EXPECT_TRUE(fs::is_symlink(marksFile));
+}
+
 TEST_F(MarksFiles, OnlyASmallRegularFileIsRead) {
     const fs::path file = journal("S014_2026-11-02_093000.csv");
     ASSERT_EQ(::mkfifo(marksFileOf(file).c_str(), 0600), 0);

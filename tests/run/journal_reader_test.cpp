@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_journal.h"

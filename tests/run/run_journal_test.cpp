@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 #include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"

@@ -14,7 +14,13 @@
 //     bytes are written back, so it still reads as before;
 //   - a target that is no regular file (a device, a FIFO): it is never replaced by a regular
 //     file; its bytes are written to it in place, opened without blocking.
-// A symbolic link is written through to the file it names; the link stays a link.
+// A symbolic link is written through to the file it names; the link stays a link. That is for
+// the files the operator names (a report, PREFS kept as a link by a dotfile manager).
+//
+// The program's own files (a journal, its marks) are written at their own path only
+// (replaceOwnFile, AppendFile): a symbolic link, FIFO, folder or device standing at that path
+// is refused with the path and the reason, and nothing is written anywhere, so that no write of
+// a sidecar can land on a journal or on any other file a link points to.
 //
 // A folder of files (an export) is written whole or not at all: into a new folder beside the
 // target, every file written and closed, then all of it made durable with one flush of the
@@ -32,9 +38,8 @@
 // Every operation makes one attempt and returns; none loops, none shows anything, none throws
 // on a file error.
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,19 +52,29 @@ namespace korvanel {
 struct FileError {
     std::filesystem::path path;  // the file (or folder) as the caller named it
     std::string reason;          // the system's words: "No space left on device"
-    int code = 0;                // the error number behind it; 0 for the reasons below
+    int code = 0;  // the error number behind it (an errno value on every system); 0 for the
+                   // reasons below
 };
 
 // The reasons this module gives of its own, in the system's style of words.
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";
+inline constexpr std::string_view kIsASymbolicLink = "Is a symbolic link";
 // "Too large (more than 4096 bytes)"
 std::string tooLargeReason(std::size_t maxBytes);
 
-// The system's words for an error number ("Permission denied").
+// The words for an error number ("Permission denied"), the same on every system.
 std::string systemReason(int code);
 
 // Makes `bytes` the whole content of `target`, as described above. Nothing on success.
 std::optional<FileError> replaceFile(const std::filesystem::path& target, std::string_view bytes);
+
+// As replaceFile, for a file of the program's own at its own path: nothing but a regular file
+// or nothing at all may stand at `target`. A symbolic link there is refused (kIsASymbolicLink),
+// as are a folder (EISDIR's reason) and a FIFO, device or socket (kNotARegularFile); then
+// nothing is written anywhere. When the folder lets no new file be made, the existing regular
+// file is written in place, opened without following a link.
+std::optional<FileError> replaceOwnFile(const std::filesystem::path& target,
+                                        std::string_view bytes);
 
 // Writes `bytes` over the existing `file` in place and syncs it: a regular file is cut to the
 // new length (and gets its old bytes back when the write fails, as far as it can be read);
@@ -110,7 +125,8 @@ public:
     // cut.
     std::optional<FileError> create(const std::filesystem::path& file);
 
-    // Closes any file open before, then opens the existing regular file `file` to add records
+    // Closes any file open before, then opens the existing regular file `file` (never through a
+    // symbolic link: a link there is refused with kIsASymbolicLink) to add records
     // after its first `wholeBytes` bytes, the whole records it holds: whatever follows them (a
     // record cut short by a crash) is cut off and the cut is synced. Refuses anything but a
     // regular file without waiting on it (kNotARegularFile), and a file shorter than
@@ -130,13 +146,15 @@ public:
     bool isLocked() const { return locked_; }
 
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    int fd_ = -1;
+    // The system's handle of the open file (a descriptor, a Windows HANDLE).
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
     std::filesystem::path path_;
-    off_t size_ = 0;  // bytes of whole records in the file
+    std::int64_t size_ = 0;  // bytes of whole records in the file
     bool locked_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -504,7 +504,7 @@ TEST_F(DurableFile, ReopenedFileGoesOnAfterItsWholeRecords) {
     EXPECT_EQ(contentOf(work_ / "run.csv"), whole + "2,second\n");
 }
 
-enum class ReopenKind { missing, fifo, devNull, shorter };
+enum class ReopenKind { missing, fifo, devNull, shorter, link };
 
 struct ReopenCase {
     std::string name;
@@ -528,6 +528,11 @@ TEST_P(ReopenRefusals, LeaveTheFileClosedAndAsItWas) {
             putFile(file, "1,first\n");
             wholeBytes = 100;
             break;
+        case ReopenKind::link:
+            putFile(work_ / "other.csv", "1,first\n2,second\n");
+            fs::create_symlink("other.csv", file);
+            wholeBytes = 8;  // would cut the other file's second record
+            break;
     }
     AppendFile appender;
     const auto started = std::chrono::steady_clock::now();
@@ -540,6 +545,10 @@ TEST_P(ReopenRefusals, LeaveTheFileClosedAndAsItWas) {
     if (c.kind == ReopenKind::shorter) {
         EXPECT_EQ(contentOf(file), "1,first\n");
     }
+    if (c.kind == ReopenKind::link) {
+        EXPECT_EQ(contentOf(work_ / "other.csv"), "1,first\n2,second\n");
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -549,8 +558,123 @@ INSTANTIATE_TEST_SUITE_P(
                     ReopenCase{"fifo", ReopenKind::fifo, std::strerror(ENXIO)},
                     ReopenCase{"dev_null", ReopenKind::devNull, "Not a regular file"},
                     ReopenCase{"shorter_than_its_records", ReopenKind::shorter,
-                               std::strerror(EINVAL)}),
+                               std::strerror(EINVAL)},
+                    // A journal is written at its own path, never through a link.
+                    ReopenCase{"symbolic_link", ReopenKind::link, "Is a symbolic link"}),
     testing_support::CaseName());
+
+// --- The program's own files, at their own path only ---
+
+enum class Standing { nothing, regular, linkToFile, linkToNothing, linkToFolder, fifo, folder };
+
+struct OwnFileCase {
+    std::string name;
+    Standing standing;
+    std::string reason;  // empty: written
+};
+
+void PrintTo(const OwnFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OwnFile : public DurableFile, public testing::WithParamInterface<OwnFileCase> {
+protected:
+    // The journal a sidecar's link points at, and what it holds.
+    const std::string journalBytes_ = "# a journal\nstep,output\n1,45\n";
+};
+
+// Only nothing or a regular file may stand at the path of one of the program's own files; for
+// anything else nothing is written anywhere, and the error names the path and the reason.
+TEST_P(OwnFile, IsWrittenAtItsOwnPathOnly) {
+    const OwnFileCase& c = GetParam();
+    const fs::path marks = work_ / "run.marks";
+    const fs::path journal = work_ / "run.csv";
+    putFile(journal, journalBytes_);
+    switch (c.standing) {
+        case Standing::nothing: break;
+        case Standing::regular: putFile(marks, "old marks\n"); break;
+        case Standing::linkToFile: fs::create_symlink("run.csv", marks); break;
+        case Standing::linkToNothing: fs::create_symlink("elsewhere.marks", marks); break;
+        case Standing::linkToFolder:
+            fs::create_directory(work_ / "folder");
+            fs::create_symlink("folder", marks);
+            break;
+        case Standing::fifo: ASSERT_EQ(::mkfifo(marks.c_str(), 0600), 0); break;
+        case Standing::folder: fs::create_directory(marks); break;
+    }
+    const std::vector<std::string> before = entriesOf(work_);
+    const fs::file_type kindBefore = fs::symlink_status(marks).type();
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = replaceOwnFile(marks, "valid,1\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    EXPECT_EQ(contentOf(journal), journalBytes_);
+    if (c.reason.empty()) {
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_EQ(contentOf(marks), "valid,1\n");
+        EXPECT_FALSE(fs::is_symlink(marks));
+        EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{"run.csv", "run.marks"}));
+        return;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, marks);
+    EXPECT_EQ(failure->reason, c.reason);
+    EXPECT_EQ(entriesOf(work_), before);
+    EXPECT_EQ(fs::symlink_status(marks).type(), kindBefore);
+    EXPECT_FALSE(fs::exists(work_ / "elsewhere.marks"));
+    if (c.standing == Standing::linkToFolder) EXPECT_TRUE(fs::is_empty(work_ / "folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standing, OwnFile,
+    testing::Values(OwnFileCase{"nothing", Standing::nothing, ""},
+                    OwnFileCase{"a_regular_file", Standing::regular, ""},
+                    OwnFileCase{"a_link_to_the_journal", Standing::linkToFile,
+                                "Is a symbolic link"},
+                    OwnFileCase{"a_link_to_nothing", Standing::linkToNothing, "Is a symbolic link"},
+                    OwnFileCase{"a_link_to_a_folder", Standing::linkToFolder, "Is a symbolic link"},
+                    OwnFileCase{"a_fifo", Standing::fifo, "Not a regular file"},
+                    OwnFileCase{"a_folder", Standing::folder, std::strerror(EISDIR)}),
+    testing_support::CaseName());
+
+TEST_F(DurableFile, OwnFileRefusesADevice) {
+    const auto failure = replaceOwnFile("/dev/null", "valid,1\n");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, "/dev/null");
+    EXPECT_EQ(failure->reason, "Not a regular file");
+    struct stat status {};
+    ASSERT_EQ(::lstat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// In a folder that takes no new file the existing file is written in place; a link standing
+// there is refused as anywhere else, and the file it names keeps its bytes.
+TEST_F(DurableFile, OwnFileInAFolderThatTakesNoNewFileIsWrittenInPlaceButNeverThroughALink) {
+    const fs::path marks = work_ / "run.marks";
+    const fs::path linked = work_ / "linked.marks";
+    const fs::path journal = work_ / "run.csv";
+    const auto everyoneWrites = fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::others_read | fs::perms::others_write;
+    putFile(marks, std::string(300, 'o'), everyoneWrites);
+    putFile(journal, "# a journal\n", everyoneWrites);
+    fs::create_symlink("run.csv", linked);
+    fs::permissions(work_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+
+    std::string whyNot;
+    const auto outcome = testing_support::runUnprivileged(
+        [&] {
+            const auto own = replaceOwnFile(marks, "valid,1\n");
+            const auto link = replaceOwnFile(linked, "valid,0\n");
+            return (own ? own->reason : std::string("saved")) + "|" +
+                   (link ? link->reason : std::string("saved"));
+        },
+        whyNot);
+    if (!outcome) GTEST_SKIP() << whyNot;
+    EXPECT_EQ(*outcome, "saved|Is a symbolic link");
+    EXPECT_EQ(contentOf(marks), "valid,1\n");
+    EXPECT_EQ(contentOf(journal), "# a journal\n");
+    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{"linked.marks", "run.csv", "run.marks"}));
+}
 
 // --- Writing a folder whole ---
 

@@ -1,8 +1,11 @@
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,10 +80,20 @@ int readUpTo(int fd, std::size_t maxBytes, std::string& bytes) {
 }
 
 // Syncs the descriptor; a file that cannot be synced at all (a device) is not a failure.
+#if defined(__APPLE__)
+// On macOS fsync leaves the bytes in the drive's cache; F_FULLFSYNC asks the drive to write
+// them, where the file system can (untested: no macOS build here).
+int syncDescriptor(int fd) {
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+    if (::fsync(fd) == 0 || errno == EINVAL) return 0;
+    return errno;
+}
+#else
 int syncDescriptor(int fd) {
     if (::fsync(fd) == 0 || errno == EINVAL) return 0;
     return errno;
 }
+#endif
 
 // Syncs a folder's list of names. Some file systems cannot sync a folder; that is no failure.
 int syncFolder(const fs::path& folder) {
@@ -245,10 +258,20 @@ int writeNewFile(const fs::path& file, std::string_view bytes) {
 // flush, instead of one sync per file (thousands of files in an export). The folder must have
 // been opened before the writes: a write-back error of any file written since then is reported
 // here. 0, or the error number.
+#if defined(__APPLE__)
+// macOS has no syncfs: sync asks every file system to write what it holds, and F_FULLFSYNC on
+// the folder flushes the drive (untested: no macOS build here). sync reports no errors, so a
+// write-back error shows only where close already showed it.
+int syncFileSystemOf(int folderFd) {
+    ::sync();
+    return syncDescriptor(folderFd);
+}
+#else
 int syncFileSystemOf(int folderFd) {
     if (::syncfs(folderFd) == 0) return 0;
     return errno;
 }
+#endif
 
 // Whether `target` may become the new folder: nothing there yet, or an empty folder.
 int targetFolderFree(const fs::path& target) {
@@ -300,27 +323,54 @@ std::optional<FileError> writeFolder(const fs::path& target, const std::vector<F
     return std::nullopt;
 }
 
-std::string tooLargeReason(std::size_t maxBytes) {
-    return "Too large (more than " + std::to_string(maxBytes) + " bytes)";
+namespace {
+
+// Whether a write may follow a symbolic link at the path it is given.
+enum class Links { followed, refused };
+
+// An error of opening `file` without following a link: a link standing there is named as such
+// (Linux says ELOOP, the BSDs EMLINK).
+FileError openError(const fs::path& file, int error) {
+    struct stat entry {};
+    if ((error == ELOOP || error == EMLINK) && ::lstat(file.c_str(), &entry) == 0 &&
+        S_ISLNK(entry.st_mode))
+        return {file, std::string(kIsASymbolicLink), error};
+    return errorOf(file, error);
 }
 
-std::string systemReason(int code) {
-    return std::system_category().message(code);
-}
-
-std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return errorOf(file, errno);
+// What keeps the program's own file from being written at `file`: anything but a regular file.
+std::optional<FileError> notOwnFile(const fs::path& file, const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return FileError{file, std::string(kIsASymbolicLink), 0};
     if (S_ISDIR(status.st_mode)) return errorOf(file, EISDIR);
+    if (!S_ISREG(status.st_mode)) return FileError{file, std::string(kNotARegularFile), 0};
+    return std::nullopt;
+}
+
+std::optional<FileError> overwriteAt(const fs::path& file, std::string_view bytes, Links links) {
+    const bool ownPathOnly = links == Links::refused;
+    struct stat status {};
+    if ((ownPathOnly ? ::lstat(file.c_str(), &status) : ::stat(file.c_str(), &status)) != 0)
+        return errorOf(file, errno);
+    if (S_ISDIR(status.st_mode)) return errorOf(file, EISDIR);
+    if (ownPathOnly) {
+        if (auto refused = notOwnFile(file, status)) return refused;
+    }
     const bool regular = S_ISREG(status.st_mode);
+    const int noFollow = ownPathOnly ? O_NOFOLLOW : 0;
     // Opened without blocking: a FIFO with no reader fails at once instead of waiting for one.
     // Only a regular file is opened for reading as well, to put its bytes back on a failure (a
     // FIFO opened so would be its own reader).
-    Descriptor fd(::open(file.c_str(), (regular ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_CLOEXEC));
+    Descriptor fd(
+        ::open(file.c_str(), (regular ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | noFollow));
     const bool readable = regular && fd.valid();
     if (!fd.valid() && regular && errno == EACCES)
-        fd.reset(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return errorOf(file, errno);
+        fd.reset(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    if (!fd.valid()) return ownPathOnly ? openError(file, errno) : errorOf(file, errno);
+    if (ownPathOnly) {
+        // It may have been exchanged since it was looked at.
+        if (::fstat(fd.get(), &status) != 0) return errorOf(file, errno);
+        if (auto refused = notOwnFile(file, status)) return refused;
+    }
 
     int error = 0;
     if (regular) {
@@ -338,6 +388,29 @@ std::optional<FileError> overwriteFile(const fs::path& file, std::string_view by
     }
     if (!error) error = fd.closeNow();
     if (error) return errorOf(file, error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
+    return overwriteAt(file, bytes, Links::followed);
+}
+
+std::optional<FileError> replaceOwnFile(const fs::path& target, std::string_view bytes) {
+    struct stat existing {};
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return errorOf(target, errno);
+    if (exists) {
+        if (auto refused = notOwnFile(target, existing)) return refused;
+    }
+    // The rename puts the new file in place of whatever name stands at the target then; it
+    // never writes through a link put there meanwhile.
+    bool refusedByFolder = false;
+    const int error =
+        replaceThroughNewFile(target, exists ? &existing : nullptr, bytes, refusedByFolder);
+    if (error && refusedByFolder && exists) return overwriteAt(target, bytes, Links::refused);
+    if (error) return errorOf(target, error);
     return std::nullopt;
 }
 
@@ -440,9 +513,17 @@ AppendFile::~AppendFile() {
     close();
 }
 
+namespace {
+
+int descriptorOf(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+}  // namespace
+
 void AppendFile::close() {
-    if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor
-    fd_ = -1;
+    if (handle_ != kNoHandle) ::close(descriptorOf(handle_));  // the lock goes with it
+    handle_ = kNoHandle;
     path_.clear();
     size_ = 0;
     locked_ = false;
@@ -450,6 +531,24 @@ void AppendFile::close() {
 
 namespace {
 
+#if defined(__APPLE__)
+// macOS has no open-file-description locks; flock's locks belong to the open file description
+// there as well, so they are seen by every other opening of the file, in this process too
+// (untested: no macOS build here).
+int lockWholeFile(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno == EWOULDBLOCK ? EAGAIN : errno;
+}
+
+void unlockWholeFile(int fd) {
+    ::flock(fd, LOCK_UN);
+}
+
+bool anotherOpeningHoldsTheLock(int fd) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+#else
 struct flock wholeFile(short type) {
     struct flock lock {};
     lock.l_type = type;
@@ -459,42 +558,52 @@ struct flock wholeFile(short type) {
     return lock;
 }
 
+int lockWholeFile(int fd) {
+    struct flock request = wholeFile(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &request) == 0 ? 0 : errno;
+}
+
+void unlockWholeFile(int fd) {
+    struct flock request = wholeFile(F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &request);
+}
+
+bool anotherOpeningHoldsTheLock(int fd) {
+    struct flock probe = wholeFile(F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+#endif
+
 }  // namespace
 
 std::optional<FileError> AppendFile::lock() {
-    if (fd_ < 0) return errorOf(path_, EBADF);
+    if (handle_ == kNoHandle) return errorOf(path_, EBADF);
     if (locked_) return std::nullopt;
-    struct flock request = wholeFile(F_WRLCK);
-    if (::fcntl(fd_, F_OFD_SETLK, &request) != 0) return errorOf(path_, errno);
+    if (const int error = lockWholeFile(descriptorOf(handle_))) return errorOf(path_, error);
     locked_ = true;
     return std::nullopt;
 }
 
 void AppendFile::unlock() {
-    if (fd_ < 0 || !locked_) return;
-    struct flock request = wholeFile(F_UNLCK);
-    ::fcntl(fd_, F_OFD_SETLK, &request);
+    if (handle_ == kNoHandle || !locked_) return;
+    unlockWholeFile(descriptorOf(handle_));
     locked_ = false;
 }
 
 bool isLockedByAWriter(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return false;
     struct stat status {};
-    bool locked = false;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        struct flock probe = wholeFile(F_WRLCK);
-        locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    }
-    ::close(fd);
-    return locked;
+    return ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+           anotherOpeningHoldsTheLock(fd.get());
 }
 
 std::optional<FileError> AppendFile::create(const fs::path& file) {
     close();
+    // O_EXCL: whatever stands at the path, a link to nothing included, is never opened.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return errorOf(file, errno);
-    fd_ = fd;
+    handle_ = fd;
     path_ = file;
     if (const int error = syncFolder(file.parent_path())) {
         ::unlink(file.c_str());  // a file whose name may not survive a power cut is not kept
@@ -506,10 +615,11 @@ std::optional<FileError> AppendFile::create(const fs::path& file) {
 
 std::optional<FileError> AppendFile::reopen(const fs::path& file, std::size_t wholeBytes) {
     close();
-    // Without blocking: a FIFO put in the file's place must not hold the program up.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errorOf(file, errno);
-    fd_ = fd;
+    // Without blocking: a FIFO put in the file's place must not hold the program up. Without
+    // following a link: a journal is written at its own path only.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return openError(file, errno);
+    handle_ = fd;
     path_ = file;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
@@ -539,15 +649,16 @@ std::optional<FileError> AppendFile::reopen(const fs::path& file, std::size_t wh
 }
 
 std::optional<FileError> AppendFile::append(std::string_view record) {
-    if (fd_ < 0) return errorOf(path_, EBADF);
-    int error = writeAll(fd_, record);
-    if (!error) error = syncDescriptor(fd_);
+    if (handle_ == kNoHandle) return errorOf(path_, EBADF);
+    const int fd = descriptorOf(handle_);
+    int error = writeAll(fd, record);
+    if (!error) error = syncDescriptor(fd);
     if (error) {
         // Leave no part of the record behind: the file keeps exactly the whole records.
-        if (::ftruncate(fd_, size_) == 0) ::fsync(fd_);
+        if (::ftruncate(fd, static_cast<off_t>(size_)) == 0) ::fsync(fd);
         return errorOf(path_, error);
     }
-    size_ += static_cast<off_t>(record.size());
+    size_ += static_cast<std::int64_t>(record.size());
     return std::nullopt;
 }
 
