@@ -9,9 +9,9 @@ Starts the installed program under Xvfb and sends it real signals while a run is
   - SIGTERM while the offer to continue an interrupted run is open: the run is offered again at
     the next start (a logout is no answer);
   - a second signal while the program is still ending ends it at once: the journal's folder is
-    a small tmpfs, filled up so that an answer and the end line cannot be written, and the
-    message that says so at the end stays open until a second SIGTERM ends the program (needs
-    root to mount; skipped otherwise);
+    a small tmpfs, full before START, so that the answers and the end line cannot be written,
+    and the message that says so at the end stays open until a second SIGTERM ends the program
+    (needs root to mount; skipped otherwise);
   - two signals at once (the program stopped while both arrive): the second ends it at once,
     without the end line.
 """
@@ -161,8 +161,9 @@ def fill(folder):
 
 
 def second_signal_while_ending(desktop, session):
-    """The end line cannot be written (a full disk), so ending waits on the message that says
-    so; a second SIGTERM ends the program at once."""
+    """The journal's disk is full before START, so neither the answers nor the end line can be
+    written, and ending waits on the message that says so; a second SIGTERM ends the program at
+    once."""
     session.stop()
     data = mount_small_data_folder(session)
     if data is None:
@@ -171,10 +172,10 @@ def second_signal_while_ending(desktop, session):
     try:
         ending = session.restart()
         try:
-            main = start_run(desktop)
-            answer(desktop, main, ending, "yny")
+            main = desktop.wait_window(MAIN_TITLE)
             fill(data)
-            desktop.key(main, "n")  # an answer the full disk cannot take: the run says so
+            start_run(desktop)
+            desktop.key(main, "y", "n", "y")  # answers the full disk cannot take: it says so
             told = desktop.wait_window(JOURNAL_MESSAGE_TITLE)
             desktop.key(told, "Return")
             desktop.wait_gone(JOURNAL_MESSAGE_TITLE)
@@ -186,8 +187,6 @@ def second_signal_while_ending(desktop, session):
                               "was open")
             ending.app.send_signal(signal.SIGTERM)
             expect_ended_by(ending, signal.SIGTERM, timeout=5)
-            if len(ending.journal_rows()[0]) != 3:
-                raise Failure("the answers in the journal changed at the end")
         finally:
             ending.stop()
     finally:

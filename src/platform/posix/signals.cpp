@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -13,21 +14,25 @@ namespace {
 
 constexpr std::array kEndSignals{SIGTERM, SIGHUP, SIGINT};
 
-// Written by the handler only, read on the event thread: the first request's signal, 0 before.
-volatile std::sig_atomic_t firstRequest = 0;
+// The first request's signal, 0 before: set by the handler, read on the event thread. Two
+// requests may arrive at once on two threads (each thread blocks only its own signals while
+// handling one), so the first is taken by one atomic step, free of locks as a handler needs.
+std::atomic<int> firstRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 // The pipe of the hand-over: the handler writes into [1], the event loop watches [0].
 std::array<int, 2> handOver{-1, -1};
 
 // Runs with every end signal blocked (the sigaction mask below), so two never interleave.
 // Only async-signal-safe calls: write, signal, raise; errno is kept for the code interrupted.
 extern "C" void onEndRequest(int number) {
-    if (firstRequest != 0) {
-        // The second request: its default action is taken as soon as this handler returns.
+    int none = 0;
+    if (!firstRequest.compare_exchange_strong(none, number)) {
+        // The second request: its default action is taken as soon as this handler returns
+        // (raise sends it to this thread, where it is blocked until then).
         ::signal(number, SIG_DFL);
         ::raise(number);
         return;
     }
-    firstRequest = number;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(handOver[1], &byte, 1);
@@ -85,11 +90,12 @@ std::string takeEndRequest() {
     for (int i = 0; i < 4 && handOver[0] >= 0; ++i) {
         if (::read(handOver[0], bytes.data(), bytes.size()) <= 0) break;
     }
-    return firstRequest != 0 ? signalName(firstRequest) : std::string();
+    const int number = firstRequest.load();
+    return number != 0 ? signalName(number) : std::string();
 }
 
 void endAsRequested() {
-    const int number = firstRequest;
+    const int number = firstRequest.load();
     if (number == 0) return;
     ::signal(number, SIG_DFL);
     ::raise(number);
