@@ -32,6 +32,8 @@ from operator_run import MAIN_TITLE, NEW_PREFS, Desktop, Failure, install, wait_
 OPERATOR = "korvanel-e2e-op"
 OTHER = "korvanel-e2e-other"
 SKIPPED = 77
+# The system's Python, which every user may run (the tests' own may lie in root's home).
+USERS_PYTHON = "/usr/bin/python3"
 
 # Run as the other user: listens on the socket at argv[1] and prints "knocked" for every
 # connection until it is terminated.
@@ -69,7 +71,7 @@ class Listener:
     def __init__(self, path):
         self.path = path
         self.process = subprocess.Popen(
-            ["runuser", "-u", OTHER, "--", sys.executable, "-c", LISTENER, str(path)],
+            ["runuser", "-u", OTHER, "--", USERS_PYTHON, "-c", LISTENER, str(path)],
             stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "listening":
             raise Failure(f"the other user's program could not listen at {path}")
