@@ -104,11 +104,10 @@ class OperatorSession:
         env.update(HOME=str(self.home), TMPDIR="/tmp")
         if runtime is not None:
             env["XDG_RUNTIME_DIR"] = str(runtime)
-        command = ["runuser", "-u", OPERATOR, "--", "env", "-i"]
-        command += [f"{key}={value}" for key, value in env.items()]
-        command.append(str(self.program))
+        # The environment as given (-p), HOME included, for the operator's user.
+        command = ["runuser", "-p", "-u", OPERATOR, "--", str(self.program)]
         with open(self.stderr_path, "a") as stderr:
-            app = subprocess.Popen(command, cwd=self.folder, stdout=subprocess.DEVNULL,
+            app = subprocess.Popen(command, cwd=self.folder, env=env, stdout=subprocess.DEVNULL,
                                    stderr=stderr)
         self.started.append(app)
         return app
