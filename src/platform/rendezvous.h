@@ -16,6 +16,10 @@
 // environment holds otherwise (a runtime folder or none, another temporary folder); nothing of
 // it lies in a folder that every user shares.
 //
+// On Windows the meeting place is a named pipe and a named mutex with the user's security
+// identifier in their names, for the user alone; a pipe of that name that the user does not own
+// is never written to.
+//
 // A socket left by a program that crashed answers no one: it is removed and taken over. When
 // the meeting place cannot be used at all, the start goes on without it (a start is never
 // stopped for it) and problem() says why, with the path.
