@@ -15,7 +15,6 @@ namespace korvanel {
 EndRequests::EndRequests(QObject* parent) : QObject(parent) {
     const std::optional<platform::NativeHandle> handle = platform::catchEndRequests();
     if (!handle) return;
-    caught_ = true;
 #ifdef Q_OS_WIN
     auto* notifier = new QWinEventNotifier(reinterpret_cast<Qt::HANDLE>(*handle), this);
     connect(notifier, &QWinEventNotifier::activated, this, [this, notifier] {

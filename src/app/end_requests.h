@@ -16,13 +16,9 @@ public:
     // ends the program by its default action, as before.
     explicit EndRequests(QObject* parent = nullptr);
 
-    bool isCaught() const { return caught_; }
-
 private:
     // On the event thread: the request is taken, and the program quits as on Quit.
     void quitAsRequested();
-
-    bool caught_ = false;
 };
 
 }  // namespace korvanel
