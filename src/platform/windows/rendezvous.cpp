@@ -5,10 +5,11 @@
 // shared by every user, so a pipe found there is used only when the user owns it; the folder
 // serves the messages only.
 
-#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,7 +36,8 @@ std::string reasonOf(DWORD error) {
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr,
                         nullptr);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r'))
+        utf8.pop_back();
     return utf8;
 }
 
@@ -62,7 +64,9 @@ std::wstring userSid() {
 class UserOnly {
 public:
     explicit UserOnly(const std::wstring& sid) {
-        const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
+        // Owned by the user (also when the token's default owner is a group, as for an
+        // elevated administrator), with access for the user and the system only.
+        const std::wstring sddl = L"O:" + sid + L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                  &descriptor, nullptr)) {
@@ -124,10 +128,11 @@ private:
 // Knocks on the program of the user's own listening on the pipe; false when none answers.
 bool knock(const std::wstring& sid) {
     const std::wstring name = pipeName(sid);
-    if (!WaitNamedPipeW(name.c_str(), kAnswerMs) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return false;
-    }
-    HANDLE pipe = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    // No pipe of that name, or none free within kAnswerMs: no program answers.
+    if (!WaitNamedPipeW(name.c_str(), kAnswerMs)) return false;
+    // Read control, to see who owns the pipe; identification only, so that whoever listens
+    // cannot act as this user.
+    HANDLE pipe = CreateFileW(name.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) return false;
     const bool own = ownedBy(pipe, sid);

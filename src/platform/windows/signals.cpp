@@ -23,7 +23,7 @@ const char* requestName(DWORD request) {
 BOOL WINAPI onEndRequest(DWORD request) {
     if (InterlockedCompareExchange(&firstRequest, static_cast<LONG>(request), -1) != -1) {
         // The second request ends the process at once.
-        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
         return TRUE;
     }
     SetEvent(requested);
@@ -58,7 +58,7 @@ std::string takeEndRequest() {
 
 void endAsRequested() {
     if (firstRequest < 0) return;
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace korvanel::platform
