@@ -1,58 +1,60 @@
 #pragma once
 
-// Korvanel runs once per user session, as desktop programs do: two copies would offer and
-// continue the same interrupted run and append to the same journal. The first program listens
-// on a local socket of the user's own; a later start connects to it, which brings the running
-// copy's main window to the front, and then ends with status 0.
+// Korvanel runs once per user, as desktop programs do: two copies would offer and continue the
+// same interrupted run and append to the same journal. The first program listens at a meeting
+// place of the user's own (platform/rendezvous.h); a later start knocks there, which brings the
+// running copy's main window to the front, and then ends with status 0.
 //
-// The socket lies in the session's runtime folder ($XDG_RUNTIME_DIR, the user's own), or, where
-// there is none, in the temporary folder under a name made of the user's id and a hash of the
-// home folder. A socket left behind by a copy that crashed answers no one: it is removed and
-// taken over. A lock on a file beside it makes "is one running? else I am the one" a single
-// step, so two programs started at once never both listen; the kernel releases the lock when
-// its holder ends, however it ends, and the file stays for the next start (nothing is synced or
-// removed on the way to the window). The socket is a plain Unix socket that only the user may
-// connect to, removed again when the program ends.
+// The meeting place is the folder "running" beside the folder of the run journals
+// (~/.local/share/korvanel/running), which only the user can make: two starts that keep their
+// runs in the same folder always meet, whatever else their environment holds, and nothing of
+// it lies where another user could put something first.
 
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
+#include <filesystem>
+#include <memory>
 
 namespace korvanel {
 
-// Where the socket of this user's session lies, from the environment as it is now.
-QString programSocketPath();
+namespace platform {
+class Rendezvous;
+}
+
+// Where this user's starts meet, from the environment as it is now; empty when there is no
+// folder for run journals at all.
+std::filesystem::path programMeetingFolder();
 
 class OneProgram : public QObject {
     Q_OBJECT
 public:
-    explicit OneProgram(QString socketPath, QObject* parent = nullptr);
+    explicit OneProgram(const std::filesystem::path& meetingFolder, QObject* parent = nullptr);
     ~OneProgram() override;
     OneProgram(const OneProgram&) = delete;
     OneProgram& operator=(const OneProgram&) = delete;
 
-    // True when another copy is running on the socket: it has been asked to bring its window
-    // to the front, and this one should end. False when this program is the one: it listens
-    // from now on (or, when the socket cannot be made at all, runs without it: a start is
-    // never stopped for a socket).
+    // True when another copy is running: it has been asked to bring its window to the front,
+    // and this one should end. False when this program is the one: it listens from now on (or,
+    // when the meeting place cannot be used at all, runs without it, and problem() says why: a
+    // start is never stopped for it).
     bool anotherIsRunning();
 
-    bool isListening() const { return listener_ >= 0; }
+    bool isListening() const;
+
+    // Why this start runs without the one-program check: the path and the reason; empty when
+    // it has the check.
+    QString problem() const;
 
 signals:
-    // Another start asked for the main window.
+    // Another start of the same user asked for the main window.
     void comeForward();
 
 private:
-    // Makes the socket and listens on it; false when it cannot be made.
-    bool listen();
-    // Takes every connection waiting and closes it: each is one request to come forward.
-    void answerCallers();
+    void listenForKnocks();
 
-    QString socketPath_;
-    int listener_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<platform::Rendezvous> rendezvous_;
+    QObject* notifier_ = nullptr;  // watches for knocks while listening
 };
 
 }  // namespace korvanel

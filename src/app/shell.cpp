@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/end_requests.h"
 #include "app/one_program.h"
 #include "display/window1.h"
 #include "ui/file_types.h"
@@ -29,9 +30,18 @@ int runApplication(int& argc, char** argv) {
     }
     fileTypes();  // the file-type set is built first
     App app(argc, argv);
+    // From here a logout or Ctrl+C ends the program as Quit does.
+    const EndRequests endRequests;
     // A second start brings the running copy forward and ends.
-    OneProgram one(programSocketPath());
+    OneProgram one(programMeetingFolder());
     if (one.anotherIsRunning()) return 0;
+    if (!one.isListening()) {
+        // Not stopped for it, but not kept from a second copy either: said where it can be read.
+        const QByteArray why = one.problem().toUtf8();
+        std::fputs("korvanel: runs without the one-program check: ", stderr);
+        std::fputs(why.constData(), stderr);
+        std::fputs("\n", stderr);
+    }
     Window1* window = startUp();
     QObject::connect(&one, &OneProgram::comeForward, window, [] {
         if (Window1* shown = SingleInstance<Window1>::existing()) {

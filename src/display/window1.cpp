@@ -835,7 +835,10 @@ void Window1::offerToContinue() {
         interruptedJournals(journalFolder(), localNow(), passedOverJournals(settingsFile()));
     if (found.empty()) return;
     const InterruptedJournal& latest = found.front();
-    if (askToContinue(latest)) {
+    const std::optional<bool> proceed = askToContinue(latest);
+    // No answer (the program ended meanwhile, a logout): the run is offered again next time.
+    if (!proceed) return;
+    if (*proceed) {
         continueInterruptedRun(latest);
     } else if (const auto problem = passOverJournal(settingsFile(), latest.path)) {
         tellSettingsProblem(*problem);
@@ -861,7 +864,7 @@ void Window1::tellSoundProblem(const QString& message) {
     activateWindow();  // the keys belong to this window again
 }
 
-bool Window1::askToContinue(const InterruptedJournal& found) {
+std::optional<bool> Window1::askToContinue(const InterruptedJournal& found) {
     enum : std::size_t { proceed, leave };
     const std::size_t answer = askQuestion(
         this, {.title = QString::fromLatin1(kContinueTitle),
@@ -878,6 +881,7 @@ bool Window1::askToContinue(const InterruptedJournal& found) {
                             .role = QMessageBox::RejectRole}},
                .defaultButton = proceed,
                .escapeButton = leave});
+    if (answer == kNoAnswer) return std::nullopt;
     activateWindow();  // the keys belong to this window again
     return answer == proceed;
 }

@@ -317,7 +317,8 @@ private:
     void showAgain(const ShownBefore& shown);
     std::vector<ShownBefore> shownBeforeStep_;  // one per step shown since START
     void offerToContinue();
-    bool askToContinue(const InterruptedJournal& found);
+    // True: continue it; false: leave it; nothing: no answer, the program is ending.
+    std::optional<bool> askToContinue(const InterruptedJournal& found);
     void continueInterruptedRun(const InterruptedJournal& found);
     void tellRunIsFull();
     void tellJournalFailure();

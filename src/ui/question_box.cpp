@@ -23,7 +23,9 @@ std::size_t askQuestion(QWidget* parent, const Question& question) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i]) return i;
     }
-    return question.escapeButton;
+    // Escape and the title bar's close button click the escape button; a box that ends with
+    // no button clicked was closed by the program ending.
+    return kNoAnswer;
 }
 
 }  // namespace korvanel

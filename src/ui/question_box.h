@@ -31,8 +31,12 @@ struct Question {
     std::size_t escapeButton = 1;
 };
 
+// What askQuestion returns when the box closed without an answer: the program is ending (a
+// logout) and took the box down with it.
+inline constexpr std::size_t kNoAnswer = static_cast<std::size_t>(-1);
+
 // Shows the question as a modal box over `parent` and returns the index of the button clicked
-// (the escape button's when the box is closed otherwise).
+// (the escape button's when the operator closes the box otherwise), or kNoAnswer.
 std::size_t askQuestion(QWidget* parent, const Question& question);
 
 }  // namespace korvanel

@@ -1,9 +1,11 @@
-// Korvanel runs once per user session: the socket a first start listens on, a second start
-// that asks it to come forward instead of running, and a socket left by a copy that was killed.
+// Korvanel runs once per user: the meeting place beside the journals, a second start that asks
+// the first to come forward instead of running, a socket left by a copy that was killed, and
+// nothing of another user's (a folder, a socket, a link) ever used.
 
 #include "app/one_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,11 +20,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace korvanel {
 
 namespace {
+
+constexpr uid_t kOtherUser = 65534;  // another user's id (nobody's), for files made as root
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {
@@ -49,17 +54,42 @@ private:
     QByteArray saved_;
 };
 
-// A socket file as a copy killed with SIGKILL leaves it: bound once, listened on by no one.
-bool leaveDeadSocket(const QString& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+// A Unix socket bound at `path`; listening on it when `listening`, else closed at once, as a
+// copy killed with SIGKILL leaves it. -1 when it cannot be made.
+int bindSocket(const std::filesystem::path& path, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return -1;
+    }
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!listening) {
+        ::close(fd);
+        return 0;
+    }
+    if (::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether someone connected to the listening socket `fd` (a knock waiting to be taken).
+bool wasKnockedOn(int fd) {
+    pollfd waiting{fd, POLLIN, 0};
+    return ::poll(&waiting, 1, 200) == 1;
+}
+
+bool isRoot() {
+    return ::geteuid() == 0;
 }
 
 }  // namespace
@@ -69,63 +99,72 @@ class OneProgramTest : public QObject {
 private slots:
     // Each test and row starts from an empty folder.
     void init() {
-        QVERIFY(folder_.isValid());
-        QDir folder(folder_.path());
+        QVERIFY(base_.isValid());
+        QDir folder(base_.path());
         QVERIFY(folder.removeRecursively());
-        QVERIFY(folder.mkpath(folder_.path()));
+        QVERIFY(folder.mkpath(base_.path()));
     }
-    void theSocketIsTheSessionsOrTheUsersAndHomes();
+    void theMeetingPlaceIsBesideTheJournals();
     void aSecondStartAsksTheFirstToComeForward();
     void theNextStartAfterTheFirstEndedIsTheOne();
     void aSocketLeftByAKilledCopyDoesNotStopAStart();
-    void theSocketIsTheUsersAloneAndGoesWithTheProgram();
-    void somethingElseAtThePathIsLeftAlone();
+    void theMeetingPlaceIsTheUsersAloneAndTheSocketGoesWithTheProgram();
+    void somethingElseAtTheSocketsPathIsLeftAlone();
+    void aFolderNotTheUsersOwnIsNeverUsed_data();
+    void aFolderNotTheUsersOwnIsNeverUsed();
+    void aFolderOthersMayEnterIsClosedToThem();
+    void anotherUsersSocketIsNeverKnockedOn();
     void anotherStartsCheckIsWaitedFor();
     void whatIsLeftAtTheLockPathNeverStopsAStart_data();
     void whatIsLeftAtTheLockPathNeverStopsAStart();
 
 private:
-    QString socketPath() const { return folder_.filePath(QStringLiteral("korvanel.socket")); }
-    QTemporaryDir folder_;
+    std::filesystem::path folder() const {
+        return std::filesystem::path(base_.path().toStdString()) / "running";
+    }
+    std::filesystem::path socketPath() const { return folder() / "socket"; }
+    QTemporaryDir base_;
 };
 
-// In the session's runtime folder when there is one (each test sets its own); else in the
-// temporary folder, named after the user and the home folder, so two homes do not meet.
-void OneProgramTest::theSocketIsTheSessionsOrTheUsersAndHomes() {
-    {
-        ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder_.path().toLocal8Bit());
-        QCOMPARE(programSocketPath(), socketPath());
-    }
-    ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
-    QString first;
+// Beside the folder of the run journals, whichever way the environment names it; a runtime
+// folder of the session's, or none, changes nothing, so such starts meet.
+void OneProgramTest::theMeetingPlaceIsBesideTheJournals() {
+    ScopedEnvironment data("XDG_DATA_HOME", QByteArray());
     {
         ScopedEnvironment home("HOME", QByteArrayLiteral("/home/first"));
-        first = programSocketPath();
+        const std::filesystem::path expected("/home/first/.local/share/korvanel/running");
+        ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
+        QCOMPARE(programMeetingFolder(), expected);
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", base_.path().toLocal8Bit());
+        QCOMPARE(programMeetingFolder(), expected);
     }
-    ScopedEnvironment home("HOME", QByteArrayLiteral("/home/second"));
-    const QString second = programSocketPath();
-    QVERIFY(first != second);
-    QCOMPARE(QFileInfo(first).absolutePath(), QDir(QDir::tempPath()).absolutePath());
-    QVERIFY2(QFileInfo(first).fileName().startsWith(
-                 QStringLiteral("korvanel-%1-").arg(QString::number(::getuid()))),
-             qPrintable(first));
+    {
+        ScopedEnvironment ownData("XDG_DATA_HOME", QByteArrayLiteral("/data/of/first"));
+        QCOMPARE(programMeetingFolder(), std::filesystem::path("/data/of/first/korvanel/running"));
+    }
+    ScopedEnvironment noHome("HOME", QByteArray());
+    QCOMPARE(programMeetingFolder(), std::filesystem::path());
+    OneProgram nowhere(programMeetingFolder());
+    QVERIFY(!nowhere.anotherIsRunning());
+    QVERIFY(!nowhere.isListening());
+    QVERIFY(!nowhere.problem().isEmpty());
 }
 
-// The second start finds the first listening, asks it forward and does not listen itself;
-// once the first has ended, the next start is the one.
+// The second start finds the first listening, asks it forward and does not listen itself.
 void OneProgramTest::aSecondStartAsksTheFirstToComeForward() {
-    OneProgram first(socketPath());
+    OneProgram first(folder());
     QVERIFY(!first.anotherIsRunning());
     QVERIFY(first.isListening());
+    QVERIFY(first.problem().isEmpty());
     QSignalSpy forward(&first, &OneProgram::comeForward);
 
-    OneProgram second(socketPath());
+    OneProgram second(folder());
     QVERIFY(second.anotherIsRunning());
     QVERIFY(!second.isListening());
     QTRY_COMPARE(forward.count(), 1);
     QVERIFY(first.isListening());
     {
-        OneProgram third(socketPath());
+        OneProgram third(folder());
         QVERIFY(third.anotherIsRunning());
         QTRY_COMPARE(forward.count(), 2);
     }
@@ -134,70 +173,149 @@ void OneProgramTest::aSecondStartAsksTheFirstToComeForward() {
 // After the first has ended (its object gone), the next start listens again.
 void OneProgramTest::theNextStartAfterTheFirstEndedIsTheOne() {
     {
-        OneProgram first(socketPath());
+        OneProgram first(folder());
         QVERIFY(!first.anotherIsRunning());
     }
-    OneProgram next(socketPath());
+    OneProgram next(folder());
     QVERIFY(!next.anotherIsRunning());
     QVERIFY(next.isListening());
 }
 
 void OneProgramTest::aSocketLeftByAKilledCopyDoesNotStopAStart() {
-    QVERIFY(leaveDeadSocket(socketPath()));
-    QVERIFY(QFileInfo::exists(socketPath()));
-    OneProgram next(socketPath());
+    QVERIFY(std::filesystem::create_directory(folder()));
+    std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
+    QCOMPARE(bindSocket(socketPath(), false), 0);
+    QVERIFY(std::filesystem::is_socket(socketPath()));
+    OneProgram next(folder());
     QVERIFY(!next.anotherIsRunning());
     QVERIFY(next.isListening());
     QSignalSpy forward(&next, &OneProgram::comeForward);
-    OneProgram after(socketPath());
+    OneProgram after(folder());
     QVERIFY(after.anotherIsRunning());
     QTRY_COMPARE(forward.count(), 1);
 }
 
-// No one but the user may connect (read and write for the owner only), and the program that
-// made the socket removes it when it ends.
-void OneProgramTest::theSocketIsTheUsersAloneAndGoesWithTheProgram() {
+// The folder is the user's, for no one else (0700), the socket read and write for the owner
+// only; the program that made the socket removes it when it ends, and the folder stays.
+void OneProgramTest::theMeetingPlaceIsTheUsersAloneAndTheSocketGoesWithTheProgram() {
     {
-        OneProgram first(socketPath());
+        OneProgram first(folder());
         QVERIFY(!first.anotherIsRunning());
-        const QFileInfo socket(socketPath());
-        QVERIFY(socket.exists());
-        QCOMPARE(socket.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-                 QFileDevice::Permissions());
-        QCOMPARE(socket.ownerId(), ::getuid());
+        struct stat status {};
+        QCOMPARE(::lstat(folder().c_str(), &status), 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        QCOMPARE(status.st_uid, ::geteuid());
+        QCOMPARE(::lstat(socketPath().c_str(), &status), 0);
+        QVERIFY(S_ISSOCK(status.st_mode));
+        QCOMPARE(status.st_mode & 0077, mode_t(0));
+        QCOMPARE(status.st_uid, ::geteuid());
     }
-    QVERIFY(!QFileInfo::exists(socketPath()));
+    QVERIFY(!std::filesystem::exists(std::filesystem::symlink_status(socketPath())));
+    QVERIFY(std::filesystem::is_directory(folder()));
 }
 
 // A file that is no socket stands at the socket's path: it is neither removed nor taken over,
-// and the program still starts, without the one-program check.
-void OneProgramTest::somethingElseAtThePathIsLeftAlone() {
-    QFile other(socketPath());
+// and the program still starts, without the one-program check, saying where and why.
+void OneProgramTest::somethingElseAtTheSocketsPathIsLeftAlone() {
+    QVERIFY(std::filesystem::create_directory(folder()));
+    const QString path = QString::fromStdString(socketPath().string());
+    QFile other(path);
     QVERIFY(other.open(QIODevice::WriteOnly));
     QCOMPARE(other.write("mine"), qint64(4));
     other.close();
     {
-        OneProgram program(socketPath());
+        OneProgram program(folder());
         QVERIFY(!program.anotherIsRunning());
         QVERIFY(!program.isListening());
+        QVERIFY2(program.problem().contains(path), qPrintable(program.problem()));
     }
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("mine"));
 }
 
-// While another start checks (it holds the lock beside the socket), this one waits for it; then
+void OneProgramTest::aFolderNotTheUsersOwnIsNeverUsed_data() {
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link to a folder with a program listening") << true;
+    QTest::newRow("another user's folder with a program listening") << false;
+}
+
+// Whoever put it there, a link at the folder's place is not followed, and another user's
+// folder is not used: the program listening in it is never knocked on, and the start runs,
+// unguarded, saying so.
+void OneProgramTest::aFolderNotTheUsersOwnIsNeverUsed() {
+    QFETCH(bool, link);
+    if (!link && !isRoot()) QSKIP("making a folder of another user's needs root");
+    const std::filesystem::path elsewhere =
+        std::filesystem::path(base_.path().toStdString()) / "elsewhere";
+    QVERIFY(std::filesystem::create_directory(elsewhere));
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::all);
+    const int listening = bindSocket(elsewhere / "socket", true);
+    QVERIFY(listening >= 0);
+    if (link) {
+        std::filesystem::create_directory_symlink(elsewhere, folder());
+    } else {
+        std::filesystem::rename(elsewhere, folder());
+        QCOMPARE(::lchown(folder().c_str(), kOtherUser, kOtherUser), 0);
+        QCOMPARE(::lchown(socketPath().c_str(), kOtherUser, kOtherUser), 0);
+    }
+    {
+        OneProgram program(folder());
+        QVERIFY(!program.anotherIsRunning());
+        QVERIFY(!program.isListening());
+        QVERIFY2(program.problem().contains(QString::fromStdString(folder().string())),
+                 qPrintable(program.problem()));
+    }
+    QVERIFY(!wasKnockedOn(listening));
+    ::close(listening);
+    QCOMPARE(std::filesystem::is_symlink(folder()), link);
+}
+
+// A folder of the user's own that others could enter (made by hand, say) is closed to them
+// before it is used.
+void OneProgramTest::aFolderOthersMayEnterIsClosedToThem() {
+    QVERIFY(std::filesystem::create_directory(folder()));
+    std::filesystem::permissions(folder(), std::filesystem::perms::all);
+    OneProgram program(folder());
+    QVERIFY(!program.anotherIsRunning());
+    QVERIFY(program.isListening());
+    struct stat status {};
+    QCOMPARE(::stat(folder().c_str(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+}
+
+// A socket another user made in the folder is never connected to: it is removed like a dead
+// one, and this start is the one.
+void OneProgramTest::anotherUsersSocketIsNeverKnockedOn() {
+    if (!isRoot()) QSKIP("making a socket of another user's needs root");
+    QVERIFY(std::filesystem::create_directory(folder()));
+    std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
+    const int listening = bindSocket(socketPath(), true);
+    QVERIFY(listening >= 0);
+    QCOMPARE(::lchown(socketPath().c_str(), kOtherUser, kOtherUser), 0);
+    OneProgram program(folder());
+    QVERIFY(!program.anotherIsRunning());
+    QVERIFY(program.isListening());
+    QVERIFY(!wasKnockedOn(listening));
+    ::close(listening);
+    struct stat status {};
+    QCOMPARE(::lstat(socketPath().c_str(), &status), 0);
+    QCOMPARE(status.st_uid, ::geteuid());
+}
+
+// While another start checks (it holds the lock in the folder), this one waits for it; then
 // it finds no one listening and is the one.
 void OneProgramTest::anotherStartsCheckIsWaitedFor() {
-    const QByteArray lockPath = QFile::encodeName(socketPath() + QStringLiteral(".lock"));
-    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(std::filesystem::create_directory(folder()));
+    const std::filesystem::path lockPath = folder() / "lock";
+    const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
     std::thread other([held] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::close(held);  // the other start's check is over
     });
-    OneProgram program(socketPath());
+    OneProgram program(folder());
     const auto began = std::chrono::steady_clock::now();
     const bool another = program.anotherIsRunning();
     const auto waited = std::chrono::steady_clock::now() - began;
@@ -212,36 +330,45 @@ void OneProgramTest::whatIsLeftAtTheLockPathNeverStopsAStart_data() {
     QTest::newRow("a lock file of a start that ended") << "file";
     QTest::newRow("a FIFO") << "fifo";
     QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to a file") << "link";
 }
 
-// A lock file left by a start that ended (a crash included) holds no one up; a FIFO or a folder
-// at the lock's path neither blocks the start nor stops it from being the one.
+// A lock file left by a start that ended (a crash included) holds no one up; a FIFO, a folder
+// or a link at the lock's path neither blocks the start nor stops it from being the one, and
+// nothing is written through the link.
 void OneProgramTest::whatIsLeftAtTheLockPathNeverStopsAStart() {
     QFETCH(QString, left);
-    const QString lockPath = socketPath() + QStringLiteral(".lock");
-    const QByteArray name = QFile::encodeName(lockPath);
+    QVERIFY(std::filesystem::create_directory(folder()));
+    const std::filesystem::path lockPath = folder() / "lock";
+    const std::filesystem::path target = folder().parent_path() / "target";
     if (left == QLatin1String("file")) {
-        QFile file(lockPath);
+        QFile file(QString::fromStdString(lockPath.string()));
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (left == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        QCOMPARE(::mkfifo(lockPath.c_str(), 0600), 0);
+    } else if (left == QLatin1String("folder")) {
+        QVERIFY(std::filesystem::create_directory(lockPath));
     } else {
-        QVERIFY(QDir().mkpath(lockPath));
+        std::filesystem::create_symlink(target, lockPath);
     }
     const auto began = std::chrono::steady_clock::now();
     {
-        OneProgram program(socketPath());
+        OneProgram program(folder());
         QVERIFY(!program.anotherIsRunning());
         QVERIFY(program.isListening());
-        OneProgram second(socketPath());
+        OneProgram second(folder());
         QVERIFY(second.anotherIsRunning());
     }
     // Well within the ten seconds a start waits for another's check.
     QVERIFY(std::chrono::steady_clock::now() - began < std::chrono::seconds(5));
     struct stat status {};
-    QCOMPARE(::lstat(name.constData(), &status), 0);
+    QCOMPARE(::lstat(lockPath.c_str(), &status), 0);
     if (left == QLatin1String("fifo")) QVERIFY(S_ISFIFO(status.st_mode));
     if (left == QLatin1String("folder")) QVERIFY(S_ISDIR(status.st_mode));
+    if (left == QLatin1String("link")) {
+        QVERIFY(S_ISLNK(status.st_mode));
+        QVERIFY(!std::filesystem::exists(target));
+    }
 }
 
 }  // namespace korvanel

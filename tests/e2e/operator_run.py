@@ -527,7 +527,7 @@ def one_program_per_session(desktop, session):
         running.send_signal(signal.SIGKILL)
         running.wait(timeout=10)
         desktop.wait_gone(MAIN_TITLE)
-        socket = session.root / "korvanel.socket"
+        socket = session.home / ".local/share/korvanel/running/socket"
         if not socket.exists():
             raise Failure(f"the killed copy left no socket {socket} to test with")
         after = session.start_again()

@@ -1,5 +1,6 @@
 // A question box: its buttons named and described, Return for the default button, Escape for
-// the escape button, a click for any button, and the index of the one that answered.
+// the escape button, a click for any button, and the index of the one that answered (none when
+// the program's ending closed it).
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -101,6 +102,25 @@ private slots:
         });
         QCOMPARE(askQuestion(&parent, threeButtons()), static_cast<std::size_t>(expected));
         QVERIFY(*ran);
+    }
+
+    // The title bar's close button is Escape's answer; a box that the program's ending takes
+    // down (a logout while it is open) has no answer at all, so no caller takes it for one.
+    void closingIsTheEscapeAnswerAndTheProgramsEndNone() {
+        QWidget parent;
+        auto closed = whenModalOpens<QMessageBox>([](QMessageBox* box) { box->close(); });
+        QCOMPARE(askQuestion(&parent, threeButtons()), std::size_t{1});
+        QVERIFY(*closed);
+
+        std::size_t answer = 0;
+        std::shared_ptr<bool> ended;
+        QTimer::singleShot(0, &parent, [&] {
+            ended = whenModalOpens<QMessageBox>([](QMessageBox*) { QCoreApplication::exit(0); });
+            answer = askQuestion(&parent, threeButtons());
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(ended && *ended);
+        QCOMPARE(answer, kNoAnswer);
     }
 
 private:
