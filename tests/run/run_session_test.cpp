@@ -625,8 +625,7 @@ TEST_F(FullDiskTest, WaitingLinesStayWithTheirJournalAcrossResetAndTheNextStart)
     start(session, 1);
     const std::optional<std::string> atStart = session.takeJournalFailureMessage();
     ASSERT_TRUE(atStart.has_value());
-    EXPECT_NE(atStart->find("previous run is still missing its last 15 answers"),
-              std::string::npos)
+    EXPECT_NE(atStart->find("previous run is still missing its last 15 answers"), std::string::npos)
         << *atStart;
     answerKeys(session, 1, "nn");
     missing = session.journalMissingMessage();
