@@ -116,7 +116,15 @@ MarksReading readMarks(const fs::path& journal) {
 }
 
 std::optional<FileError> writeMarks(const fs::path& journal, const RunMarks& marks) {
-    return replaceFile(marksFileOf(journal), marksText(marks));
+    const fs::path file = marksFileOf(journal);
+    // A marks file is a regular file: a FIFO, a device or a folder in its place is refused in
+    // plain words, never written into (a FIFO without a reader would only say "No such device
+    // or address").
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
+        return FileError{file, std::string(kNotARegularFile), 0};
+    return replaceFile(file, marksText(marks));
 }
 
 std::string marksSummaryText(const RunMarks& marks) {

@@ -174,6 +174,7 @@ private:
     std::vector<std::string> keysSeen_;
     std::size_t damageCount_ = 0;
     int seedsLine_ = 0;
+    std::array<std::string, 2> seedTexts_;  // as written: a reason quotes them so
     int methodLine_ = 0;
 };
 
@@ -308,6 +309,7 @@ void Parser::headerLine(int number, const std::vector<std::string>& fields) {
         }
         header.seeds = {*lower, *upper};
         seedsLine_ = number;
+        seedTexts_ = {fields[1], fields[2]};
     } else if (key == kJournalStartedKey) {
         if (!hasFields(number, fields, 2)) return;
         const bool offsetWritten = journal_.format >= kFirstFormatWithUtcOffset;
@@ -358,9 +360,8 @@ void Parser::columnsLine(int number) {
     const JournalHeader& header = journal_.header;
     if (seedsLine_ > 0 && methodLine_ > 0 && !isSeedRangeOf(header.method, header.seeds)) {
         damage(seedsLine_, "no run of method " + std::to_string(header.method) +
-                               " starts from the seed outputs " +
-                               quotedText(numberText(header.seeds.lower)) + " and " +
-                               quotedText(numberText(header.seeds.upper)));
+                               " starts from the seed outputs " + quotedText(seedTexts_[0]) +
+                               " and " + quotedText(seedTexts_[1]));
     }
     journal_.hasHeader = complete && journal_.damage.empty();
 }

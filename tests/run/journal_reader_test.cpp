@@ -281,6 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat3Rows},
                  {},
                  "column estimate"},
+        // Seed outputs no run has are quoted as written, not as a 301-digit number.
+        ReadCase{"seeds_no_run_has",
+                 replaced(kFormat3Header, "# seed outputs,20,80", "# seed outputs,1e300,1e300"),
+                 3,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs \"1e300\" and \"1e300\""},
         // Every start this program writes in format 3 gives its UTC offset.
         ReadCase{"format3_started_without_offset",
                  replaced(kFormat3Header, "14:30:05+01:00", "14:30:05"),
