@@ -21,6 +21,7 @@
 #include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/older_journal.h"
 #include "support/run_parameters.h"
 #include "support/same_run.h"
 #include "support/temporary_folder.h"
@@ -32,6 +33,7 @@ using testing_support::fileText;
 using testing_support::parametersOf;
 
 namespace fs = std::filesystem;
+using testing_support::asFormat;
 
 constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
 constexpr LocalDateTime kLater{2026, 12, 13, 15, 0, 0};
@@ -163,29 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 // --- Journals of older formats: continued in their own format ---
-
-// The journal `text` as a program of `format` wrote it: before format 3 without the time of
-// each answer and the start's UTC offset, before format 2 also without a format line, details
-// and end lines.
-std::string asFormat(const std::string& text, int format) {
-    std::istringstream lines(text);
-    std::string line;
-    std::string converted;
-    while (std::getline(lines, line)) {
-        if (format < 3 && line.starts_with("# format,")) {
-            if (format == 1) continue;
-            line = "# format," + std::to_string(format);
-        } else if (format < 2 && (line.starts_with("# subject,") || line.starts_with("# ended,"))) {
-            continue;
-        } else if (format < 3 && line.starts_with("# started,")) {
-            line = line.substr(0, std::string("# started,2026-12-13 14:30:05").size());
-        } else if (format < 3 && !line.starts_with("#")) {
-            line = line.substr(0, line.rfind(','));  // the last column, time_ms
-        }
-        converted += line + "\n";
-    }
-    return converted;
-}
 
 // How many fields each row line of a journal has.
 std::vector<std::size_t> rowFieldCounts(const std::string& text) {
