@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "app/shell.h"
 #include "display/window1.h"
@@ -98,6 +100,7 @@ private slots:
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
     void quitWithTheJournalBehindSaysWhatIsMissing();
+    void aFullDiskIsCaughtUpAcrossResetAndTheNextStart();
     void editCommandsActOnTheFocusedField_data();
     void editCommandsActOnTheFocusedField();
     void singleInstanceForgetsAClosedWindow();
@@ -323,6 +326,48 @@ void ShellTest::quitWithTheJournalBehindSaysWhatIsMissing() {
     }
     QVERIFY2(told.contains(QStringLiteral("missing its last 3 answers")), qPrintable(told));
     QVERIFY2(told.contains(QString::fromStdString(journal.string())), qPrintable(told));
+}
+
+// The data folder on a real 12 KiB disk, full from the start: 3 answers, Reset, 12 answers,
+// START of another run, 2 answers, Quit. The message at Quit counts each journal's own missing
+// answers; with room again the next start would find them written.
+void ShellTest::aFullDiskIsCaughtUpAcrossResetAndTheNextStart() {
+    QDir::current().mkpath(QStringLiteral("data"));
+    const std::filesystem::path data =
+        QDir::current().filePath(QStringLiteral("data")).toStdString();
+    const testing_support::SmallDisk disk(data, 12 * 1024);
+    if (disk.whyNot()) QSKIP(disk.whyNot()->c_str());
+    QVERIFY(testing_support::fillDisk(data / "filler", 0));
+    Window1* window = startUp();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "yny");
+    QTest::mouseClick(window->PushButton3, Qt::LeftButton);  // Reset
+    testing_support::answer(*window, "nynynynynyny");
+    testing_support::startRun(*window, 1);
+    testing_support::answer(*window, "nn");
+
+    QString told;
+    QTimer closer;  // the operator reads the message and closes it
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
+                box->isVisible()) {
+                told = box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(50);
+    QTimer::singleShot(0, window, [window] {
+        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QVERIFY2(told.contains(QStringLiteral("2 journal files")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("its last 15 answers")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("its last 2 answers")), qPrintable(told));
 }
 
 void ShellTest::editCommandsActOnTheFocusedField_data() {
