@@ -66,7 +66,12 @@ RunEntry summarizeJournal(const fs::path& file, const Journal& journal,
         entry.estimate = last->estimate;
         entry.interval = last->interval;
     }
-    if (journal.format == 1)
+    // Format 1 has no end lines, unless this program continued the run and wrote them.
+    const bool endsRecorded =
+        journal.format != 1 ||
+        std::any_of(journal.segments.begin(), journal.segments.end(),
+                    [](const JournalSegment& s) { return s.end.has_value(); });
+    if (!endsRecorded)
         entry.end = RunEnd::notRecorded;
     else
         entry.end = journal.ended() ? RunEnd::ended : RunEnd::interrupted;

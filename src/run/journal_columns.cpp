@@ -45,11 +45,15 @@ std::string journalValueText(const JournalColumn& column, double value) {
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::string journalRowText(const JournalRow& row) {
+std::string journalRowText(const JournalRow& row, int format) {
     std::string line;
+    bool first = true;
     for (const JournalColumn& column : kJournalRowColumns) {
-        if (!line.empty()) line += ',';
-        line += journalValueText(column, column.get(row).value_or(0));
+        if (column.sinceFormat > format) continue;
+        if (!first) line += ',';
+        first = false;
+        const std::optional<double> value = column.get(row);
+        line += value ? journalValueText(column, *value) : std::string(kNoValueField);
     }
     return line + "\n";
 }

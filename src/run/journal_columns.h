@@ -52,7 +52,10 @@ struct JournalColumn {
     // Every value a run can produce lies from `lowest` to `highest`; the reader refuses others.
     double lowest;
     double highest;
-    // The column's value in a row; nothing when the row has none (a column newer than the file).
+    // The column's value in a row; nothing when the row has none (a column newer than the file,
+    // or a value that was not known). A row without a value is written with an empty field in
+    // this column, never with a made-up number; the reader takes an empty field back as no
+    // value only in a column that allows it.
     std::optional<double> (*get)(const JournalRow&);
     void (*set)(JournalRow&, double);
     // Continuing a run compares this column of every rebuilt answer with the recorded one and
@@ -62,6 +65,9 @@ struct JournalColumn {
     const char* description;
     const char* units;
     std::span<const JournalColumnLevel> levels;
+    // Whether a row may have no value here (an empty field); every other column has one in
+    // every row.
+    bool mayBeEmpty = false;
 };
 
 inline constexpr const char* kUnitsOfOutput = "%MSO";  // percent of the stimulator's maximum
@@ -92,7 +98,8 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the step",
      "The step of the threshold search, from 1 again after each Reset.",
      nullptr,
-     {}},
+     {},
+     false},
     {"output_shown",
      1,
      JournalColumnKind::number,
@@ -103,7 +110,8 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the output shown",
      "The output on display for this pulse, unrounded.",
      kUnitsOfOutput,
-     {}},
+     {},
+     false},
     {"output_recorded",
      1,
      JournalColumnKind::number,
@@ -114,11 +122,12 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the output recorded",
      "The output as the search recorded it, a whole number.",
      kUnitsOfOutput,
-     {}},
+     {},
+     false},
     {"response", 1, JournalColumnKind::whole, 0, 1,
      [](const JournalRow& r) -> std::optional<double> { return r.response; },
      [](JournalRow& r, double v) { r.response = static_cast<int>(v); }, nullptr,
-     "Whether the pulse evoked a response meeting the criterion.", nullptr, kResponseLevels},
+     "Whether the pulse evoked a response meeting the criterion.", nullptr, kResponseLevels, false},
     {"estimate",
      1,
      JournalColumnKind::number,
@@ -129,7 +138,8 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the estimate",
      "The threshold estimate after this pulse, also the next output to try.",
      kUnitsOfOutput,
-     {}},
+     {},
+     false},
     {"lower_bound",
      1,
      JournalColumnKind::number,
@@ -140,7 +150,8 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the lower bound",
      "The lower bound of the estimate's confidence interval.",
      kUnitsOfOutput,
-     {}},
+     {},
+     false},
     {"upper_bound",
      1,
      JournalColumnKind::number,
@@ -151,11 +162,12 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      "the upper bound",
      "The upper bound of the estimate's confidence interval.",
      kUnitsOfOutput,
-     {}},
+     {},
+     false},
     {"stage", 1, JournalColumnKind::whole, 0, 3,
      [](const JournalRow& r) -> std::optional<double> { return r.stage; },
      [](JournalRow& r, double v) { r.stage = static_cast<int>(v); }, "the stage",
-     "The progress stage the run had reached after this pulse.", nullptr, kStageLevels},
+     "The progress stage the run had reached after this pulse.", nullptr, kStageLevels, false},
     {"time_ms",
      3,
      JournalColumnKind::whole,
@@ -169,7 +181,8 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
      nullptr,
      "When the answer to this pulse was given, in milliseconds after the run was started.",
      "ms",
-     {}},
+     {},
+     true},
 }};
 
 // How many columns the rows of a journal of `format` have (the columns since that format).
@@ -181,7 +194,12 @@ std::string journalColumnsLine(int format = kJournalFormat);
 // One value as the journal writes it in `column`.
 std::string journalValueText(const JournalColumn& column, double value);
 
-// The row as a line of a journal of the current format, with its line feed.
-std::string journalRowText(const JournalRow& row);
+// The field of a column for which the row has no value.
+inline constexpr const char* kNoValueField = "";
+
+// The row as a line of a journal of `format`, with its line feed: the columns that format has,
+// each value the row lacks as kNoValueField. Rows appended to an older journal (a continued
+// run) keep that journal's columns, so its readers read it whole.
+std::string journalRowText(const JournalRow& row, int format = kJournalFormat);
 
 }  // namespace korvanel

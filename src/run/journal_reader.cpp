@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "platform/durable_file.h"
 #include "format/number_text.h"
+#include "run/methods.h"
 
 namespace korvanel {
 namespace {
@@ -127,6 +129,23 @@ std::optional<JournalEndReason> endReason(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the row's interval can be its estimate's: the estimate lies within it, or the
+// interval is the one the guide tables give the estimate at its step, which may leave the
+// estimate outside (their first lower entries of method 1 are negative), in some method or,
+// after a Reset with none selected, 0 to 0.
+bool isIntervalOfEstimate(const JournalRow& row) {
+    static const GuideTables tables;
+    if (row.estimate >= row.interval.lower && row.estimate <= row.interval.upper) return true;
+    const auto same = [&row](const Interval& interval) {
+        return interval.lower == row.interval.lower && interval.upper == row.interval.upper;
+    };
+    if (same(Interval{})) return true;
+    for (const Method& method : kMethods) {
+        if (same(tables.interval(method.number, row.step, row.estimate))) return true;
+    }
+    return false;
+}
+
 class Parser {
 public:
     Journal run(std::string_view text);
@@ -151,9 +170,11 @@ private:
     bool inBody_ = false;        // the column names have been read
     bool rowsAfterEnd_ = false;  // the next row opens a segment after an end line
     std::optional<int> previousStep_;
+    std::optional<std::int64_t> latestTimeMs_;  // of the latest row read with a time
     std::vector<std::string> keysSeen_;
     std::size_t damageCount_ = 0;
     int seedsLine_ = 0;
+    std::array<std::string, 2> seedTexts_;  // as written: a reason quotes them so
     int methodLine_ = 0;
 };
 
@@ -226,7 +247,7 @@ void Parser::line(int number, std::string_view text) {
             damage(number, "an end line before the column names");
         return;
     }
-    if (inBody_ && journal_.format >= 3 && fields->front() == kJournalTakenBackKey) {
+    if (inBody_ && fields->front() == kJournalTakenBackKey) {
         takeBackLine(number, *fields);
         return;
     }
@@ -288,11 +309,17 @@ void Parser::headerLine(int number, const std::vector<std::string>& fields) {
         }
         header.seeds = {*lower, *upper};
         seedsLine_ = number;
+        seedTexts_ = {fields[1], fields[2]};
     } else if (key == kJournalStartedKey) {
         if (!hasFields(number, fields, 2)) return;
-        const auto started = journalTime(fields[1], journal_.format >= 3);
+        const bool offsetWritten = journal_.format >= kFirstFormatWithUtcOffset;
+        const auto started = journalTime(fields[1], offsetWritten);
         if (!started) {
             damage(number, "not a date and time: " + quotedText(fields[1]));
+            return;
+        }
+        if (offsetWritten && !started->utcOffsetMinutes) {
+            damage(number, "the start time has no UTC offset: " + quotedText(fields[1]));
             return;
         }
         header.startedAt = *started;
@@ -333,9 +360,8 @@ void Parser::columnsLine(int number) {
     const JournalHeader& header = journal_.header;
     if (seedsLine_ > 0 && methodLine_ > 0 && !isSeedRangeOf(header.method, header.seeds)) {
         damage(seedsLine_, "no run of method " + std::to_string(header.method) +
-                               " starts from the seed outputs " +
-                               quotedText(numberText(header.seeds.lower)) + " and " +
-                               quotedText(numberText(header.seeds.upper)));
+                               " starts from the seed outputs " + quotedText(seedTexts_[0]) +
+                               " and " + quotedText(seedTexts_[1]));
     }
     journal_.hasHeader = complete && journal_.damage.empty();
 }
@@ -419,6 +445,7 @@ std::optional<JournalRow> Parser::rowValues(int number,
     for (const JournalColumn& column : kJournalRowColumns) {
         if (column.sinceFormat > journal_.format) continue;
         const std::string_view field = fields[i++];
+        if (field == kNoValueField && column.mayBeEmpty) continue;  // no value in this row
         std::optional<double> value;
         if (column.kind == JournalColumnKind::whole) {
             if (const auto whole = digitsOnly<long long>(field))
@@ -445,6 +472,21 @@ std::optional<JournalRow> Parser::rowValues(int number,
         damage(number, "the lower bound " + numberText(row.interval.lower) +
                            " is above the upper bound " + numberText(row.interval.upper));
         return std::nullopt;
+    }
+    if (!isIntervalOfEstimate(row)) {
+        damage(number, "the interval " + numberText(row.interval.lower) + " to " +
+                           numberText(row.interval.upper) + " is not that of the estimate " +
+                           numberText(row.estimate) + " at step " + std::to_string(row.step));
+        return std::nullopt;
+    }
+    if (row.elapsedMs) {
+        if (latestTimeMs_ && *row.elapsedMs < *latestTimeMs_) {
+            damage(number, "time_ms " + std::to_string(*row.elapsedMs) +
+                               " is before the time of the answer above it, " +
+                               std::to_string(*latestTimeMs_));
+            return std::nullopt;
+        }
+        latestTimeMs_ = row.elapsedMs;
     }
     return row;
 }

@@ -32,17 +32,23 @@ namespace korvanel {
 // "# ended,2026-12-13 14:41:52,reset" each time the run ends (why: start, reset or quit).
 // Answers given after Reset go on in the same file with steps from 1 again, so rows may
 // follow an end line; they extend the same trial log. Format 3 ("# format,3") adds the column
-// time_ms to every row (milliseconds from START to the answer) and writes the started line
-// with the UTC offset of its local time: "# started,2026-12-13 14:30:05+01:00". In format 3 a
-// line "# taken back,<step>" after the latest row of the run under way takes that answer back:
-// the row is left out of everything read here, as if it had never been written, and the next
-// row is that step again. A take-back of any other step, or after an end line, is damage.
+// time_ms to every row (milliseconds from START to the answer; an empty field where a row has
+// no time) and writes the started line with the UTC offset of its local time:
+// "# started,2026-12-13 14:30:05+01:00". A line "# taken back,<step>" after the latest row of
+// the run under way takes that answer back: the row is left out of everything read here, as if
+// it had never been written, and the next row is that step again. A take-back of any other
+// step, or after an end line, is damage. Take-backs came with format 3; a run of an older
+// format continued by this program gets them too (and end lines, in format 1), while its rows
+// keep the columns of their format.
 //
 // Numbers are read exactly as written, with "." as the decimal point only: "47,5" is damage,
 // never 47.5. Every value must be one a run can produce (kJournalRowColumns gives each
 // column's range; a lower bound is never above its upper bound; the seed outputs are those of
 // the run's method): anything else is damage, so that no value from a file can make a later
-// loop or plot run away.
+// loop or plot run away. What every real run has is checked too: each interval is the one the
+// guide tables give the row's estimate at its step (in some method, or 0 to 0 with none
+// selected), the times of the answers never go back, and a format-3 start has its UTC offset.
+// A format newer than this program's is refused as a whole, never read as if it were known.
 
 // An end line: when and why the run (or its part since the last Reset) ended.
 struct JournalEnd {

@@ -45,6 +45,25 @@ std::string detailLines(const RunDetails& details) {
     return lines;
 }
 
+// A moment with its UTC offset: its own, or, when it has none, the one the time zone of the
+// system gives that local time, so that every journal's start can be placed in UTC.
+LocalDateTime withUtcOffset(LocalDateTime at) {
+    if (at.utcOffsetMinutes) return at;
+    std::tm fields{};
+    fields.tm_year = at.year - 1900;
+    fields.tm_mon = at.month - 1;
+    fields.tm_mday = at.day;
+    fields.tm_hour = at.hour;
+    fields.tm_min = at.minute;
+    fields.tm_sec = at.second;
+    fields.tm_isdst = -1;
+    if (std::mktime(&fields) == static_cast<std::time_t>(-1)) return at;
+    const long offset = fields.tm_gmtoff / 60;
+    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
+        at.utcOffsetMinutes = static_cast<int>(offset);
+    return at;
+}
+
 std::string headerText(const JournalHeader& header) {
     return commentLine(kJournalProgramKey, {kJournalProgramName, KORVANEL_VERSION}) +
            commentLine(kJournalFormatKey, {std::to_string(kJournalFormat)}) +
@@ -52,7 +71,7 @@ std::string headerText(const JournalHeader& header) {
                                            csvField(escapeHeaderValue(header.caption))}) +
            commentLine(kJournalSeedsKey,
                        {numberText(header.seeds.lower), numberText(header.seeds.upper)}) +
-           commentLine(kJournalStartedKey, {journalStartedText(header.startedAt)}) +
+           commentLine(kJournalStartedKey, {journalStartedText(withUtcOffset(header.startedAt))}) +
            detailLines(header.details) + journalColumnsLine() + "\n";
 }
 
@@ -156,66 +175,99 @@ std::string journalFailureMessage(const JournalFailure& failure) {
            "every answer.";
 }
 
-std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers) {
-    const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
-    return "This run's journal file cannot be written just now.\n\n" + path +
-           "Reason: " + failure.reason + "\n\nKorvanel keeps " +
-           (answers == 0   ? std::string("the journal's lines")
-            : answers == 1 ? std::string("the answer")
-                           : "the " + std::to_string(answers) + " answers") +
-           " not yet in the file and writes them as soon as the file can be written again: at "
-           "the next answer, at Reset or at Quit. The run goes on as usual; the history on "
-           "screen and the report hold every answer.";
+namespace {
+
+// "1 answer", "3 answers"
+std::string countOf(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers) {
-    const std::string path =
-        failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
-    const std::string count =
-        answers == 1 ? std::string("1 answer") : std::to_string(answers) + " answers";
-    return "The journal file of the run is missing its last " + count +
-           " and its end: they could not be written.\n\n" + path + "Reason: " + failure.reason +
-           "\n\nThe journal holds fewer answers than were given; the report of the run holds "
+std::string pathLine(const JournalFailure& failure) {
+    return failure.path.empty() ? std::string() : "Path: " + utf8Of(failure.path) + "\n";
+}
+
+// "its last 3 answers, 1 take-back and its end"
+std::string missingLinesText(const MissingLines& missing) {
+    std::string text = "its last ";
+    if (missing.answers > 0) text += countOf(missing.answers, "answer", "answers");
+    if (missing.answers > 0 && missing.takeBacks > 0) text += ", ";
+    if (missing.takeBacks > 0) text += countOf(missing.takeBacks, "take-back", "take-backs");
+    return text;
+}
+
+}  // namespace
+
+std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers) {
+    const std::string waiting =
+        answers == 0 ? std::string("The lines of the journal that are not in the file yet are")
+        : answers == 1
+            ? std::string("The answer that is not in the file yet is")
+            : "The " + std::to_string(answers) + " answers that are not in the file yet are";
+    return "This run's journal file cannot be written just now.\n\n" + pathLine(failure) +
+           "Reason: " + failure.reason + "\n\n" + waiting +
+           " kept by Korvanel, which writes them to this file, in order, as soon as it can be "
+           "written again: at the next answer, take-back, Reset, START or Quit. The run goes on "
+           "as usual; the history on screen and the report hold every answer.";
+}
+
+std::string journalStillBehindMessage(const MissingLines& missing) {
+    return "The journal file of the previous run is still missing " + missingLinesText(missing) +
+           " and its end.\n\n" + pathLine(missing.where) + "Reason: " + missing.where.reason +
+           "\n\nKorvanel keeps them and writes them to that file, in order, as soon as it can "
+           "be written again; the new run has a journal of its own.";
+}
+
+std::optional<std::string> journalMissingMessage(const std::vector<MissingLines>& journals) {
+    if (journals.empty()) return std::nullopt;
+    if (journals.size() == 1) {
+        const MissingLines& one = journals.front();
+        return "A journal file is missing " + missingLinesText(one) +
+               " and its end: they could not be written.\n\n" + pathLine(one.where) +
+               "Reason: " + one.where.reason +
+               "\n\nThe journal holds fewer answers than were given; the report of the run "
+               "holds them all.";
+    }
+    std::string text = std::to_string(journals.size()) +
+                       " journal files are missing lines that could not be written:\n";
+    for (const MissingLines& missing : journals) {
+        text += "\n" + pathLine(missing.where) + "Missing: " + missingLinesText(missing) +
+                " and its end\nReason: " + missing.where.reason + "\n";
+    }
+    return text +
+           "\nThese journals hold fewer answers than were given; the reports of the runs hold "
            "them all.";
 }
 
+RunJournal::RunJournal() : current_(std::make_unique<Book>()) {}
+
 RunJournal::~RunJournal() = default;
 
-void RunJournal::noteFailure(const FileError& error) {
-    if (!failure_) failure_ = JournalFailure{error.path, error.reason};
-    lastFailure_ = JournalFailure{error.path, error.reason};
+void RunJournal::noteFailure(Book& book, const FileError& error) {
+    const JournalFailure failure{error.path, error.reason};
+    if (&book == current_.get() && !failure_) failure_ = failure;
+    book.lastFailure = failure;
 }
 
 void RunJournal::stop(const FileError& error) {
-    file_.close();
+    current_->file.close();
     stopped_ = true;
-    noteFailure(error);
-}
-
-void RunJournal::clearRun() {
-    file_.close();
-    path_.clear();
-    folder_.clear();
-    header_.reset();
-    pending_.clear();
-    answersBehind_ = 0;
-    headerWritten_ = false;
-    stopped_ = false;
-    started_ = false;
-    endIsLast_ = false;
-    failure_.reset();
-    lastFailure_.reset();
-    messageTaken_ = false;
-    previousMissing_.reset();
+    noteFailure(*current_, error);
 }
 
 void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader& header) {
     end(header.startedAt, JournalEndReason::start);
+    // The previous run's journal keeps what it still waits for, and gets it when it can.
     std::optional<std::string> previous;
-    if (const auto missing = missingMessage()) previous = missing;
-    clearRun();
-    previousMissing_ = previous;
+    if (isBehind()) {
+        if (const auto missing = missingOf(*current_))
+            previous = journalStillBehindMessage(*missing);
+        earlier_.push_back(std::move(current_));
+    }
+    current_ = std::make_unique<Book>();
+    stopped_ = false;
+    failure_.reset();
+    messageTaken_ = false;
+    previousBehind_ = previous;
     started_ = true;
 
     if (folder.empty()) {
@@ -223,63 +275,81 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
         failure_ = JournalFailure{folder, kNoDataFolderReason};
         return;
     }
-    folder_ = folder;
-    header_ = header;
-    pending_ = headerText(header);
-    flush();
+    current_->folder = folder;
+    current_->header = header;
+    current_->pending = headerText(header);
+    write();
 }
 
-bool RunJournal::create() {
+bool RunJournal::create(Book& book) {
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    std::filesystem::create_directories(book.folder, error);
     if (error) {
-        noteFailure(FileError{folder_, error.message(), error.value()});
+        noteFailure(book, FileError{book.folder, error.message(), error.value()});
         return false;
     }
-    const std::string stem = journalFileStem(header_->startedAt, header_->details.subject);
+    const std::string stem = journalFileStem(book.header->startedAt, book.header->details.subject);
     for (int n = 1; n <= kMaxNameSuffix; ++n) {
-        const auto created = file_.create(folder_ / pathOfUtf8(journalFileName(stem, n)));
+        const auto created = book.file.create(book.folder / pathOfUtf8(journalFileName(stem, n)));
         if (!created) break;
         if (created->code != EEXIST || n == kMaxNameSuffix) {
-            noteFailure(*created);
+            noteFailure(book, *created);
             return false;
         }
     }
-    path_ = file_.path();
+    book.path = book.file.path();
     return true;
 }
 
-bool RunJournal::flush() {
-    if (stopped_ || !started_) return false;
-    if (!file_.isOpen() && !(header_ && create())) return false;
+bool RunJournal::flush(Book& book) {
+    if (!book.file.isOpen() && !(book.header && create(book))) return false;
     // A run's journal is locked while it is being written: from its header, and again from
     // an answer after Reset, to its end line.
-    if (!endIsLast_ || !headerWritten_) file_.lock();
-    if (pending_.empty()) return true;
-    if (const auto failure = file_.append(pending_)) {
-        noteFailure(*failure);
-        if (!headerWritten_) {
+    if (!book.endIsLast || !book.headerWritten) book.file.lock();
+    if (book.pending.empty()) return true;
+    if (const auto failure = book.file.append(book.pending)) {
+        noteFailure(book, *failure);
+        if (!book.headerWritten) {
             // A journal without its header is no journal: nothing of it is left behind until
             // the header can be written.
             std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-            file_.close();
-            path_.clear();
+            std::filesystem::remove(book.path, ignored);
+            book.file.close();
+            book.path.clear();
         }
         return false;
     }
-    pending_.clear();
-    answersBehind_ = 0;
-    headerWritten_ = true;
-    lastFailure_.reset();
+    book.pending.clear();
+    book.answers = 0;
+    book.takeBacks = 0;
+    book.headerWritten = true;
+    book.header.reset();
+    book.lastFailure.reset();
     return true;
 }
 
+void RunJournal::catchUpEarlier() {
+    std::erase_if(earlier_, [this](const std::unique_ptr<Book>& book) {
+        if (!flush(*book)) return false;
+        book->file.unlock();
+        return true;  // caught up with its end line: closed
+    });
+}
+
+void RunJournal::write() {
+    catchUpEarlier();
+    if (!stopped_ && started_) flush(*current_);
+}
+
 void RunJournal::resume(const std::filesystem::path& file) {
-    clearRun();
+    current_ = std::make_unique<Book>();
+    stopped_ = false;
+    failure_.reset();
+    messageTaken_ = false;
+    previousBehind_.reset();
     started_ = true;
-    path_ = file;
-    headerWritten_ = true;
+    current_->path = file;
+    current_->headerWritten = true;
 
     // Another Korvanel's run: its file is not touched, not even its last line cut.
     if (isLockedByAWriter(file)) {
@@ -293,58 +363,91 @@ void RunJournal::resume(const std::filesystem::path& file) {
                  : read.error);
         return;
     }
+    // Its rows go on in its own format; a file whose format (or header) this program cannot
+    // read is not extended.
+    const Journal journal = parseJournal(read.bytes);
+    if (!journal.hasHeader) {
+        const std::string why = journal.damage.empty()
+                                    ? std::string("the journal has no complete header")
+                                    : "line " + std::to_string(journal.damage.front().line) + ": " +
+                                          journal.damage.front().reason;
+        stop(FileError{file, why, 0});
+        return;
+    }
+    current_->format = journal.format;
     const std::size_t lastLineEnd = read.bytes.rfind('\n');
     const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
-    if (const auto failure = file_.reopen(file, whole)) {
+    if (const auto failure = current_->file.reopen(file, whole)) {
         stop(*failure);
         return;
     }
-    if (file_.lock()) stop(FileError{file, std::string(kJournalInUseReason), 0});
+    if (current_->file.lock()) stop(FileError{file, std::string(kJournalInUseReason), 0});
 }
 
 void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
     if (!started_ || stopped_) return;
-    pending_ += journalRowText(journalRowOf(step, elapsedMs));
-    ++answersBehind_;
-    endIsLast_ = false;
-    flush();
+    Book& book = *current_;
+    book.pending += journalRowText(journalRowOf(step, elapsedMs), book.format);
+    ++book.answers;
+    book.endIsLast = false;
+    write();
 }
 
 void RunJournal::appendTakeBack(int step) {
     if (!started_ || stopped_) return;
-    pending_ += commentLine(kJournalTakenBackKey, {std::to_string(step)});
-    endIsLast_ = false;
-    flush();
+    Book& book = *current_;
+    book.pending += commentLine(kJournalTakenBackKey, {std::to_string(step)});
+    ++book.takeBacks;
+    book.endIsLast = false;
+    write();
 }
 
 void RunJournal::end(const LocalDateTime& at, JournalEndReason why) {
+    catchUpEarlier();
     if (!started_ || stopped_) return;
-    if (!endIsLast_) {
-        pending_ += commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)});
-        endIsLast_ = true;
+    Book& book = *current_;
+    if (!book.endIsLast) {
+        book.pending += commentLine(kJournalEndedKey, {journalTimeText(at), journalEndText(why)});
+        book.endIsLast = true;
     }
     // Also an end already made tries again what still waits (a Reset's end line on a full disk).
-    if (flush()) file_.unlock();
+    if (flush(book)) book.file.unlock();
+}
+
+bool RunJournal::isBehind() const {
+    return started_ && !stopped_ && !current_->pending.empty();
 }
 
 std::optional<std::string> RunJournal::takeFailureMessage() {
-    std::optional<std::string> message = std::move(previousMissing_);
-    previousMissing_.reset();
+    std::optional<std::string> message = std::move(previousBehind_);
+    previousBehind_.reset();
     if (failure_ && !messageTaken_) {
         messageTaken_ = true;
         const std::string current = stopped_ || !isBehind()
                                         ? journalFailureMessage(*failure_)
-                                        : journalBehindMessage(*failure_, answersBehind_);
+                                        : journalBehindMessage(*failure_, current_->answers);
         message = message ? *message + "\n\n" + current : current;
     }
     return message;
 }
 
+std::optional<MissingLines> RunJournal::missingOf(const Book& book) {
+    if (book.pending.empty() || (book.answers == 0 && book.takeBacks == 0) || !book.lastFailure)
+        return std::nullopt;
+    JournalFailure where = *book.lastFailure;
+    if (!book.path.empty()) where.path = book.path;
+    return MissingLines{where, book.answers, book.takeBacks};
+}
+
 std::optional<std::string> RunJournal::missingMessage() const {
-    if (!isBehind() || answersBehind_ == 0 || !lastFailure_) return std::nullopt;
-    JournalFailure where = *lastFailure_;
-    if (!path_.empty()) where.path = path_;
-    return journalMissingMessage(where, answersBehind_);
+    std::vector<MissingLines> journals;
+    for (const auto& book : earlier_) {
+        if (auto missing = missingOf(*book)) journals.push_back(*missing);
+    }
+    if (isBehind()) {
+        if (auto missing = missingOf(*current_)) journals.push_back(*missing);
+    }
+    return journalMissingMessage(journals);
 }
 
 }  // namespace korvanel

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/durable_file.h"
 #include "platform/local_time.h"
@@ -80,6 +82,9 @@ enum class JournalEndReason { start, reset, quit };
 // "start", "reset", "quit".
 const char* journalEndText(JournalEndReason why);
 
+// The first journal format whose started line gives the UTC offset.
+inline constexpr int kFirstFormatWithUtcOffset = 3;
+
 // The words of the journal format: its program name and format number, the keys of its
 // comment lines (details are keyed by kDetailFields).
 inline constexpr const char* kJournalProgramName = "Korvanel";
@@ -129,12 +134,24 @@ inline constexpr std::string_view kJournalInUseReason = "Another Korvanel is wri
 // The text the operator is shown once while a run's journal cannot be written: the answers
 // are kept and written later.
 std::string journalBehindMessage(const JournalFailure& failure, std::size_t answers);
-// The text the operator is shown when a run's journal is left without its last answers.
-std::string journalMissingMessage(const JournalFailure& failure, std::size_t answers);
+
+// One journal that lacks lines that could not be written: where it is (the file, or the file
+// it is to be while it could not even be created), why, and how many answers and take-backs
+// are among the lines it lacks.
+struct MissingLines {
+    JournalFailure where;
+    std::size_t answers = 0;
+    std::size_t takeBacks = 0;
+};
+// The text the operator is shown at START when the previous run's journal still lacks lines.
+std::string journalStillBehindMessage(const MissingLines& missing);
+// The text the operator is shown when journals are left without their last answers: every one
+// of them with its own count. Nothing when no journal lacks an answer or a take-back.
+std::optional<std::string> journalMissingMessage(const std::vector<MissingLines>& journals);
 
 class RunJournal {
 public:
-    RunJournal() = default;
+    RunJournal();
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -147,8 +164,10 @@ public:
     void begin(const std::filesystem::path& folder, const JournalHeader& header);
 
     // Continuing an interrupted run: goes on writing into `file`, that run's journal, after
-    // its last complete line (a line cut short by the crash is cut off first). A file that
-    // cannot be opened, or that another Korvanel holds locked, is not written this run.
+    // its last complete line (a line cut short by the crash is cut off first), in the file's
+    // own format: its rows keep the columns they have. A file that cannot be opened or read as
+    // a journal of a format this program knows, or that another Korvanel holds locked, is not
+    // written this run.
     void resume(const std::filesystem::path& file);
 
     // One accepted answer, given `elapsedMs` after its run's START: appends its row and
@@ -165,54 +184,73 @@ public:
     void end(const LocalDateTime& at, JournalEndReason why);
 
     // When a write fails (a full disk), the lines that could not be written are kept, in
-    // order, and written before anything else at the next answer, end (Reset, START, Quit):
-    // the file is always its run's lines from the start, whole, never one skipped. A file that
-    // cannot even be created is tried again the same way, under its name as START gave it.
-    // Whether lines are waiting to be written, and how many answers they hold.
-    bool isBehind() const { return !pending_.empty() && !stopped_ && started_; }
-    std::size_t answersBehind() const { return answersBehind_; }
+    // order, with the journal they belong to, and written there before anything else at the
+    // next answer, take-back, end (Reset, START, Quit): a file is always its run's lines from
+    // the start, whole, never one skipped. That holds across START too: the previous run's
+    // journal keeps its waiting lines (and its end line) and is caught up at every later
+    // write, while the new run has a journal of its own. A file that cannot even be created is
+    // tried again the same way, under its name as START gave it.
+    // Whether this run's journal has lines waiting, and how many answers they hold.
+    bool isBehind() const;
+    std::size_t answersBehind() const { return current_->answers; }
+    // Whether a journal of an earlier run still has lines waiting.
+    bool hasEarlierBehind() const { return !earlier_.empty(); }
 
     // The message for the operator once per run: the first failure of the run (while the
     // answers wait, saying so), and first a word on the previous run's journal if that was
-    // left without its last answers at START.
+    // left behind at START.
     std::optional<std::string> takeFailureMessage();
-    // What the operator is told when the run's journal is behind and stays so (at Quit): the
-    // file, the reason and how many answers it lacks. Nothing when no answer is waiting.
+    // What the operator is told when journals are behind and stay so (at Quit): every journal,
+    // this run's and earlier ones, with its file, the reason and how many answers it lacks.
+    // Nothing when no answer or take-back is waiting anywhere.
     std::optional<std::string> missingMessage() const;
 
     // Whether this run's file is open for its rows.
-    bool isWriting() const { return file_.isOpen(); }
+    bool isWriting() const { return current_->file.isOpen(); }
     // This run's file (empty before the first begin, and while no file could be created).
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return current_->path; }
     // This run's first failure, if any.
     const std::optional<JournalFailure>& failure() const { return failure_; }
 
 private:
-    void clearRun();
-    // Keeps the run's first failure and the latest one.
-    void noteFailure(const FileError& error);
+    // One run's journal file while it is written: what is in it, and the whole lines that are
+    // still to go into it.
+    struct Book {
+        AppendFile file;
+        std::filesystem::path path;
+        std::filesystem::path folder;
+        std::optional<JournalHeader> header;  // while its file is still to be created
+        int format = kJournalFormat;          // its rows have this format's columns
+        std::string pending;                  // whole lines not yet in the file
+        std::size_t answers = 0;              // rows among them
+        std::size_t takeBacks = 0;            // take-back lines among them
+        bool headerWritten = false;
+        bool endIsLast = false;                     // its last line is an end line
+        std::optional<JournalFailure> lastFailure;  // of the latest write, while it stands
+    };
+
+    // Keeps the run's first failure and the book's latest one.
+    void noteFailure(Book& book, const FileError& error);
     // This run's journal cannot be written at all (no folder, a resume refused).
     void stop(const FileError& error);
-    // Creates the run's file in folder_, named from header_.
-    bool create();
-    // Writes the lines waiting, creating the file first when there is none yet; true when
-    // nothing is left waiting.
-    bool flush();
+    // Creates the book's file in its folder, named from its header.
+    bool create(Book& book);
+    // Writes the book's waiting lines, creating its file first when there is none yet; true
+    // when nothing is left waiting.
+    bool flush(Book& book);
+    // Writes what the earlier runs' journals still wait for; one caught up is closed.
+    void catchUpEarlier();
+    // This run's lines so far; writes them with whatever else waits.
+    void write();
+    static std::optional<MissingLines> missingOf(const Book& book);
 
-    AppendFile file_;
-    std::filesystem::path path_;
-    std::filesystem::path folder_;
-    std::optional<JournalHeader> header_;  // the run's, while its file is still to be created
-    std::string pending_;                  // whole lines not yet in the file
-    std::size_t answersBehind_ = 0;        // rows among them
-    bool headerWritten_ = false;
-    bool started_ = false;  // begin or resume has been called
-    bool stopped_ = false;  // nothing more is written this run
-    std::optional<JournalFailure> failure_;
-    std::optional<JournalFailure> lastFailure_;  // of the latest write, while it stands
+    std::unique_ptr<Book> current_;
+    std::vector<std::unique_ptr<Book>> earlier_;  // earlier runs' journals, lines still waiting
+    bool started_ = false;                        // begin or resume has been called
+    bool stopped_ = false;                        // nothing more is written this run
+    std::optional<JournalFailure> failure_;       // this run's first
     bool messageTaken_ = false;
-    bool endIsLast_ = false;  // the run's last line is an end line
-    std::optional<std::string> previousMissing_;
+    std::optional<std::string> previousBehind_;
 };
 
 }  // namespace korvanel

@@ -290,33 +290,46 @@ void readShard(const std::string& text, SimulateOptions& options) {
         refuse("K/N needs K from 0 to N - 1, not " + text);
 }
 
-// Steps are checked twice: each value as it is read (1 to 200), and once the population is
-// known, every value given against its limit (51 for our own population).
-std::string stepsRefusal(int limit, const std::string& text) {
-    return "must be 1 to " + std::to_string(limit) +
-           (limit == kMaxModelSteps ? " with --population mep-model" : "") + ", not " + text;
+// Steps are checked twice: each value as it is read (a whole number), and once
+// the population is known, whichever option came first, every value given against the limit
+// of that population (51 for our own, 200 for the model population).
+struct StepsGiven {
+    long long value = 0;  // the largest whole number when the text names a larger one
+    std::string text;     // as written, for the message
+};
+
+std::string stepsRefusal(const Population& population, const std::string& text) {
+    if (population.shape == Population::Shape::MepModel) {
+        return "must be 1 to " + std::to_string(kMaxModelSteps) +
+               " with --population mep-model, not " + text;
+    }
+    return "must be 1 to " + std::to_string(PestRun::kMaxSteps) + ", not " + text + " (up to " +
+           std::to_string(kMaxModelSteps) + " with --population mep-model)";
 }
 
-int stepsNumber(const std::string& text) {
+StepsGiven stepsNumber(const std::string& text) {
     long long steps = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, steps);
-    const bool tooLarge = result.ec == std::errc::result_out_of_range && result.ptr == end;
-    if (!tooLarge && (text.empty() || result.ec != std::errc() || result.ptr != end))
+    const bool outOfRange = result.ec == std::errc::result_out_of_range && result.ptr == end;
+    if (!outOfRange && (text.empty() || result.ec != std::errc() || result.ptr != end))
         refuse("needs a whole number, not '" + text + "'");
-    if (tooLarge || steps < 1 || steps > kMaxModelSteps)
-        refuse(stepsRefusal(PestRun::kMaxSteps, text) + " (up to " +
-               std::to_string(kMaxModelSteps) + " with --population mep-model)");
-    return static_cast<int>(steps);
+    if (outOfRange) {
+        steps = text.starts_with('-') ? std::numeric_limits<long long>::min()
+                                      : std::numeric_limits<long long>::max();
+    }
+    return {steps, text};
 }
 
-void checkSimulate(const SimulateOptions& o, const std::vector<int>& stepsGiven) {
+void checkSimulate(SimulateOptions& o, const std::vector<StepsGiven>& stepsGiven) {
     const Population& p = o.population;
     if (p.lowest > p.highest) refuse("--mt-min must not lie above --mt-max");
     const int limit = p.shape == Population::Shape::MepModel ? kMaxModelSteps : PestRun::kMaxSteps;
-    for (int steps : stepsGiven) {
-        if (steps > limit) refuse("--steps: " + stepsRefusal(limit, std::to_string(steps)));
+    for (const StepsGiven& steps : stepsGiven) {
+        if (steps.value < 1 || steps.value > limit)
+            refuse("--steps: " + stepsRefusal(p, steps.text));
     }
+    if (!stepsGiven.empty()) o.steps = static_cast<int>(stepsGiven.back().value);
     const bool sharded = o.shardCount > 0;
     if (sharded != !o.resultsPath.empty()) refuse("--shard and --results go together");
     if (sharded && (!o.csvPath.empty() || !o.svgPath.empty() || !o.subjectsCsvPath.empty())) {
@@ -326,7 +339,7 @@ void checkSimulate(const SimulateOptions& o, const std::vector<int>& stepsGiven)
     }
 }
 
-void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<int>& stepsGiven) {
+void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<StepsGiven>& stepsGiven) {
     CLI::App* simulate = cli::addCommand(program, "simulate", kSimulateSummary,
                                          std::string(kSimulateDetails) + kSimulateModel);
     CLI::App& s = *simulate;
@@ -340,10 +353,7 @@ void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<int>& stepsG
     addOption(s, "--steps", "S",
               "responses per run, 1 to 51 (default 50); with\n"
               "--population mep-model up to 200 for the literature's method",
-              [&o, &stepsGiven](Text t) {
-                  o.steps = stepsNumber(t);
-                  stepsGiven.push_back(o.steps);
-              });
+              [&stepsGiven](Text t) { stepsGiven.push_back(stepsNumber(t)); });
     addOption(s, "--seed", "N",
               "random seed (default 1); the same seed gives the same\n"
               "output whatever the number of threads",
@@ -458,7 +468,7 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     std::string journalFile;
     addReplay(program, replay, answerWords, journalFile);
     SimulateOptions simulate;
-    std::vector<int> stepsGiven;
+    std::vector<StepsGiven> stepsGiven;
     addSimulate(program, simulate, stepsGiven);
     MergeOptions merge;
     addMerge(program, merge);

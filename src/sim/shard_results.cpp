@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -12,7 +13,31 @@
 namespace korvanel::sim {
 namespace {
 
-constexpr std::string_view kMagic = "korvanel-sim results 1";
+constexpr std::string_view kMagic = "korvanel-sim results 2";
+// Shards of this form carry no checksum; what they hold cannot be checked.
+constexpr std::string_view kMagicWithoutChecksum = "korvanel-sim results 1";
+constexpr std::string_view kChecksumKind = "checksum";
+
+// FNV-1a, 64 bits, of every byte before the checksum line: one changed, added or missing byte
+// changes it. It guards against edits and damage, not against someone who means to forge.
+std::uint64_t checksumOf(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// Sixteen lower-case hexadecimal digits.
+std::string checksumText(std::uint64_t checksum) {
+    std::array<char, 16> digits{};
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        digits[i] = "0123456789abcdef"[checksum & 0xf];
+        checksum >>= 4;
+    }
+    return std::string(digits.data(), digits.size());
+}
 constexpr double kLargestThreshold = 1000;  // % of output; far above any subject's
 constexpr double kLargestError = 1e7;       // % of the threshold
 constexpr int kLargestBaselinePulses = 100000;
@@ -65,6 +90,10 @@ public:
     }
 
     bool atEnd() const { return position_ >= file_.bytes.size(); }
+    // The bytes read so far, whole lines.
+    std::string_view readSoFar() const {
+        return std::string_view(file_.bytes).substr(0, position_);
+    }
 
     [[noreturn]] void refuse(const std::string& why) const {
         throw Refusal(file_.name + ": line " + std::to_string(number_ + 1) + ": " + why);
@@ -116,6 +145,11 @@ struct Shard {
 Shard readShard(const ResultsFile& file) {
     Reader reader(file);
     Shard shard;
+    if (file.bytes.starts_with(std::string(kMagicWithoutChecksum) + "\n")) {
+        reader.refuse(
+            "written by an older korvanel-sim, without a checksum, so its numbers cannot be "
+            "checked; run this shard again");
+    }
     const std::vector<std::string_view> magic = reader.line(kMagic);
     reader.expectFields(magic, 1);
 
@@ -189,7 +223,15 @@ Shard readShard(const ResultsFile& file) {
     reader.expectFields(end, 2);
     if (reader.whole(end[1], 0, subjects) != static_cast<long long>(shard.outcomes.size()))
         reader.refuse("the subject count does not match");
-    if (!reader.atEnd()) reader.refuse("nothing may follow the end line");
+    const std::string expected = checksumText(checksumOf(reader.readSoFar()));
+    const std::vector<std::string_view> checksum = reader.line(kChecksumKind);
+    reader.expectFields(checksum, 2);
+    if (checksum[1] != expected) {
+        throw Refusal(file.name +
+                      ": the checksum does not match the content: the file was changed or cut "
+                      "short after korvanel-sim wrote it");
+    }
+    if (!reader.atEnd()) reader.refuse("nothing may follow the checksum line");
     return shard;
 }
 
@@ -239,6 +281,7 @@ std::string shardResultsText(const SimulateOptions& options,
     text += "end";
     appendField(text, static_cast<long long>(outcomes.size()));
     text += '\n';
+    text += std::string(kChecksumKind) + '\t' + checksumText(checksumOf(text)) + '\n';
     return text;
 }
 

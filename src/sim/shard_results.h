@@ -5,7 +5,7 @@
 //
 // The file is text, one record a line, fields separated by TAB; numbers are written in the
 // shortest form that reads back as the same double, so a merge gives the tables byte for byte:
-//   korvanel-sim results 1
+//   korvanel-sim results 2
 //   settings  <the simulate arguments that give the run again>
 //   shard     K  N
 //   then per subject, in order K, K + N, ...:
@@ -14,6 +14,10 @@
 //             (one line per chosen method, in order)
 //   literature  error per pulse...      (model population only)
 //   end       subjects in the file
+//   checksum  16 hexadecimal digits: FNV-1a (64 bits) of every byte above this line
+// A shard whose checksum does not match (edited by hand, cut short) is refused by the merge,
+// and so is one of the first form ("results 1"), which had no checksum: its numbers cannot be
+// checked, and the shard is made again from its settings.
 
 #include <cstddef>
 #include <string>

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "app/shell.h"
 #include "display/window1.h"
@@ -98,6 +100,8 @@ private slots:
     void quitButtonEndsTheProgramWithZero();
     void ctrlQEndsARunningProgramWithZero();
     void quitWithTheJournalBehindSaysWhatIsMissing();
+    void aFullDiskIsCaughtUpAcrossResetAndTheNextStart();
+    void quitAfterResetOnAFullDiskCountsTheAnswersNotInTheJournal();
     void editCommandsActOnTheFocusedField_data();
     void editCommandsActOnTheFocusedField();
     void singleInstanceForgetsAClosedWindow();
@@ -323,6 +327,94 @@ void ShellTest::quitWithTheJournalBehindSaysWhatIsMissing() {
     }
     QVERIFY2(told.contains(QStringLiteral("missing its last 3 answers")), qPrintable(told));
     QVERIFY2(told.contains(QString::fromStdString(journal.string())), qPrintable(told));
+}
+
+// The data folder on a real 12 KiB disk, full from the start: 3 answers, Reset, 12 answers,
+// START of another run, 2 answers, Quit. The message at Quit counts each journal's own missing
+// answers; with room again the next start would find them written.
+void ShellTest::aFullDiskIsCaughtUpAcrossResetAndTheNextStart() {
+    QDir::current().mkpath(QStringLiteral("data"));
+    const std::filesystem::path data =
+        QDir::current().filePath(QStringLiteral("data")).toStdString();
+    const testing_support::SmallDisk disk(data, 12 * 1024);
+    if (disk.whyNot()) QSKIP(disk.whyNot()->c_str());
+    QVERIFY(testing_support::fillDisk(data / "filler", 0));
+    Window1* window = startUp();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing_support::startRun(*window, 2);
+    testing_support::answer(*window, "yny");
+    QTest::mouseClick(window->PushButton3, Qt::LeftButton);  // Reset
+    testing_support::answer(*window, "nynynynynyny");
+    testing_support::startRun(*window, 1);
+    testing_support::answer(*window, "nn");
+
+    QString told;
+    QTimer closer;  // the operator reads the message and closes it
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
+                box->isVisible()) {
+                told = box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(50);
+    QTimer::singleShot(0, window, [window] {
+        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QVERIFY2(told.contains(QStringLiteral("2 journal files")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("its last 15 answers")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("its last 2 answers")), qPrintable(told));
+}
+
+// 51 answers, the 12 KiB disk full, Reset, 30 more answers (the journal's last block takes a
+// few), Quit: the message counts exactly the answers the journal lacks.
+void ShellTest::quitAfterResetOnAFullDiskCountsTheAnswersNotInTheJournal() {
+    QDir::current().mkpath(QStringLiteral("data"));
+    const std::filesystem::path data =
+        QDir::current().filePath(QStringLiteral("data")).toStdString();
+    const testing_support::SmallDisk disk(data, 12 * 1024);
+    if (disk.whyNot()) QSKIP(disk.whyNot()->c_str());
+    Window1* window = startUp();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing_support::startRun(*window, 2);
+    const QByteArray answers = QByteArray("nyy").repeated(27);
+    testing_support::answer(*window, answers.left(51).constData());
+    QVERIFY(testing_support::fillDisk(data / "filler", 0));
+    QTest::mouseClick(window->PushButton3, Qt::LeftButton);  // Reset
+    testing_support::answer(*window, answers.left(30).constData());
+    const std::filesystem::path journal = window->runSession().journal().path();
+
+    QString told;
+    QTimer closer;  // the operator reads the message and closes it
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
+                box->isVisible()) {
+                told = box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(50);
+    QTimer::singleShot(0, window, [window] {
+        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QFile file(QString::fromStdString(journal.string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qsizetype rows = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        rows += !line.isEmpty() && line.front() >= '0' && line.front() <= '9';
+    QVERIFY2(rows < 81, "the disk should have been full");
+    const QString missing = QStringLiteral("missing its last %1 answers").arg(81 - rows);
+    QVERIFY2(told.contains(missing), qPrintable(told + "\n-- expected: " + missing));
 }
 
 void ShellTest::editCommandsActOnTheFocusedField_data() {

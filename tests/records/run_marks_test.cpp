@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "records/bids_export.h"
@@ -148,6 +149,25 @@ TEST_F(MarksFiles, OnlyASmallRegularFileIsRead) {
     std::ofstream(marksFileOf(file)) << kFirst << std::string(kMaxMarksBytes, '#');
     reading = readMarks(file);
     EXPECT_NE(reading.problem.find("Too large"), std::string::npos) << reading.problem;
+}
+
+// Marks are written only as a regular file: a FIFO or a folder in the marks file's place is
+// refused in plain words and stays as it was.
+TEST_F(MarksFiles, OnlyARegularFileIsWritten) {
+    const fs::path file = journal("S014_2026-11-02_093000.csv");
+    const fs::path marks = marksFileOf(file);
+    ASSERT_EQ(::mkfifo(marks.c_str(), 0600), 0);
+    std::optional<FileError> failure = writeMarks(file, {true, "coil moved", "", false});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->path, marks);
+    EXPECT_EQ(failure->reason, "Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(marks));
+    fs::remove(marks);
+    fs::create_directory(marks);
+    failure = writeMarks(file, {true, "coil moved", "", false});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->reason, "Not a regular file");
+    EXPECT_TRUE(fs::is_empty(marks));
 }
 
 // The list, the summary, the plot and the export all carry the marks.

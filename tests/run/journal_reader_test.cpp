@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/durable_file.h"
+#include "format/number_text.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_journal.h"
@@ -63,6 +64,8 @@ const std::string kRow3 = "3,45.25,45,1,43.5,38,49,0\n";
 const std::string kResetEnd = "# ended,2026-12-13 14:41:52,reset\n";
 const std::string kTimedRow1 = "1,50,50,1,41.718750000000004,36.2,47.23,0,2310\n";
 const std::string kTimedRow2 = "2,41.718750000000004,42,0,45.25,39.1,51.4,0,5120\n";
+// Step 1 again, later: after a Reset, or given again after take-backs.
+const std::string kTimedRow1Later = "1,50,50,1,41.718750000000004,36.2,47.23,0,9870\n";
 const std::string kStartEnd = "# ended,2026-12-13 14:50:00,start\n";
 
 // What a text must read as.
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "format"},
         // Format 3: every row has the time of its answer.
         ReadCase{"format3_run_with_reset",
-                 kFormat3Header + kTimedRow1 + kTimedRow2 + kResetEnd + kTimedRow1,
+                 kFormat3Header + kTimedRow1 + kTimedRow2 + kResetEnd + kTimedRow1Later,
                  3,
                  {2, 1},
                  false,
@@ -244,13 +247,58 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat2Rows + 1},
                  {},
                  "fields instead of 8"},
+        // What every real run has: times that never go back, an estimate its interval can
+        // belong to.
+        ReadCase{"format3_time_going_back",
+                 kFormat3Header + kTimedRow1 + "2,41.718750000000004,42,0,45.25,39.1,51.4,0,2000\n",
+                 3,
+                 {1},
+                 false,
+                 {kFormat3Rows + 1},
+                 {},
+                 "before the time of the answer above it"},
+        ReadCase{"estimate_outside_its_interval",
+                 kFormat3Header + "1,45,45,0,-0,50.09,58.41,0,2310\n",
+                 3,
+                 {0},
+                 false,
+                 {kFormat3Rows},
+                 {},
+                 "is not that of the estimate 0 at step 1"},
+        // A row written without its time has an empty field there; no other column may be empty.
+        ReadCase{"format3_row_with_no_time",
+                 kFormat3Header + "1,50,50,1,41.718750000000004,36.2,47.23,0,\n" + kTimedRow2,
+                 3,
+                 {2},
+                 false,
+                 {},
+                 {}},
+        ReadCase{"format3_row_with_no_estimate",
+                 kFormat3Header + "1,50,50,1,,36.2,47.23,0,2310\n",
+                 3,
+                 {0},
+                 false,
+                 {kFormat3Rows},
+                 {},
+                 "column estimate"},
+        // Seed outputs no run has are quoted as written, not as a 301-digit number.
+        ReadCase{"seeds_no_run_has",
+                 replaced(kFormat3Header, "# seed outputs,20,80", "# seed outputs,1e300,1e300"),
+                 3,
+                 {0},
+                 false,
+                 {4},
+                 {},
+                 "seed outputs \"1e300\" and \"1e300\""},
+        // Every start this program writes in format 3 gives its UTC offset.
         ReadCase{"format3_started_without_offset",
                  replaced(kFormat3Header, "14:30:05+01:00", "14:30:05"),
                  3,
                  {0},
                  false,
+                 {5},
                  {},
-                 {}},
+                 "no UTC offset"},
         ReadCase{"format3_offset_without_its_minutes",
                  replaced(kFormat3Header, "14:30:05+01:00", "14:30:05+01"),
                  3,
@@ -696,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ReadCase{"format3_taken_back_twice_in_a_row",
                  kFormat3Header + kTimedRow1 + kTimedRow2 + "# taken back,2\n# taken back,1\n" +
-                     kTimedRow1,
+                     kTimedRow1Later,
                  3,
                  {1},
                  false,
@@ -749,14 +797,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat3Rows + 1},
                  {},
                  "values instead of"},
-        ReadCase{"format2_take_back_is_unknown",
-                 kFormat2Header + kRow1 + "# taken back,1\n",
+        // A format-2 run continued by this program: its take-backs are read as in format 3.
+        ReadCase{"format2_continued_with_a_take_back",
+                 kFormat2Header + kRow1 + kRow2 + "# taken back,2\n",
                  2,
                  {1},
                  false,
-                 {kFormat2Rows + 1},
                  {},
-                 "after the column names"},
+                 {}},
+        ReadCase{"format1_continued_with_a_take_back_and_an_end",
+                 kFormat1Header + kRow1 + "# taken back,1\n" + kRow1 + kStartEnd,
+                 1,
+                 {1},
+                 true,
+                 {},
+                 {}},
         ReadCase{"no_column_row",
                  replaced(kFormat1Header, "step,", "stop,"),
                  1,
@@ -766,6 +821,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "column names"}),
     testing_support::CaseName());
+
+// The first lower entries of method 1's guide table are negative: there a real interval lies
+// above its estimate, and such a row is no damage.
+TEST(ReadJournal, AnIntervalTheGuideTablesGiveIsNoDamageWhereverItLies) {
+    const GuideTables tables;
+    const double estimate = 37;
+    const Interval interval = tables.interval(1, 1, estimate);
+    ASSERT_GT(interval.lower, estimate);
+    const std::string header =
+        replaced(replaced(kFormat3Header, "# seed outputs,20,80", "# seed outputs,0,100"),
+                 "# method,2,Threshold estimation in the range from 20% to 80% stimulator output",
+                 "# method,1," + methodCaption(1));
+    const Journal journal = parseJournal(header + "1,37,37,0,37," + numberText(interval.lower) +
+                                         "," + numberText(interval.upper) + ",0,2310\n");
+    ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+    EXPECT_EQ(journal.answerCount(), 1u);
+}
+
+TEST(ReadJournal, AnEmptyTimeIsNoTime) {
+    const Journal journal =
+        parseJournal(kFormat3Header + "1,50,50,1,41.718750000000004,36.2,47.23,0,\n");
+    ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+    ASSERT_EQ(journal.answerCount(), 1u);
+    EXPECT_FALSE(journal.lastRow()->elapsedMs.has_value());
+}
 
 TEST(ReadJournal, HeaderValuesAndRowNumbersAreReadExactly) {
     const Journal journal =
@@ -935,7 +1015,7 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     run.resetvariables();
     run.start(35, 65, kRunSpread);
     RunJournal journal;
-    const LocalDateTime started{2026, 12, 13, 14, 30, 5};
+    const LocalDateTime started{2026, 12, 13, 14, 30, 5, 60};
     journal.begin(root, journalHeader(3, {35, 65}, started, testing_support::everyDetailSet()));
     std::vector<StepResult> before, after;
     for (char yn : std::string("ynnyynynyynnyny")) {

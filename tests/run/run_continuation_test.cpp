@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
+#include "support/older_journal.h"
 #include "support/run_parameters.h"
 #include "support/same_run.h"
 #include "support/temporary_folder.h"
@@ -31,6 +33,7 @@ using testing_support::fileText;
 using testing_support::parametersOf;
 
 namespace fs = std::filesystem;
+using testing_support::asFormat;
 
 constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
 constexpr LocalDateTime kLater{2026, 12, 13, 15, 0, 0};
@@ -161,6 +164,86 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"taken_back_after", 2, "nyynyyn", "bbbnyby"}),
     testing_support::CaseName());
 
+// --- Journals of older formats: continued in their own format ---
+
+// How many fields each row line of a journal has.
+std::vector<std::size_t> rowFieldCounts(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::size_t> counts;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.starts_with("#") || line.starts_with("step,")) continue;
+        counts.push_back(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1);
+    }
+    return counts;
+}
+
+class OlderFormat : public testing_support::TemporaryFolderTest,
+                    public testing::WithParamInterface<int> {};
+
+// A run interrupted under an older program is continued, interrupted again and continued a
+// second time: every row added has the columns of the journal's own format, the file reads
+// back whole at every stage, and the run is the one that was never interrupted.
+TEST_P(OlderFormat, ContinuedTwiceTheJournalKeepsItsColumnsAndReadsWhole) {
+    const int format = GetParam();
+    const std::size_t columns = journalColumnCount(format);
+    RunSession original(seamsFor(root / "original"));  // no details: format 1 has none
+    original.start(2, parametersOf);
+    int methodOriginal = 2;
+    give(original, methodOriginal, "nyynnyyny");
+
+    fs::create_directories(root / "crashed");
+    const fs::path file = root / "crashed" / original.journal().path().filename();
+    writeFile(file, asFormat(fileText(original.journal().path()), format));
+    ASSERT_EQ(readJournalFile(file).format, format);
+    ASSERT_FALSE(readJournalFile(file).isDamaged());
+
+    const auto continueFile = [&](RunSession& session) {
+        const Journal journal = readJournalFile(file);
+        ASSERT_FALSE(journal.isDamaged()) << journal.damage.front().reason;
+        ASSERT_TRUE(journal.interrupted());
+        const auto refusal = continueRun(session, file, journal, stamp());
+        ASSERT_FALSE(refusal.has_value()) << "line " << refusal->line << ": " << refusal->reason;
+    };
+    const auto expectWhole = [&](std::size_t answers) {
+        const std::string text = fileText(file);
+        const Journal journal = parseJournal(text);
+        EXPECT_EQ(journal.format, format);
+        EXPECT_FALSE(journal.isDamaged())
+            << "line " << journal.damage.front().line << ": " << journal.damage.front().reason;
+        EXPECT_EQ(journal.answerCount(), answers);
+        const std::vector<std::size_t> counts = rowFieldCounts(text);
+        EXPECT_EQ(counts, std::vector<std::size_t>(counts.size(), columns)) << text;
+        EXPECT_EQ(counts.size(), journal.answerLines + 1) << "one row was taken back";
+    };
+
+    {
+        RunSession first(seamsFor(root / "unused"));
+        continueFile(first);
+        int method = 2;
+        give(first, method, "nyb|yy");  // answers, a take-back, a Reset, answers after it
+        give(original, methodOriginal, "nyb|yy");
+        expectSameRun(first, original);
+    }                        // interrupted again: no end line
+    expectWhole(9 + 1 + 2);  // the answer taken back is no answer
+
+    RunSession second(seamsFor(root / "unused"));
+    continueFile(second);
+    int method = 2;
+    give(second, method, "n");
+    give(original, methodOriginal, "n");
+    expectSameRun(second, original);
+    second.quit();
+    expectWhole(9 + 1 + 2 + 1);
+    EXPECT_TRUE(readJournalFile(file).ended());
+    EXPECT_FALSE(fs::exists(root / "unused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OlderFormat, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return "format" + std::to_string(param.param);
+                         });
+
 // --- Journals that must not be continued ---
 
 class Refused : public testing_support::TemporaryFolderTest {
@@ -252,6 +335,29 @@ TEST_F(Refused, DamageBeforeTheLastCompleteRowIsRefusedWithItsLine) {
     const ContinuationRefusal refusal = refusalOf(file);
     EXPECT_EQ(refusal.line, line);
     EXPECT_FALSE(refusal.reason.empty());
+}
+
+// A journal of a format newer than this program's is refused as a whole, never extended with
+// rows of the formats it knows.
+TEST_F(Refused, AJournalOfANewerFormatIsRefusedAndLeftAsItIs) {
+    const fs::path file = crashedJournal();
+    std::string text = fileText(file);
+    const std::string line = "# format," + std::to_string(kJournalFormat);
+    text.replace(text.find(line), line.size(), "# format," + std::to_string(kJournalFormat + 1));
+    writeFile(file, text);
+    const ContinuationRefusal refusal = refusalOf(file);
+    EXPECT_EQ(refusal.line, 2);
+    EXPECT_NE(refusal.reason.find("is not one this program reads"), std::string::npos)
+        << refusal.reason;
+
+    // Nor does the journal itself write into it when asked to go on in it.
+    RunJournal journal;
+    journal.resume(file);
+    EXPECT_FALSE(journal.isWriting());
+    ASSERT_TRUE(journal.failure().has_value());
+    EXPECT_NE(journal.failure()->reason.find("is not one this program reads"), std::string::npos)
+        << journal.failure()->reason;
+    EXPECT_EQ(fileText(file), text);
 }
 
 TEST_F(Refused, ASessionAlreadyInUseIsNotOverwritten) {

@@ -29,6 +29,7 @@
 #include "support/file_text.h"
 #include "support/run_details_samples.h"
 #include "support/temporary_folder.h"
+#include "support/time_zone.h"
 
 namespace korvanel {
 namespace {
@@ -42,6 +43,7 @@ using testing_support::FileSizeLimit;
 using testing_support::parseCsv;
 
 constexpr LocalDateTime kStart{2026, 12, 13, 14, 30, 5};
+constexpr LocalDateTime kStartWithOffset{2026, 12, 13, 14, 30, 5, 60};
 constexpr std::size_t kCommentLines = 5;
 constexpr std::size_t kMethodComment = 2;  // program, format, method, ...
 
@@ -247,14 +249,14 @@ TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstStart) {
 TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
     RunJournal journal;
     const fs::path folder = root / "data" / "korvanel" / "runs";  // created with its parents
-    journal.begin(folder, journalHeader(3, {34.75, 64.75}, kStart));
+    journal.begin(folder, journalHeader(3, {34.75, 64.75}, kStartWithOffset));
     ASSERT_TRUE(journal.isWriting());
     EXPECT_EQ(journal.path(), folder / "2026-12-13_143005.csv");
     EXPECT_EQ(fileText(journal.path()),
               std::string("# program,Korvanel,") + KORVANEL_VERSION + "\n" + "# format,3\n" +
                   "# method,3," + methodCaption(3) + "\n" +
                   "# seed outputs,34.75,64.75\n"
-                  "# started,2026-12-13 14:30:05\n"
+                  "# started,2026-12-13 14:30:05+01:00\n"
                   "step,output_shown,output_recorded,response,estimate,lower_bound,upper_bound,"
                   "stage,time_ms\n");
     const JournalFile file = readJournal(journal.path());
@@ -264,6 +266,7 @@ TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
 
 // The start is written with its UTC offset, and each row with the time of its answer.
 TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
+    const testing_support::TimeZone berlin("Europe/Berlin");
     struct Case {
         LocalDateTime start;
         std::string line;
@@ -272,7 +275,8 @@ TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
          {Case{{2026, 12, 13, 14, 30, 5, 60}, "# started,2026-12-13 14:30:05+01:00"},
           Case{{2026, 12, 13, 14, 30, 5, -330}, "# started,2026-12-13 14:30:05-05:30"},
           Case{{2026, 12, 13, 14, 30, 5, 0}, "# started,2026-12-13 14:30:05+00:00"},
-          Case{kStart, "# started,2026-12-13 14:30:05"}}) {
+          // Without an offset of its own: the one the time zone gives that local time.
+          Case{kStart, "# started,2026-12-13 14:30:05+01:00"}}) {
         const fs::path folder = root / std::to_string(c.start.utcOffsetMinutes.value_or(9999));
         RunJournal journal;
         journal.begin(folder, journalHeader(2, {20, 80}, c.start));
@@ -435,7 +439,9 @@ TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) 
     const auto message = journal.takeFailureMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find(file.string()), std::string::npos) << *message;
-    EXPECT_NE(message->find("writes them as soon as"), std::string::npos) << *message;
+    EXPECT_NE(message->find("The 3 answers that are not in the file yet are kept"),
+              std::string::npos)
+        << *message;
     EXPECT_FALSE(journal.takeFailureMessage().has_value()) << "once while it is behind";
     const auto missing = journal.missingMessage();
     ASSERT_TRUE(missing.has_value());
@@ -812,7 +818,7 @@ std::vector<std::string> physicalLines(const std::string& text) {
 
 TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
     RunJournal journal;
-    journal.begin(root, journalHeader(2, {20, 80}, kStart, everyDetailSet()));
+    journal.begin(root, journalHeader(2, {20, 80}, kStartWithOffset, everyDetailSet()));
     const std::string text = fileText(journal.path());
     const std::string expected =
         std::string("# program,Korvanel,") + KORVANEL_VERSION +
@@ -822,7 +828,7 @@ TEST_F(JournalTest, DetailsFollowTheStartedLineOneEscapedLineEach) {
         methodCaption(2) +
         "\n"
         "# seed outputs,20,80\n"
-        "# started,2026-12-13 14:30:05\n"
+        "# started,2026-12-13 14:30:05+01:00\n"
         "# subject,S014\n"
         "# session,\"week 3, visit 2\"\n"
         "# muscle,FDI\n"

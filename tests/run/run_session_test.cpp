@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
+#include "support/file_faults.h"
 #include "support/file_text.h"
 #include "support/run_parameters.h"
 #include "support/same_run.h"
@@ -515,6 +517,169 @@ TEST_F(SessionTest, TheAnswerToTakeBackIsNamedByStepResponseAndOutput) {
     session.takeBack();
     EXPECT_EQ(session.lastAnswer()->response, 0);
     EXPECT_EQ(session.lastAnswer()->output, steps[1].recordedOutput);
+}
+
+// --- A full disk: every journal keeps its own waiting lines ---
+
+// A data folder on a real 12 KiB disk of its own. `fill` fills it up; `free` makes room again.
+class FullDiskTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        fs::create_directory(root / "disk");
+        disk_ = std::make_unique<testing_support::SmallDisk>(root / "disk", 12 * 1024);
+        if (disk_->whyNot()) GTEST_SKIP() << *disk_->whyNot();
+    }
+    void TearDown() override {
+        disk_.reset();
+        SessionTest::TearDown();
+    }
+    fs::path runs() const { return root / "disk" / "korvanel" / "runs"; }
+    void fill() { ASSERT_TRUE(testing_support::fillDisk(root / "disk" / "filler", 0)); }
+    void free() { fs::remove(root / "disk" / "filler"); }
+    // The journals in the runs folder, oldest first (their names hold their start times).
+    std::vector<fs::path> journals() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(runs()))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+private:
+    std::unique_ptr<testing_support::SmallDisk> disk_;
+};
+
+// "nynyyn...": `count` answers.
+std::string answers(std::size_t count) {
+    std::string yn;
+    for (std::size_t i = 0; i < count; ++i)
+        yn += "nyy"[i % 3];
+    return yn;
+}
+
+std::size_t rowsOf(const fs::path& file) {
+    const Journal journal = readJournalFile(file);
+    EXPECT_FALSE(journal.isDamaged()) << file << ": " << journal.damage.front().reason;
+    return journal.answerCount();
+}
+
+// 51 answers, the disk full, Reset, 30 more (the file's last block takes some of them), Quit:
+// the message at Quit counts exactly the answers that are not in the file.
+TEST_F(FullDiskTest, QuitCountsTheAnswersAfterResetThatAreNotInTheFile) {
+    RunSession session(seamsWith(clock, runs()));
+    start(session, 2);
+    answerKeys(session, 2, answers(51));
+    fill();
+    session.reset();
+    answerKeys(session, 2, answers(30));
+    const std::optional<std::string> told = session.takeJournalFailureMessage();
+    ASSERT_TRUE(told.has_value()) << "the operator is told while the answers wait";
+    EXPECT_NE(told->find("No space left on device"), std::string::npos) << *told;
+    session.quit();
+
+    const fs::path file = session.journal().path();
+    const std::size_t inFile = rowsOf(file);
+    ASSERT_LT(inFile, 81u) << "the disk should have been full";
+    const std::size_t missing = 81 - inFile;
+    const std::optional<std::string> atQuit = session.journalMissingMessage();
+    ASSERT_TRUE(atQuit.has_value());
+    EXPECT_NE(atQuit->find("missing its last " + std::to_string(missing) + " answers"),
+              std::string::npos)
+        << *atQuit;
+    EXPECT_NE(atQuit->find(file.string()), std::string::npos) << *atQuit;
+    EXPECT_EQ(session.journal().answersBehind(), missing);
+
+    // Room again before the program ends: the waiting answers and the end go in, in order.
+    free();
+    session.quit();
+    EXPECT_FALSE(session.journalMissingMessage().has_value());
+    const Journal journal = readJournalFile(file);
+    EXPECT_FALSE(journal.isDamaged());
+    EXPECT_TRUE(journal.ended());
+    ASSERT_EQ(journal.segments.size(), 2u);
+    EXPECT_EQ(journal.segments[0].rows.size(), 51u);
+    EXPECT_EQ(journal.segments[1].rows.size(), 30u);
+    EXPECT_EQ(journal.segments[1].end->why, "quit");
+}
+
+// A disk full from START: 3 answers, Reset, 12 answers. The journal cannot even be made; all 15
+// answers are counted at Quit, and START of the next run leaves them with their own journal,
+// which gets them (and both its ends) once there is room, while the new run's answers go into
+// a journal of their own.
+TEST_F(FullDiskTest, WaitingLinesStayWithTheirJournalAcrossResetAndTheNextStart) {
+    fs::create_directories(runs());
+    fill();
+    RunSession session(seamsWith(clock, runs()));
+    start(session, 2);
+    answerKeys(session, 2, "yny");
+    session.reset();
+    answerKeys(session, 2, answers(12));
+    std::optional<std::string> missing = session.journalMissingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("missing its last 15 answers"), std::string::npos) << *missing;
+    EXPECT_TRUE(fs::is_empty(runs())) << "no journal without its header";
+
+    // START of the next run while the disk is still full.
+    session.takeJournalFailureMessage();
+    start(session, 1);
+    const std::optional<std::string> atStart = session.takeJournalFailureMessage();
+    ASSERT_TRUE(atStart.has_value());
+    EXPECT_NE(atStart->find("previous run is still missing its last 15 answers"), std::string::npos)
+        << *atStart;
+    answerKeys(session, 1, "nn");
+    missing = session.journalMissingMessage();
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("2 journal files"), std::string::npos) << *missing;
+    EXPECT_NE(missing->find("its last 15 answers"), std::string::npos) << *missing;
+    EXPECT_NE(missing->find("its last 2 answers"), std::string::npos) << *missing;
+
+    // Room again: the next answer brings both journals up to date, each with its own lines.
+    free();
+    answerKeys(session, 1, "y");
+    session.quit();
+    EXPECT_FALSE(session.journalMissingMessage().has_value());
+    const std::vector<fs::path> files = journals();
+    ASSERT_EQ(files.size(), 2u);
+    const fs::path current = session.journal().path();
+    const fs::path previous = files[0] == current ? files[1] : files[0];
+    const Journal first = readJournalFile(previous);
+    EXPECT_FALSE(first.isDamaged());
+    EXPECT_EQ(first.header.method, 2);
+    ASSERT_EQ(first.segments.size(), 2u);
+    EXPECT_EQ(first.segments[0].rows.size(), 3u);
+    EXPECT_EQ(first.segments[0].end->why, "reset");
+    EXPECT_EQ(first.segments[1].rows.size(), 12u);
+    EXPECT_EQ(first.segments[1].end->why, "start");
+    const Journal second = readJournalFile(current);
+    EXPECT_FALSE(second.isDamaged());
+    EXPECT_EQ(second.header.method, 1);
+    EXPECT_EQ(second.answerCount(), 3u);
+    EXPECT_TRUE(second.ended());
+}
+
+// A take-back that could not be written waits in order with the answers around it.
+TEST_F(FullDiskTest, ATakeBackWaitsInOrderWithTheAnswers) {
+    fs::create_directories(runs());
+    fill();
+    RunSession session(seamsWith(clock, runs()));
+    start(session, 2);
+    answerKeys(session, 2, answers(42));
+    ASSERT_TRUE(session.journal().isBehind()) << "the disk should have been full";
+    ASSERT_TRUE(session.takeBack().has_value());
+    answerKeys(session, 2, "n");
+    session.quit();
+    const std::optional<std::string> atQuit = session.journalMissingMessage();
+    ASSERT_TRUE(atQuit.has_value());
+    EXPECT_NE(atQuit->find("1 take-back"), std::string::npos) << *atQuit;
+    free();
+    session.quit();
+    const Journal journal = readJournalFile(session.journal().path());
+    EXPECT_FALSE(journal.isDamaged());
+    ASSERT_EQ(journal.segments.size(), 1u);
+    EXPECT_EQ(journal.segments[0].rows.size(), 42u);
+    EXPECT_EQ(journal.segments[0].rows.back().response, 0);
+    EXPECT_TRUE(journal.ended());
 }
 
 TEST(RunStamp, PlainFormsWithoutAWindow) {

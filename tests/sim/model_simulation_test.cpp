@@ -341,6 +341,11 @@ TEST_P(RefusedMerge, SaysWhyAndPrintsNothing) {
     if (c.fault == "not a number") second = replaced(second, "subject\t1\t", "subject\t1\tnan");
     if (c.fault == "other subject") second = replaced(second, "subject\t3\t", "subject\t4\t");
     if (c.fault == "extra line") second += "end\t0\n";
+    if (c.fault == "edited number") second = replaced(second, "subject\t1\t", "subject\t1\t1");
+    if (c.fault == "edited setting") second = replaced(second, "--seed\t3", "--seed\t4");
+    if (c.fault == "cut after the end") second = second.substr(0, second.find("checksum\t"));
+    if (c.fault == "older form")
+        second = replaced(second.substr(0, second.find("checksum\t")), "results 2", "results 1");
     if (c.fault == "unknown setting")
         second = replaced(second, "--seed\t3", "--seed\t3\t--turbo\t1");
     if (c.fault != "a folder" && c.fault != "a fifo") write(b, second);
@@ -366,7 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
         MergeFault{"cut_short", "cut short", "b: line "},
         MergeFault{"value_not_a_number", "not a number", "is no number"},
         MergeFault{"subjects_out_of_order", "other subject", "subject 3 expected"},
-        MergeFault{"line_after_the_end", "extra line", "nothing may follow the end line"},
+        MergeFault{"line_after_the_end", "extra line", "nothing may follow the checksum line"},
+        MergeFault{"a_number_edited_by_hand", "edited number",
+                   "b: the checksum does not match the content"},
+        MergeFault{"a_setting_edited_by_hand", "edited setting",
+                   "b: the checksum does not match the content"},
+        MergeFault{"cut_short_after_the_end_line", "cut after the end", "b: line "},
+        MergeFault{"shard_without_a_checksum", "older form", "without a checksum"},
         MergeFault{"settings_not_a_simulation", "unknown setting", "not those of a simulation"},
         MergeFault{"a_folder", "a folder", "Is a directory"},
         MergeFault{"a_fifo", "a fifo", "Not a regular file"}),

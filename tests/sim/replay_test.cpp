@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "run/run_continuation.h"
 #include "run/run_session.h"
 #include "sim/command_line.h"
 #include "support/case_name.h"
+#include "support/older_journal.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel::sim {
@@ -196,6 +198,34 @@ TEST_F(JournalReplay, TakesTheAnswersThatStandAndTheRecordedSeeds) {
     const Command parsed = parseArguments({"replay", "--journal", file.string()});
     ASSERT_TRUE(std::holds_alternative<ReplayOptions>(parsed));
     EXPECT_EQ(std::get<ReplayOptions>(parsed).answers, options->answers);
+}
+
+// A run begun under an older program and continued here, with a take-back, replays whole.
+TEST_F(JournalReplay, AContinuedJournalOfAnOlderFormatIsReplayed) {
+    for (const int format : {1, 2}) {
+        const std::filesystem::path written = journalOf(2, "ynnyy");
+        const std::filesystem::path file = root / ("older" + std::to_string(format) + ".csv");
+        {
+            std::ifstream in(written, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::ofstream(file, std::ios::binary) << testing_support::asFormat(text.str(), format);
+        }
+        RunSession continued;
+        const LocalDateTime started{2026, 12, 13, 14, 30, 5};
+        ASSERT_FALSE(
+            continueRun(continued, file, readJournalFile(file), plainStamp(started)).has_value());
+        continued.answer(0, 2);
+        continued.answer(1, 2);
+        ASSERT_TRUE(continued.takeBack().has_value());
+        continued.answer(0, 2);
+        continued.quit();
+
+        std::string why;
+        const std::optional<ReplayOptions> options = replayOptionsOf(readJournalFile(file), why);
+        ASSERT_TRUE(options.has_value()) << "format " << format << ": " << why;
+        EXPECT_EQ(options->answers, answersOf("ynnyynn"));
+    }
 }
 
 TEST_F(JournalReplay, AJournalWithoutAnswersOrWithDamageIsRefused) {
