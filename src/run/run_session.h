@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/methods.h"
 #include "run/pest_run.h"
@@ -173,6 +174,13 @@ private:
     std::string history_;
     std::int64_t startMs_ = 0;  // START on the steady clock
     std::optional<int> continuedAfterStep_;
+    LocalDateTime continuedAt_;
+    // For the report: the latest answer's time after START, the whole output set at each step
+    // and the answers taken back, since START.
+    std::int64_t lastAnswerMs_ = 0;
+    std::vector<int> setOutputs_;
+    std::vector<ReportTakeBack> takeBacks_;
+    ReportRecord reportRecord(int method) const;
 };
 
 }  // namespace korvanel
