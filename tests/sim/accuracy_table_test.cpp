@@ -130,7 +130,7 @@ TEST(Plan, PrintsTheAnswersEachMethodNeedsFromTheShippedTable) {
     // The defaults are this very target.
     EXPECT_EQ(run({"plan"}).out, plan.out);
     const Ran never = run({"plan", "--within", "0.5", "--share", "1"});
-    EXPECT_NE(never.out.find("1, without a priori information        not within 51 answers\n"),
+    EXPECT_NE(never.out.find("1, without a priori information       not within 51 answers\n"),
               std::string::npos)
         << never.out;
 }
