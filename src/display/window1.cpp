@@ -348,11 +348,19 @@ void Window1::buildControls(QWidget* content) {
     targetFlash_ = new QTimer(this);
     targetFlash_->setSingleShot(true);
     targetFlash_->setInterval(kTargetFlashMs);
-    connect(targetFlash_, &QTimer::timeout, this,
-            [this] { TargetCue->setAutoFillBackground(false); });
+    connect(targetFlash_, &QTimer::timeout, this, [this] { showTargetFlash(false); });
+    showTargetFlash(false);
+}
+
+// The target's cue flashing: white on blue; otherwise blue on the window's white.
+void Window1::showTargetFlash(bool on) {
+    if (!on) targetFlash_->stop();
     QPalette cue = TargetCue->palette();
-    cue.setColor(QPalette::WindowText, QColor(kTargetBlue));
+    cue.setColor(QPalette::Window, QColor(kTargetBlue));
+    cue.setColor(QPalette::WindowText, on ? QColor(Qt::white) : QColor(kTargetBlue));
     TargetCue->setPalette(cue);
+    TargetCue->setAutoFillBackground(on);
+    if (on) targetFlash_->start();
 }
 
 QList<QWidget*> Window1::addedControls() const {
@@ -501,6 +509,7 @@ void Window1::showReset() {
     }
     setMethodsEnabled(true);
     targetCueShown_ = false;
+    showTargetFlash(false);
     clearAccuracy();
 }
 
@@ -547,6 +556,7 @@ void Window1::showStart() {
     showKeyLine();
     PushButton1->setEnabled(false);
     targetCueShown_ = false;
+    showTargetFlash(false);
     showAccuracy(0, Bells::silent);
 }
 
@@ -840,6 +850,7 @@ void Window1::showAgain(const ShownBefore& shown) {
     StaticText2->setPalette(shown.palettes[2]);
     p = shown.picture;
     Canvas1->setBackdrop(shown.backdrop);
+    showTargetFlash(false);
     showAccuracy(session.run().stepnum, Bells::silent);
 }
 
@@ -854,9 +865,8 @@ void Window1::showProgress(const ProgressCue& cue, Bells bells) {
 }
 
 void Window1::clearAccuracy() {
-    targetFlash_->stop();
-    TargetCue->setAutoFillBackground(false);
     AccuracyLine->clear();
+    AccuracyLine->setToolTip(QString());
     AccuracyLine->setAccessibleName(QStringLiteral("Population accuracy"));
     TargetCue->clear();
     TargetCue->setAccessibleName(QStringLiteral("Accuracy target"));
@@ -871,6 +881,16 @@ void Window1::showAccuracy(int step, Bells bells) {
             const AccuracyLines lines = accuracyLines(*row);
             AccuracyLine->setText(qText(lines.accuracy + "\n" + lines.coverage));
             AccuracyLine->setAccessibleName(qText(lines.accuracy + ". " + lines.coverage));
+            std::string about =
+                "Figures of the simulated population of the statistical MEP "
+                "model (" +
+                std::to_string(table.subjects) +
+                " subjects) for this method after this many answers";
+            if (asksForMotorThreshold(method)) {
+                about += ", for a raw estimate within about \u00b1" +
+                         numberText(table.rawErrorPercent) + " % of the threshold";
+            }
+            AccuracyLine->setToolTip(qText(about + "; not this subject's."));
         }
     }
     if (!target_ || !methodRow(method)) return;
@@ -893,12 +913,7 @@ void Window1::showAccuracy(int step, Bells bells) {
     targetCueShown_ = true;
     // The cue of the answer that meets the target: once, seen, not heard.
     if (bells != Bells::ring || step != *meets) return;
-    QPalette flash = TargetCue->palette();
-    flash.setColor(QPalette::Window, QColor(kTargetBlue));
-    flash.setColor(QPalette::WindowText, Qt::white);
-    TargetCue->setPalette(flash);
-    TargetCue->setAutoFillBackground(true);
-    targetFlash_->start();
+    showTargetFlash(true);
     announceReadout(*TargetCue);
 }
 

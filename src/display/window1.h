@@ -327,6 +327,7 @@ private:
     // START); with Bells::ring the target's cue flashes when this step first meets it.
     void showAccuracy(int step, Bells bells);
     void clearAccuracy();
+    void showTargetFlash(bool on);
     void takeBackLastAnswer();
     bool confirmTakeBack(const GivenAnswer& given);
     // What the readouts and the graph showed before a step was shown, so that taking the

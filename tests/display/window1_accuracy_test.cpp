@@ -114,6 +114,9 @@ void Window1AccuracyTest::theLineFollowsTheAnswers() {
     }
     QVERIFY(w.AccuracyLine->text().startsWith(
         QStringLiteral("After 14 answers: 9 of 10 subjects within \u00b1")));
+    // Methods 3 and 4 say which raw estimate the figures assume.
+    QCOMPARE(w.AccuracyLine->toolTip().contains(QStringLiteral("raw estimate within about")),
+             method >= 3);
     for (const QString& line : w.AccuracyLine->text().split(QLatin1Char('\n'))) {
         QVERIFY2(w.AccuracyLine->fontMetrics().horizontalAdvance(line) <= w.AccuracyLine->width(),
                  qPrintable(line));

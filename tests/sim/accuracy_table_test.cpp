@@ -49,8 +49,8 @@ double kept(double value) {
 // reader as the table of the same simulation, and its figures are the simulator's own: the
 // median, the 90th percentile and the coverage of `simulate` at every method and step.
 TEST(AccuracyTable, TheCommandMakesTheTableOfTheSimulation) {
-    const Ran made = run({"accuracy-table", "--subjects", std::to_string(kSmallSubjects),
-                          "--seed", std::to_string(kSmallSeed), "--threads", "2"});
+    const Ran made = run({"accuracy-table", "--subjects", std::to_string(kSmallSubjects), "--seed",
+                          std::to_string(kSmallSeed), "--threads", "2"});
     ASSERT_EQ(made.status, 0) << made.err;
     const auto parsed = parseAccuracyTable(made.out);
     ASSERT_TRUE(std::holds_alternative<AccuracyTable>(parsed)) << std::get<std::string>(parsed);
@@ -96,15 +96,14 @@ TEST_F(AccuracyTableFile, IsWrittenWholeOrNotAtAll) {
     const Ran written = run({"accuracy-table", "--subjects", "8", "--output", file.string()});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
-    EXPECT_TRUE(std::holds_alternative<AccuracyTable>(
-        parseAccuracyTable(testing_support::fileText(file))));
+    EXPECT_TRUE(
+        std::holds_alternative<AccuracyTable>(parseAccuracyTable(testing_support::fileText(file))));
 
     const std::filesystem::path full = root / "full.csv";
     std::filesystem::create_symlink("/dev/full", full);
     const Ran refused = run({"accuracy-table", "--subjects", "8", "--output", full.string()});
     EXPECT_EQ(refused.status, kExitFileError);
-    EXPECT_NE(refused.err.find("cannot write " + full.string()), std::string::npos)
-        << refused.err;
+    EXPECT_NE(refused.err.find("cannot write " + full.string()), std::string::npos) << refused.err;
 }
 
 // The operator's table, as the README shows it.
