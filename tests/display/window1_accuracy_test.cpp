@@ -159,7 +159,8 @@ void Window1AccuracyTest::theTargetCueComesOnceAtTheStepThatMeetsIt() {
         QVERIFY(w.TargetCue->text().startsWith(QStringLiteral("Target ")));
         QVERIFY(!w.TargetCue->autoFillBackground());
     }
-    answer(w, "y");  // the 14th
+    const char fourteenth[] = {kAnswers[13], '\0'};
+    answer(w, fourteenth);
     QCOMPARE(w.TargetCue->text(), QStringLiteral("TARGET MET\n\u00b15 % in 9 of 10 subjects\n"
                                                  "(population figure, after 14 answers)"));
     QVERIFY(w.TargetCue->autoFillBackground());
