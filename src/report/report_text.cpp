@@ -74,7 +74,10 @@ std::string recordReportBlock(const ReportRecord& record) {
         "Started: " + (record.started.empty() ? std::string("not yet") : record.started) + crlf;
     block += "Ended (last answer): " +
              (record.lastAnswer.empty() ? std::string("no answer yet") : record.lastAnswer) + crlf;
-    if (!record.continuedAt.empty()) block += "Continued: " + record.continuedAt + crlf;
+    if (!record.continuedAt.empty()) {
+        block += "Continued after step " + std::to_string(record.continuedAfterStep) + ": " +
+                 record.continuedAt + crlf;
+    }
     if (record.takeBacks.empty()) block += "Answers taken back: none" + crlf;
     for (const ReportTakeBack& taken : record.takeBacks) {
         block += "Taken back: step " + std::to_string(taken.step) + ", " +

@@ -36,7 +36,7 @@ namespace korvanel {
 //   Journal: S014_2026-12-13_143005.csv                     with the details block)
 //   Started: 2026-12-13 14:30:05+01:00
 //   Ended (last answer): 2026-12-13 14:41:52+01:00
-//   Continued: 2026-12-13 15:02:11+01:00                  (a continued run only)
+//   Continued after step 17: 2026-12-13 15:02:11+01:00    (a continued run only)
 //   Taken back: step 7, MEP at 54 %MSO                     (each take-back, or "none")
 //
 //   RESULT:

@@ -51,6 +51,7 @@ struct ReportRecord {
     std::string lastAnswer;       // the same form; empty before the first answer
     std::vector<ReportTakeBack> takeBacks = {};
     std::string continuedAt = {};  // when the run was continued; empty when it was not
+    int continuedAfterStep = 0;    // the step it had stopped at
     // The whole output set on the stimulator at each step, step 1 first.
     std::vector<int> setOutputs = {};
     // The population's figures at the run's last step, when the table has them.

@@ -166,7 +166,10 @@ ReportRecord RunSession::reportRecord(int method) const {
     if (run_.stepnum > 0)
         record.lastAnswer = journalStartedText(laterBy(stamp_.at, lastAnswerMs_ / 1000));
     record.takeBacks = takeBacks_;
-    if (continuedAfterStep_) record.continuedAt = journalStartedText(continuedAt_);
+    if (continuedAfterStep_) {
+        record.continuedAt = journalStartedText(continuedAt_);
+        record.continuedAfterStep = *continuedAfterStep_;
+    }
     record.setOutputs = setOutputs_;
     const AccuracyTable& table = shippedAccuracyTable();
     if (const AccuracyRow* row = table.row(method, run_.stepnum)) record.accuracy = *row;

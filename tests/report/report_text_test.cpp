@@ -316,10 +316,11 @@ TEST(RunReport, TheRecordSaysWhatARunLacks) {
               "Answers taken back: none\r\n"
               "\r\n");
     record.continuedAt = "2026-12-13 15:02:11-05:00";
+    record.continuedAfterStep = 17;
     record.takeBacks = {{.step = 7, .response = 0, .output = 54},
                         {.step = 6, .response = 1, .output = 60}};
     const std::string block = recordReportBlock(record);
-    EXPECT_NE(block.find("Continued: 2026-12-13 15:02:11-05:00\r\n"
+    EXPECT_NE(block.find("Continued after step 17: 2026-12-13 15:02:11-05:00\r\n"
                          "Taken back: step 7, no MEP at 54 %MSO\r\n"
                          "Taken back: step 6, MEP at 60 %MSO\r\n"),
               std::string::npos)
