@@ -104,6 +104,9 @@ public:
     // clock when the start's UTC offset is known, and never before `lastAnswerMs`, the time of
     // the last answer recorded.
     void resumeJournal(const std::filesystem::path& file, std::int64_t lastAnswerMs = 0);
+    // The answers a continued run had taken back before it was interrupted, as its journal
+    // recorded them, for its report.
+    void restoreTakeBacks(const std::vector<ReportTakeBack>& takenBack) { takeBacks_ = takenBack; }
 
     // What a released key means with the keys of now.
     KeyMeaning meaningOf(int keyCode) const;
