@@ -136,6 +136,19 @@ TEST(Plan, PrintsTheAnswersEachMethodNeedsFromTheShippedTable) {
 
 // Any option of a simulation makes a fresh one; its answers agree with the share within ±5 %
 // that `simulate` counts itself.
+// The README's MEP-model section shows this very output.
+TEST(Plan, TheReadmeShowsItsOutput) {
+    const Ran plan = run({"plan", "--within", "5", "--share", "0.9"});
+    std::string shown;
+    std::istringstream lines(plan.out);
+    for (std::string line; std::getline(lines, line);)
+        shown += (line.empty() ? "" : "    " + line) + "\n";
+    const std::string readme = testing_support::fileText(KORVANEL_README);
+    EXPECT_NE(readme.find("    $ korvanel-sim plan --within 5 --share 0.9\n" + shown),
+              std::string::npos)
+        << shown;
+}
+
 TEST(Plan, AFreshSimulationAgreesWithTheSimulatorsOwnShares) {
     const Ran plan = run({"plan", "--subjects", std::to_string(kSmallSubjects), "--seed",
                           std::to_string(kSmallSeed), "--share", "0.8"});
