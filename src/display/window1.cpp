@@ -37,6 +37,7 @@
 #include "graph/run_graph.h"
 #include "input/method_buttons.h"
 #include "input/window5.h"
+#include "prefs/accuracy_target.h"
 #include "prefs/main_window_prefs.h"
 #include "records/run_marks.h"
 #include "records/terminal_text.h"
@@ -67,6 +68,14 @@ constexpr const char* kMainTitle = "Adaptive PEST Procedure ";
 constexpr const char* kDetailsTitle = "Subject and Session";
 // Above "Method" (y 28) and right of the graph, where the layout has no control.
 constexpr QRect kWhoseRunPlace{400, 2, 430, 25};
+// Between the Prefs button (bottom 256) and the guide rows (top 293), right of the history.
+constexpr QRect kAccuracyPlace{405, 262, 425, 28};
+constexpr int kAccuracyFontPixels = 11;
+// Below the next-output heading (bottom 453), left of the next-output display (left 549).
+constexpr QRect kTargetCuePlace{400, 458, 145, 150};
+// The target's colour: blue, which no stage uses (red, yellow, green).
+constexpr QRgb kTargetBlue = qRgb(0, 70, 200);
+constexpr int kTargetFlashMs = 2500;
 
 // The platform's standard interface font, optionally bold, underlined or at a size of its own.
 QFont systemFont(bool bold = false, int pixels = 0, bool underline = false) {
@@ -191,6 +200,8 @@ Window1::Window1(const Window1Seams& seams, QWidget* parent)
     connect(bar->RunReset, &QAction::triggered, this, [this] { clickInTurn(PushButton3); });
     connect(bar->RunPrintSave, &QAction::triggered, this, [this] { clickInTurn(PushButton4); });
     connect(bar->RunPrefs, &QAction::triggered, this, [this] { clickInTurn(PushButton6); });
+    connect(bar->RunTarget, &QAction::triggered, this,
+            [this] { pacer_.submitInTurn([this] { RunTarget_Action(); }); });
     setWindowTitle(QString::fromLatin1(kMainTitle));
 
     auto* content = new QWidget(this);
@@ -327,10 +338,33 @@ void Window1::buildControls(QWidget* content) {
 
     WhoseRunLine = label(content, "WhoseRunLine", kWhoseRunPlace, "", systemBold);
     WhoseRunLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    AccuracyLine =
+        label(content, "AccuracyLine", kAccuracyPlace, "", systemFont(false, kAccuracyFontPixels));
+    TargetCue = label(content, "TargetCue", kTargetCuePlace, "", systemBold);
+    TargetCue->setAlignment(Qt::AlignCenter);
+    TargetCue->setWordWrap(true);
+    TargetCue->setMargin(4);
+    targetFlash_ = new QTimer(this);
+    targetFlash_->setSingleShot(true);
+    targetFlash_->setInterval(kTargetFlashMs);
+    connect(targetFlash_, &QTimer::timeout, this, [this] { showTargetFlash(false); });
+    showTargetFlash(false);
+}
+
+// The target's cue flashing: white on blue; otherwise blue on the window's white.
+void Window1::showTargetFlash(bool on) {
+    if (!on) targetFlash_->stop();
+    QPalette cue = TargetCue->palette();
+    cue.setColor(QPalette::Window, QColor(kTargetBlue));
+    cue.setColor(QPalette::WindowText, on ? QColor(Qt::white) : QColor(kTargetBlue));
+    TargetCue->setPalette(cue);
+    TargetCue->setAutoFillBackground(on);
+    if (on) targetFlash_->start();
 }
 
 QList<QWidget*> Window1::addedControls() const {
-    return {WhoseRunLine};
+    return {WhoseRunLine, AccuracyLine, TargetCue};
 }
 
 void Window1::orderTabs() {
@@ -364,6 +398,7 @@ void Window1::finishStartUp() {
     startUpFinished_ = true;
     settingsProblem_ = settingsFileProblem(settingsFile());
     session.details = readRunDetails(settingsFile());
+    target_ = readAccuracyTarget(settingsFile());
     showWhoseRun();
     cues.prepare();
     runListReading_ = std::async(std::launch::async, [folder = journalFolder()] {
@@ -473,6 +508,9 @@ void Window1::showReset() {
         interval->setText(QString::fromLatin1(kGuideIntervalCleared));
     }
     setMethodsEnabled(true);
+    targetCueShown_ = false;
+    showTargetFlash(false);
+    clearAccuracy();
 }
 
 void Window1::PushButton2_Action() {
@@ -517,6 +555,9 @@ void Window1::showStart() {
         field->setReadOnly(true);
     showKeyLine();
     PushButton1->setEnabled(false);
+    targetCueShown_ = false;
+    showTargetFlash(false);
+    showAccuracy(0, Bells::silent);
 }
 
 // The run parameters pass through the hidden fields: written as text for the method, read back
@@ -730,6 +771,7 @@ void Window1::showStep(const StepResult& step, Bells bells) {
     showProgress(step.cue, bells);
     updatescreen(step);
     updateguides();
+    showAccuracy(step.step, bells);
     // A screen reader hears the next output after every answer, and the estimate once there is
     // one, also when a text stayed the same (a changed text is announced by its label).
     if (StaticText4->text() == outputBefore) announceReadout(*StaticText4);
@@ -808,6 +850,8 @@ void Window1::showAgain(const ShownBefore& shown) {
     StaticText2->setPalette(shown.palettes[2]);
     p = shown.picture;
     Canvas1->setBackdrop(shown.backdrop);
+    showTargetFlash(false);
+    showAccuracy(session.run().stepnum, Bells::silent);
 }
 
 // The progress cue: the bells of the stages first reached now, then the colour of the highest
@@ -817,6 +861,74 @@ void Window1::showProgress(const ProgressCue& cue, Bells bells) {
     if (cue.stage == 0) return;
     for (QLabel* readout : {StaticText4, StaticText1, StaticText2}) {
         setTextColour(readout, stageColour(cue.stage));
+    }
+}
+
+void Window1::clearAccuracy() {
+    AccuracyLine->clear();
+    AccuracyLine->setToolTip(QString());
+    AccuracyLine->setAccessibleName(QStringLiteral("Population accuracy"));
+    TargetCue->clear();
+    TargetCue->setAccessibleName(QStringLiteral("Accuracy target"));
+}
+
+void Window1::showAccuracy(int step, Bells bells) {
+    clearAccuracy();
+    const int method = selectedMethod();
+    const AccuracyTable& table = shippedAccuracyTable();
+    if (step >= PestRun::kFirstEstimateStep) {
+        if (const AccuracyRow* row = table.row(method, step)) {
+            const AccuracyLines lines = accuracyLines(*row);
+            AccuracyLine->setText(qText(lines.accuracy + "\n" + lines.coverage));
+            AccuracyLine->setAccessibleName(qText(lines.accuracy + ". " + lines.coverage));
+            std::string about =
+                "Figures of the simulated population of the statistical MEP "
+                "model (" +
+                std::to_string(table.subjects) +
+                " subjects) for this method after this many answers";
+            if (asksForMotorThreshold(method)) {
+                about += ", for a raw estimate within about \u00b1" +
+                         numberText(table.rawErrorPercent) + " % of the threshold";
+            }
+            AccuracyLine->setToolTip(qText(about + "; not this subject's."));
+        }
+    }
+    if (!target_ || !methodRow(method)) return;
+    const std::string target = targetText(*target_);
+    const std::optional<int> meets = stepMeetingTarget(table, method, *target_);
+    std::string text;
+    if (!meets) {
+        text = "Target " + target + ": not met by this method within " +
+               std::to_string(table.lastStep(method)) + " answers";
+    } else if (step < *meets) {
+        text = "Target " + target + ": met on the population after " + std::to_string(*meets) +
+               " answers";
+    } else {
+        text = "TARGET MET\n" + target + "\n(population figure, after " + std::to_string(*meets) +
+               " answers)";
+    }
+    TargetCue->setText(qText(text));
+    TargetCue->setAccessibleName(qText(text));
+    if (!meets || step < *meets || targetCueShown_) return;
+    targetCueShown_ = true;
+    // The cue of the answer that meets the target: once, seen, not heard.
+    if (bells != Bells::ring || step != *meets) return;
+    showTargetFlash(true);
+    announceReadout(*TargetCue);
+}
+
+void Window1::RunTarget_Action() {
+    finishStartUp();
+    AccuracyTargetDialog dialog(target_, this);
+    const int answer = dialog.exec();
+    activateWindow();  // the keys belong to this window again
+    if (answer != QDialog::Accepted) return;
+    target_ = dialog.target();
+    if (const auto problem = writeAccuracyTarget(settingsFile(), target_))
+        tellSettingsProblem(*problem);
+    if (session.isUnderWay()) {
+        // A target set during a run shows at once; it is met (not cued) when already passed.
+        showAccuracy(session.run().stepnum, Bells::silent);
     }
 }
 

@@ -34,6 +34,10 @@
 //   browser/ File > "Runs…" (FileRuns_Action): the run browser over the journal folder
 //            (read by records/), which shows past runs as this window showed them, its guide
 //            rows at the percentages chosen here.
+//   run/population_accuracy: the shipped table of each method's accuracy on the field's
+//            population (made by korvanel-sim accuracy-table): after each answer the
+//            AccuracyLine, and the TargetCue of the operator's target (prefs/accuracy_target,
+//            Run > Accuracy Target…, kept in the settings file).
 //   settings/ Korvanel's settings file: the details, and the interrupted runs passed over.
 //   ui/      what every window shares: MenuBar1 (File > Subject and Session…, Runs…, Quit; the
 //            Edit commands; Run > Reset, Print/Save, Prefs by keyboard), the single-instance
@@ -53,7 +57,8 @@
 //        disk before going on)
 //     -> updategraph(n) (graph from step 4 on) -> MT estimate and interval labels
 //     -> progress cue (bells at Slider2's volume, colours) -> updatescreen (large display,
-//        history) -> updateguides (guide rows) -> the pacer's pause.
+//        history) -> updateguides (guide rows) -> showAccuracy (the population's accuracy at
+//        this step, the target's cue) -> the pacer's pause.
 //   START: PushButton1_Action -> on a new day, details last confirmed earlier are asked about
 //     once (kept, changed, or START cancelled) -> resetvariables (splash buffer) -> methods locked
 //     -> key line
@@ -102,6 +107,7 @@
 #include "input/key_release_pacer.h"
 #include "run/details_confirmation.h"
 #include "run/methods.h"
+#include "run/population_accuracy.h"
 #include "run/run_session.h"
 #include "sound/cue_player.h"
 #include "sound/sound_output.h"
@@ -198,6 +204,16 @@ public:
     // Added where no control of the layout is: whose run it is, at the top right of the
     // content, above "Method" (x 400..830, y 2..27).
     QLabel* WhoseRunLine = nullptr;
+    // How close the estimate typically is on the field's population after the answers given
+    // so far, for the run's method, from the fourth answer on; and how often the interval held
+    // the true threshold there (run/population_accuracy.h). Above the guide rows, right of the
+    // Prefs button (x 405..830, y 262..290).
+    QLabel* AccuracyLine = nullptr;
+    // The operator's accuracy target (Run > Accuracy Target…): at which answer the method meets
+    // it on the population, and once that answer is reached, a blue cue, shown once per run
+    // (no sound, no stage colour: it cannot be taken for a stage bell). Left of the next-output
+    // display (x 400..545, y 458..608).
+    QLabel* TargetCue = nullptr;
     // The controls added to the layout, each where no control of the layout is drawn.
     QList<QWidget*> addedControls() const;
 
@@ -235,6 +251,10 @@ public:
     void FileRuns_Action();
     // File > Note on the Run…: a free note kept with the last run, beside its journal.
     void FileNote_Action();
+    // Run > Accuracy Target…: sets or clears the target, kept in the settings file.
+    void RunTarget_Action();
+    // The target the run's cue is shown for; nothing when none is set.
+    const std::optional<AccuracyTarget>& accuracyTarget() const { return target_; }
     // Edit > Take Back Last Answer: in its turn behind the answers waiting, and once the
     // operator has confirmed it, the run's latest answer is taken back and the window shows
     // the run as it stood before that answer.
@@ -303,6 +323,11 @@ private:
     enum class Bells { ring, silent };
     void showStep(const StepResult& step, Bells bells);
     void showProgress(const ProgressCue& cue, Bells bells);
+    // The accuracy line and the target cue after `step` answers of the run's method (0 at
+    // START); with Bells::ring the target's cue flashes when this step first meets it.
+    void showAccuracy(int step, Bells bells);
+    void clearAccuracy();
+    void showTargetFlash(bool on);
     void takeBackLastAnswer();
     bool confirmTakeBack(const GivenAnswer& given);
     // What the readouts and the graph showed before a step was shown, so that taking the
@@ -370,6 +395,9 @@ private:
     bool continuationOffered_ = false;            // at most once, at start-up
     std::optional<std::string> settingsProblem_;  // the settings file refused at start-up
     bool firstPaintSeen_ = false;
+    std::optional<AccuracyTarget> target_;  // read from the settings file at start-up
+    bool targetCueShown_ = false;           // the target's cue, once per run
+    QTimer* targetFlash_ = nullptr;         // ends the cue's flash
     bool startUpFinished_ = false;
 };
 

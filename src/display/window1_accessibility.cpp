@@ -82,6 +82,13 @@ void describeWindow1Controls(QWidget& window1) {
             {"StaticText20", nullptr, "Heading of the method choice"},
             {"WhoseRunLine", nullptr,
              "Subject and session of the run under way, or of the next run between runs"},
+            {"AccuracyLine", nullptr,
+             "How close the estimate typically is on the field's population after this many "
+             "answers of the method, and how often its interval held the true threshold: a "
+             "population figure, not this subject's"},
+            {"TargetCue", nullptr,
+             "The accuracy target and the answer at which the method meets it on the "
+             "population"},
         });
     describeReadouts(window1);
     // Never written (the empty field above the history) or never shown (the run parameters):

@@ -1,5 +1,6 @@
 #include "report/report_text.h"
 
+#include "format/number_text.h"
 #include "run/methods.h"
 
 namespace korvanel {
@@ -36,7 +37,62 @@ std::string stageReportText(int stage) {
     }
 }
 
+// The history with the whole output set at each step after each line: the lines are newest
+// first, each ended by a lone CR, so line i is step N - i of `setOutputs`' N steps.
+std::string historyWithSetOutputs(const std::string& history, const std::vector<int>& setOutputs) {
+    std::string text;
+    std::size_t from = 0;
+    std::size_t line = 0;
+    while (from < history.size()) {
+        const std::size_t end = history.find('\r', from);
+        const std::size_t stop = end == std::string::npos ? history.size() : end;
+        text.append(history, from, stop - from);
+        if (line < setOutputs.size()) {
+            text += "  " + std::to_string(setOutputs[setOutputs.size() - 1 - line]);
+        }
+        if (end == std::string::npos) break;
+        text += '\r';
+        from = end + 1;
+        ++line;
+    }
+    return text;
+}
+
+std::string responseWords(int response) {
+    return response == 1 ? "MEP" : "no MEP";
+}
+
 }  // namespace
+
+std::string recordReportBlock(const ReportRecord& record) {
+    const std::string crlf = kReportLineEnd;
+    std::string block = kReportRecordHeading + crlf;
+    block += "Program: " + record.program + crlf;
+    block += "Journal: " +
+             (record.journalFileName.empty() ? std::string("none") : record.journalFileName) + crlf;
+    block +=
+        "Started: " + (record.started.empty() ? std::string("not yet") : record.started) + crlf;
+    block += "Ended (last answer): " +
+             (record.lastAnswer.empty() ? std::string("no answer yet") : record.lastAnswer) + crlf;
+    if (!record.continuedAt.empty()) {
+        block += "Continued after step " + std::to_string(record.continuedAfterStep) + ": " +
+                 record.continuedAt + crlf;
+    }
+    if (record.takeBacks.empty()) block += "Answers taken back: none" + crlf;
+    for (const ReportTakeBack& taken : record.takeBacks) {
+        block += "Taken back: step " + std::to_string(taken.step) + ", " +
+                 responseWords(taken.response) + " at " + numberText(taken.output) + " " +
+                 kReportUnit + crlf;
+    }
+    return block + crlf;
+}
+
+std::string signatureReportBlock() {
+    const std::string crlf = kReportLineEnd;
+    const std::string line = "______________________________";
+    return crlf + "Operator's name: " + line + crlf + "Signature:       " + line + crlf +
+           "Date:            " + line + crlf;
+}
 
 std::string detailsReportBlock(const RunDetails& details) {
     if (!hasAnyDetail(details)) return "";
@@ -50,12 +106,20 @@ std::string detailsReportBlock(const RunDetails& details) {
     return block + crlf;
 }
 
-std::string resultReportBlock(const ReportResult& result) {
+std::string resultReportBlock(const ReportResult& result, const ReportRecord& record) {
     const std::string crlf = kReportLineEnd;
+    const std::string unit = std::string(" ") + kReportUnit;
     std::string block = kReportResultHeading + crlf;
-    block +=
-        result.mtEstimate.value_or("MT Estimate: none yet (shown from the 4th answer on)") + crlf;
-    if (result.confidence) block += *result.confidence + crlf;
+    block += kReportUnitLine + crlf;
+    block += result.mtEstimate ? *result.mtEstimate + unit
+                               : "MT Estimate: none yet (shown from the 4th answer on)";
+    block += crlf;
+    if (result.confidence) block += *result.confidence + unit + crlf;
+    if (record.accuracy) {
+        block += intervalSentence(*record.accuracy, record.rawErrorPercent) + crlf;
+    } else {
+        block += kReportNoCoverage + crlf;
+    }
     block += "Answers: " + std::to_string(result.answers) + crlf;
     block += "Stage reached: " + stageReportText(result.stage) + crlf;
     for (const ReportGuideRow& row : result.guides) {
@@ -96,11 +160,21 @@ std::string runReport(const ReportInputs& inputs) {
     // Without details the report is the plain record: no result block, no column names.
     const bool withDetails = hasAnyDetail(inputs.details);
     myoutput += detailsReportBlock(inputs.details);
-    if (withDetails) myoutput += resultReportBlock(inputs.result);
+    if (!withDetails) {
+        myoutput += kReportHistoryHeading + crlf;
+        myoutput += inputs.editField5 + crlf;
+        myoutput += inputs.editField2 + crlf;
+        return myoutput;
+    }
+    // A report that can be signed: the run's record, its result, the history with the output
+    // set at each step, and the lines for the signature.
+    myoutput += recordReportBlock(inputs.record);
+    myoutput += resultReportBlock(inputs.result, inputs.record);
     myoutput += kReportHistoryHeading + crlf;
     myoutput += inputs.editField5 + crlf;
-    if (withDetails) myoutput += kReportHistoryColumns + crlf;
-    myoutput += inputs.editField2 + crlf;
+    myoutput += kReportHistoryColumnsWithSet + crlf;
+    myoutput += historyWithSetOutputs(inputs.editField2, inputs.record.setOutputs) + crlf;
+    myoutput += signatureReportBlock();
     return myoutput;
 }
 

@@ -407,7 +407,10 @@ void Parser::takeBackLine(int number, const std::vector<std::string>& fields) {
     }
     std::vector<JournalRow>& rows = journal_.segments.back().rows;
     // A damaged row was reported already; its take-back only moves the step due back.
-    if (!rows.empty() && rows.back().step == *step) rows.pop_back();
+    if (!rows.empty() && rows.back().step == *step) {
+        journal_.takenBack.push_back(rows.back());
+        rows.pop_back();
+    }
     previousStep_ = *step > 1 ? std::optional<int>(*step - 1) : std::nullopt;
     if (journal_.answerLines > 0) --journal_.answerLines;
 }

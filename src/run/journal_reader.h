@@ -80,6 +80,8 @@ struct Journal {
     bool hasHeader = false;      // program, method, seed outputs, started and columns all read
     std::vector<JournalSegment> segments;  // in file order; empty only when no column row
     std::vector<JournalDamage> damage;     // in file order; empty for a sound journal
+    // The rows the take-back lines took back, in file order (all of the first segment).
+    std::vector<JournalRow> takenBack;
     // Every line after the column names that stands for an answer, read or left out as
     // damage, less the answers taken back: what the operator answered as far as the file
     // tells.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/population_accuracy.h"
 #include "run/run_details.h"
 
 namespace korvanel {
@@ -31,6 +32,33 @@ struct ReportResult {
     std::vector<ReportGuideRow> guides = {};  // from the fourth answer on
 };
 
+// An answer taken back during the run: its step, the answer and the output it was given at.
+struct ReportTakeBack {
+    int step = 0;
+    int response = 0;   // 1 MEP, 0 none
+    double output = 0;  // whole percent, as the trial log held it
+
+    bool operator==(const ReportTakeBack&) const = default;
+};
+
+// What a report that a clinic signs states about the run besides its result: the program, the
+// journal, when the run started and last answered, its take-backs and continuation, the
+// output set at each step, and how often the interval held on the population.
+struct ReportRecord {
+    std::string program;          // "Korvanel 1.0.0"
+    std::string journalFileName;  // "S014_2026-12-13_143005.csv"; empty when there is none
+    std::string started;          // "2026-12-13 14:30:05+01:00"; empty before START
+    std::string lastAnswer;       // the same form; empty before the first answer
+    std::vector<ReportTakeBack> takeBacks = {};
+    std::string continuedAt = {};  // when the run was continued; empty when it was not
+    int continuedAfterStep = 0;    // the step it had stopped at
+    // The whole output set on the stimulator at each step, step 1 first.
+    std::vector<int> setOutputs = {};
+    // The population's figures at the run's last step, when the table has them.
+    std::optional<AccuracyRow> accuracy = {};
+    double rawErrorPercent = 0;  // methods 3 and 4: the raw-estimate error they assume
+};
+
 // What the report is built from, all as the main window holds them.
 struct ReportInputs {
     std::string mydate;        // the run's date in the platform's long form; empty before START
@@ -43,6 +71,8 @@ struct ReportInputs {
     // The step at which an interrupted run stopped, when this run was continued from its
     // journal.
     std::optional<int> continuedAfterStep = {};
+    // Stated only when the details block is written.
+    ReportRecord record = {};
 };
 
 }  // namespace korvanel

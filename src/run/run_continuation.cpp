@@ -97,6 +97,13 @@ std::optional<ContinuationRefusal> rebuild(RunSession& session, const Journal& j
             if (view.reset) view.reset();
         }
     }
+    // Take-backs belong to the run from START; a Reset after them ended that run.
+    if (underWay) {
+        std::vector<ReportTakeBack> takenBack;
+        for (const JournalRow& row : journal.takenBack)
+            takenBack.push_back({row.step, row.response, row.recordedOutput});
+        session.restoreTakeBacks(takenBack);
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "run/run_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
@@ -83,6 +84,51 @@ std::string journalFileName(const std::string& stem, int n) {
 }
 
 }  // namespace
+
+namespace {
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void civilFromDays(std::int64_t days, LocalDateTime& at) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    at.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    at.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    at.year = static_cast<int>(yearOfEra + era * 400 + (at.month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+LocalDateTime laterBy(const LocalDateTime& at, std::int64_t seconds) {
+    constexpr std::int64_t kDay = 86400;
+    std::int64_t total = daysFromCivil(at.year, at.month, at.day) * kDay + at.hour * 3600 +
+                         at.minute * 60 + std::min(at.second, 59) + seconds;
+    std::int64_t days = total / kDay;
+    std::int64_t within = total % kDay;
+    if (within < 0) {
+        within += kDay;
+        --days;
+    }
+    LocalDateTime later = at;
+    civilFromDays(days, later);
+    later.hour = static_cast<int>(within / 3600);
+    later.minute = static_cast<int>(within % 3600 / 60);
+    later.second = static_cast<int>(within % 60);
+    return later;
+}
 
 std::string journalFileStem(const LocalDateTime& time) {
     return dateText(time) + "_" + timeText(time, "");

@@ -64,6 +64,10 @@ namespace korvanel {
 // reason, and offers a message for the operator once. It throws nothing on a file error and
 // never waits for anyone.
 
+// The moment `seconds` after `at`, in the same local time and UTC offset (a run that crosses a
+// change of daylight saving time goes on in its start's offset, which names the same moment).
+LocalDateTime laterBy(const LocalDateTime& at, std::int64_t seconds);
+
 // "2026-12-13_143005": the file name of a journal started then, without suffix and extension.
 std::string journalFileStem(const LocalDateTime& time);
 

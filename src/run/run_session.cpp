@@ -56,6 +56,7 @@ void RunSession::resumeJournal(const std::filesystem::path& file, std::int64_t l
     }
     startMs_ = seams_.steadyMs() - sinceStart;
     continuedAfterStep_ = run_.stepnum;
+    continuedAt_ = now;
     journal_.resume(file);
 }
 
@@ -67,6 +68,9 @@ double RunSession::begin(int method, const ParameterSource& parameters, const Ru
     startMs_ = seams_.steadyMs();
     run_.resetvariables();
     history_.clear();
+    setOutputs_.clear();
+    takeBacks_.clear();
+    lastAnswerMs_ = 0;
     underWay_ = true;
 
     parameters_ = parameters(method);
@@ -82,15 +86,20 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
     untouched_ = false;
     std::optional<StepResult> step = run_.record(response, method);
     if (!step) return std::nullopt;
-    journal_.append(*step, std::max<std::int64_t>(0, seams_.steadyMs() - startMs_));
+    lastAnswerMs_ = std::max<std::int64_t>(0, seams_.steadyMs() - startMs_);
+    journal_.append(*step, lastAnswerMs_);
     history_.insert(0, step->historyLine);
+    setOutputs_.push_back(static_cast<int>(step->recordedOutput));
     return step;
 }
 
 std::optional<int> RunSession::takeBack() {
-    if (!canTakeBack()) return std::nullopt;
+    const std::optional<GivenAnswer> given = lastAnswer();
+    if (!given) return std::nullopt;
     const int step = run_.stepnum;
     if (!run_.takeBack()) return std::nullopt;
+    takeBacks_.push_back({given->step, given->response, given->output});
+    if (!setOutputs_.empty()) setOutputs_.pop_back();
     // The history is newest first, one line per answer ended by a lone carriage return.
     const std::size_t lineEnd = history_.find('\r');
     history_.erase(0, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1);
@@ -110,6 +119,8 @@ void RunSession::reset() {
     run_.resetvariables();
     run_.resetBells();
     history_.clear();
+    setOutputs_.clear();
+    takeBacks_.clear();
     underWay_ = false;
     journal_.end(seams_.clock().at, JournalEndReason::reset);
 }
@@ -142,7 +153,28 @@ ReportInputs RunSession::reportInputs(int method, std::string editField5,
             .editField2 = history_,
             .details = runDetails_,
             .result = std::move(result),
-            .continuedAfterStep = continuedAfterStep_};
+            .continuedAfterStep = continuedAfterStep_,
+            .record = reportRecord(method)};
+}
+
+ReportRecord RunSession::reportRecord(int method) const {
+    ReportRecord record;
+    record.program = std::string(kJournalProgramName) + " " + KORVANEL_VERSION;
+    if (!journal_.path().empty()) record.journalFileName = journal_.path().filename().string();
+    if (!stamp_.mydate.empty() || !stamp_.mytime.empty())
+        record.started = journalStartedText(stamp_.at);
+    if (run_.stepnum > 0)
+        record.lastAnswer = journalStartedText(laterBy(stamp_.at, lastAnswerMs_ / 1000));
+    record.takeBacks = takeBacks_;
+    if (continuedAfterStep_) {
+        record.continuedAt = journalStartedText(continuedAt_);
+        record.continuedAfterStep = *continuedAfterStep_;
+    }
+    record.setOutputs = setOutputs_;
+    const AccuracyTable& table = shippedAccuracyTable();
+    if (const AccuracyRow* row = table.row(method, run_.stepnum)) record.accuracy = *row;
+    record.rawErrorPercent = table.rawErrorPercent;
+    return record;
 }
 
 }  // namespace korvanel

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/methods.h"
 #include "run/pest_run.h"
@@ -103,6 +104,9 @@ public:
     // clock when the start's UTC offset is known, and never before `lastAnswerMs`, the time of
     // the last answer recorded.
     void resumeJournal(const std::filesystem::path& file, std::int64_t lastAnswerMs = 0);
+    // The answers a continued run had taken back before it was interrupted, as its journal
+    // recorded them, for its report.
+    void restoreTakeBacks(const std::vector<ReportTakeBack>& takenBack) { takeBacks_ = takenBack; }
 
     // What a released key means with the keys of now.
     KeyMeaning meaningOf(int keyCode) const;
@@ -173,6 +177,13 @@ private:
     std::string history_;
     std::int64_t startMs_ = 0;  // START on the steady clock
     std::optional<int> continuedAfterStep_;
+    LocalDateTime continuedAt_;
+    // For the report: the latest answer's time after START, the whole output set at each step
+    // and the answers taken back, since START.
+    std::int64_t lastAnswerMs_ = 0;
+    std::vector<int> setOutputs_;
+    std::vector<ReportTakeBack> takeBacks_;
+    ReportRecord reportRecord(int method) const;
 };
 
 }  // namespace korvanel

@@ -10,6 +10,7 @@
 #include "run/journal_reader.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
+#include "sim/accuracy_table.h"
 #include "sim/replay.h"
 
 namespace korvanel::sim {
@@ -339,54 +340,94 @@ void checkSimulate(SimulateOptions& o, const std::vector<StepsGiven>& stepsGiven
     }
 }
 
+std::string populationName(Population::Shape shape) {
+    switch (shape) {
+        case Population::Shape::Normal: return "normal";
+        case Population::Shape::Uniform: return "uniform";
+        case Population::Shape::MepModel: return "mep-model";
+    }
+    return "normal";
+}
+
+using Text = const std::string&;
+
+// The options that choose the methods and how many subjects, for simulate and plan; the
+// defaults named are those of `defaults`.
+std::vector<CLI::Option*> addMethodOptions(CLI::App& s, SimulateOptions& o,
+                                           const SimulateOptions& defaults) {
+    return {addOption(s, "--method", "1.." + std::to_string(kMethodCount) + "|all",
+                      "methods to run, also a list such as 1,3 (default all)",
+                      [&o](Text t) { o.methods = methodList(t); }),
+            addOption(
+                s, "--subjects", "N",
+                "virtual subjects, 1 to 200000 (default " + std::to_string(defaults.subjects) + ")",
+                [&o](Text t) { o.subjects = wholeInt(t, 1, kMaxSubjects); })};
+}
+
+// The options that say who the subjects are and how the operator answers, for simulate,
+// accuracy-table and plan (`all` false: the seed, threads and raw-estimate error only).
+std::vector<CLI::Option*> addSubjectOptions(CLI::App& s, SimulateOptions& o,
+                                            const SimulateOptions& defaults, bool all) {
+    Population& p = o.population;
+    std::vector<CLI::Option*> added;
+    added.push_back(addOption(s, "--seed", "N",
+                              "random seed (default " + std::to_string(defaults.seed) +
+                                  "); the same seed gives the same\n"
+                                  "output whatever the number of threads",
+                              [&o](Text t) { o.seed = seedNumber(t); }));
+    addOption(s, "--threads", "T", "worker threads, 1 to 64 (default: one per processor)",
+              [&o](Text t) { o.threads = wholeInt(t, 1, kMaxThreads); });
+    if (all) {
+        added.push_back(addOption(s, "--population", "normal|uniform|mep-model",
+                                  "true thresholds: normal(mean, SD) clipped to min..max,\n"
+                                  "or uniform in min..max (default " +
+                                      populationName(defaults.population.shape) +
+                                      "); or the\n"
+                                      "statistical MEP model's population (see simulate)",
+                                  [&p](Text t) { p.shape = populationShape(t); }));
+        added.push_back(addOption(s, "--mt-mean", "V",
+                                  "their mean in % of stimulator output (default 50)",
+                                  [&p](Text t) { p.mean = numberIn(t, 1, 100); }));
+        added.push_back(addOption(s, "--mt-sd", "V",
+                                  "their SD in % of stimulator output (default 10)",
+                                  [&p](Text t) { p.sd = numberIn(t, 0, 100); }));
+        added.push_back(addOption(s, "--mt-min", "V",
+                                  "the lowest in % of stimulator output (default 20)",
+                                  [&p](Text t) { p.lowest = numberIn(t, 1, 100); }));
+        added.push_back(addOption(s, "--mt-max", "V",
+                                  "the highest in % of stimulator output (default 90)",
+                                  [&p](Text t) { p.highest = numberIn(t, 1, 100); }));
+        added.push_back(addOption(s, "--spread", "V|LO:HI",
+                                  "the subjects' true relative spread in % of the\n"
+                                  "threshold, fixed or uniform in LO..HI (default 7; the\n"
+                                  "model always assumes 7)",
+                                  [&o](Text t) { readSpread(t, o); }));
+        added.push_back(addOption(s, "--miss-rate", "P",
+                                  "chance that the operator records an MEP as none (0-1)",
+                                  [&o](Text t) { o.missRate = numberIn(t, 0, 1); }));
+        added.push_back(addOption(s, "--false-mep-rate", "P",
+                                  "chance that no MEP is recorded as an MEP (0-1)",
+                                  [&o](Text t) { o.falseMepRate = numberIn(t, 0, 1); }));
+    }
+    added.push_back(addOption(s, "--raw-error", "P",
+                              "methods 3 and 4 start from a raw estimate drawn from\n"
+                              "normal(true threshold, P % of it), rounded to a whole\n"
+                              "percent as typed (default 10)",
+                              [&o](Text t) { o.rawErrorPercent = numberIn(t, 0, 100); }));
+    return added;
+}
+
 void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<StepsGiven>& stepsGiven) {
     CLI::App* simulate = cli::addCommand(program, "simulate", kSimulateSummary,
                                          std::string(kSimulateDetails) + kSimulateModel);
     CLI::App& s = *simulate;
-    Population& p = o.population;
-    using Text = const std::string&;
-    addOption(s, "--method", "1.." + std::to_string(kMethodCount) + "|all",
-              "methods to run, also a list such as 1,3 (default all)",
-              [&o](Text t) { o.methods = methodList(t); });
-    addOption(s, "--subjects", "N", "virtual subjects, 1 to 200000 (default 1000)",
-              [&o](Text t) { o.subjects = wholeInt(t, 1, kMaxSubjects); });
+    const SimulateOptions defaults;
+    addMethodOptions(s, o, defaults);
     addOption(s, "--steps", "S",
               "responses per run, 1 to 51 (default 50); with\n"
               "--population mep-model up to 200 for the literature's method",
               [&stepsGiven](Text t) { stepsGiven.push_back(stepsNumber(t)); });
-    addOption(s, "--seed", "N",
-              "random seed (default 1); the same seed gives the same\n"
-              "output whatever the number of threads",
-              [&o](Text t) { o.seed = seedNumber(t); });
-    addOption(s, "--threads", "T", "worker threads, 1 to 64 (default: one per processor)",
-              [&o](Text t) { o.threads = wholeInt(t, 1, kMaxThreads); });
-    addOption(s, "--population", "normal|uniform|mep-model",
-              "true thresholds: normal(mean, SD) clipped to min..max,\n"
-              "or uniform in min..max (default normal); or the\n"
-              "statistical MEP model's population (see below)",
-              [&p](Text t) { p.shape = populationShape(t); });
-    addOption(s, "--mt-mean", "V", "their mean in % of stimulator output (default 50)",
-              [&p](Text t) { p.mean = numberIn(t, 1, 100); });
-    addOption(s, "--mt-sd", "V", "their SD in % of stimulator output (default 10)",
-              [&p](Text t) { p.sd = numberIn(t, 0, 100); });
-    addOption(s, "--mt-min", "V", "the lowest in % of stimulator output (default 20)",
-              [&p](Text t) { p.lowest = numberIn(t, 1, 100); });
-    addOption(s, "--mt-max", "V", "the highest in % of stimulator output (default 90)",
-              [&p](Text t) { p.highest = numberIn(t, 1, 100); });
-    addOption(s, "--spread", "V|LO:HI",
-              "the subjects' true relative spread in % of the\n"
-              "threshold, fixed or uniform in LO..HI (default 7; the\n"
-              "model always assumes 7)",
-              [&o](Text t) { readSpread(t, o); });
-    addOption(s, "--miss-rate", "P", "chance that the operator records an MEP as none (0-1)",
-              [&o](Text t) { o.missRate = numberIn(t, 0, 1); });
-    addOption(s, "--false-mep-rate", "P", "chance that no MEP is recorded as an MEP (0-1)",
-              [&o](Text t) { o.falseMepRate = numberIn(t, 0, 1); });
-    addOption(s, "--raw-error", "P",
-              "methods 3 and 4 start from a raw estimate drawn from\n"
-              "normal(true threshold, P % of it), rounded to a whole\n"
-              "percent as typed (default 10)",
-              [&o](Text t) { o.rawErrorPercent = numberIn(t, 0, 100); });
+    addSubjectOptions(s, o, defaults, true);
     addOption(s, "--rf-start", "P",
               "where the baseline starts: P % of the true threshold\n"
               "above it (default 20)",
@@ -406,9 +447,76 @@ void addSimulate(CLI::App& program, SimulateOptions& o, std::vector<StepsGiven>&
     simulate->callback([&o, &stepsGiven] { checkSimulate(o, stepsGiven); });
 }
 
+constexpr const char* kAccuracyTableSummary = "Make the population accuracy table again";
+constexpr const char* kAccuracyTableDetails =
+    "Runs every method on the statistical MEP model's population (--population\n"
+    "mep-model, 51 answers, no operator slips) and writes the table Korvanel shows\n"
+    "its accuracy lines from: per method and step the coverage (the share of\n"
+    "subjects whose interval shown at that step holds their true threshold), the\n"
+    "median of |error| and the |error| within which 5 %, 10 %, ... 100 % of the\n"
+    "subjects lie (nearest rank). The shipped table is\n\n"
+    "    korvanel-sim accuracy-table --subjects 25000 --seed 1 \\\n"
+    "        --output src/run/population_accuracy.csv\n\n"
+    "and the same seed gives it again byte for byte, whatever the thread count.";
+
+void addAccuracyTable(CLI::App& program, AccuracyTableOptions& o) {
+    CLI::App* command =
+        cli::addCommand(program, "accuracy-table", kAccuracyTableSummary, kAccuracyTableDetails);
+    o.simulation = accuracyTableOptions();
+    const SimulateOptions defaults = accuracyTableOptions();
+    addOption(*command, "--subjects", "N",
+              "virtual subjects, 1 to 200000 (default " + std::to_string(defaults.subjects) + ")",
+              [&o](Text t) { o.simulation.subjects = wholeInt(t, 1, kMaxSubjects); });
+    addSubjectOptions(*command, o.simulation, defaults, false);
+    addOption(*command, "--output", "FILE", "write the table there (default: print it)",
+              [&o](Text t) { o.outputPath = fileName(t); });
+}
+
+constexpr const char* kPlanSummary = "How many answers each method needs for a target";
+constexpr const char* kPlanDetails =
+    "Prints, for each method, the number of answers after which the share --share\n"
+    "of the population's subjects is within +-P % (--within) of their true\n"
+    "threshold, and from then on at every later step, with the coverage there:\n"
+    "the share of subjects whose interval (CI) shown at that step holds their\n"
+    "true threshold. The figures come from the accuracy table Korvanel ships (the\n"
+    "statistical MEP model's population, see accuracy-table); any option that\n"
+    "changes a simulation (--subjects, --seed, --population, ...) makes a fresh\n"
+    "simulation with those options instead, starting from the table's settings.\n"
+    "--share is one of 0.05, 0.1, ... 1.";
+
+void checkPlan(PlanOptions& o, const SimulateOptions& simulation,
+               const std::vector<CLI::Option*>& simulationOptions) {
+    if (!accuracyShareIndex(o.share)) refuse("--share must be one of 0.05, 0.1, 0.15, ... 1");
+    const bool fresh = std::any_of(simulationOptions.begin(), simulationOptions.end(),
+                                   [](const CLI::Option* option) { return option->count() > 0; });
+    if (fresh) {
+        checkSimulate(simulation, {});
+        o.fresh = simulation;
+    }
+}
+
+void addPlan(CLI::App& program, PlanOptions& o, SimulateOptions& simulation,
+             std::vector<CLI::Option*>& simulationOptions) {
+    CLI::App* plan = cli::addCommand(program, "plan", kPlanSummary, kPlanDetails);
+    addOption(
+        *plan, "--within", "P",
+        "the target: within +-P % of the true threshold, 0.5 to 50\n(default 5)",
+        [&o](Text t) { o.within = numberIn(t, kSmallestTargetWithin, kLargestTargetWithin); });
+    addOption(*plan, "--share", "S",
+              "for this share of the subjects, 0.05 to 1 in steps of 0.05\n(default 0.9)",
+              [&o](Text t) { o.share = numberIn(t, 0.05, 1); });
+    simulation = accuracyTableOptions();
+    const SimulateOptions defaults = accuracyTableOptions();
+    simulationOptions = addMethodOptions(*plan, simulation, defaults);
+    const std::vector<CLI::Option*> subjectOptions =
+        addSubjectOptions(*plan, simulation, defaults, true);
+    simulationOptions.insert(simulationOptions.end(), subjectOptions.begin(), subjectOptions.end());
+    plan->callback(
+        [&o, &simulation, &simulationOptions] { checkPlan(o, simulation, simulationOptions); });
+}
+
 void addMerge(CLI::App& program, MergeOptions& o) {
     CLI::App* merge = cli::addCommand(program, "merge", kMergeSummary, kMergeDetails);
-    using Text = const std::string&;
     addOption(*merge, "--csv", "FILE", "write the table as CSV",
               [&o](Text t) { o.csvPath = fileName(t); });
     addOption(*merge, "--svg", "FILE", "plot the error percentiles against the step",
@@ -416,15 +524,6 @@ void addMerge(CLI::App& program, MergeOptions& o) {
     addOption(*merge, "--subjects-csv", "FILE", "write one row per subject",
               [&o](Text t) { o.subjectsCsvPath = fileName(t); });
     merge->add_option("FILES", o.files, "the shards' results files")->required();
-}
-
-std::string populationName(Population::Shape shape) {
-    switch (shape) {
-        case Population::Shape::Normal: return "normal";
-        case Population::Shape::Uniform: return "uniform";
-        case Population::Shape::MepModel: return "mep-model";
-    }
-    return "normal";
 }
 
 std::string methodListText(const std::vector<int>& methods) {
@@ -472,12 +571,20 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     addSimulate(program, simulate, stepsGiven);
     MergeOptions merge;
     addMerge(program, merge);
+    AccuracyTableOptions accuracyTable;
+    addAccuracyTable(program, accuracyTable);
+    PlanOptions plan;
+    SimulateOptions planSimulation;
+    std::vector<CLI::Option*> planSimulationOptions;
+    addPlan(program, plan, planSimulation, planSimulationOptions);
 
     if (auto outcome = cli::parseCommandLine(program, arguments)) {
         return std::visit([](auto&& o) -> Command { return o; }, std::move(*outcome));
     }
     if (program.got_subcommand("replay")) return replay;
     if (program.got_subcommand("merge")) return merge;
+    if (program.got_subcommand("accuracy-table")) return accuracyTable;
+    if (program.got_subcommand("plan")) return plan;
     return simulate;
 }
 

@@ -65,10 +65,27 @@ struct MergeOptions {
     std::string subjectsCsvPath;
 };
 
+// `korvanel-sim accuracy-table [--subjects N] [--seed N] [--threads T] [--raw-error P]
+// [--output FILE]`: the population accuracy table the program ships, made again.
+struct AccuracyTableOptions {
+    SimulateOptions simulation;  // starts from accuracyTableOptions()
+    std::string outputPath;      // empty: the table goes to the standard output
+};
+
+// `korvanel-sim plan [--within P] [--share S] [simulation options]`: the answers each method
+// needs for a target, from the shipped table, or from a fresh simulation when any option that
+// changes a simulation is given.
+struct PlanOptions {
+    double within = 5;
+    double share = 0.9;
+    std::optional<SimulateOptions> fresh;
+};
+
 using cli::HelpRequest;
 using cli::UsageError;
 
-using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, MergeOptions, UsageError>;
+using Command = std::variant<HelpRequest, ReplayOptions, SimulateOptions, MergeOptions,
+                             AccuracyTableOptions, PlanOptions, UsageError>;
 
 inline constexpr int kMaxSubjects = 200000;
 inline constexpr int kMaxThreads = 64;

@@ -5,6 +5,9 @@
 
 #include "platform/durable_file.h"
 #include "platform/path_text.h"
+#include "format/number_text.h"
+#include "run/population_accuracy.h"
+#include "sim/accuracy_table.h"
 #include "sim/command_line.h"
 #include "sim/replay.h"
 #include "sim/shard_results.h"
@@ -13,6 +16,15 @@
 
 namespace korvanel::sim {
 namespace {
+
+std::string joinedArguments(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text += ' ';
+        text += argument;
+    }
+    return text;
+}
 
 // Replaces the file whole, or leaves it as it was and says which file and why.
 bool writeFile(const std::string& path, const std::string& text, std::ostream& err) {
@@ -73,6 +85,35 @@ int runMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
                   options.subjectsCsvPath, out, err);
 }
 
+int runAccuracyTable(const AccuracyTableOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string text = accuracyTableText(simulateAccuracyTable(options.simulation));
+    if (options.outputPath.empty()) {
+        out << text;
+        return kExitDone;
+    }
+    return writeFile(options.outputPath, text, err) ? kExitDone : kExitFileError;
+}
+
+int runPlan(const PlanOptions& options, std::ostream& out) {
+    const AccuracyTarget target{options.within, options.share};
+    if (options.fresh) {
+        const AccuracyTable table = simulateAccuracyTable(*options.fresh);
+        printPlan(table, target,
+                  "From a fresh simulation: korvanel-sim simulate " +
+                      joinedArguments(settingsArguments(*options.fresh)),
+                  out);
+        return kExitDone;
+    }
+    const AccuracyTable& table = shippedAccuracyTable();
+    printPlan(table, target,
+              "From the shipped table (" + table.command +
+                  "): the statistical MEP model's population, " + std::to_string(table.subjects) +
+                  " subjects; methods 3 and 4 from a raw estimate with an SD of " +
+                  numberText(table.rawErrorPercent) + " % of the threshold",
+              out);
+    return kExitDone;
+}
+
 }  // namespace
 
 int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -90,6 +131,10 @@ int runSim(const std::vector<std::string>& arguments, std::ostream& out, std::os
         }
         if (const auto* mergeOptions = std::get_if<MergeOptions>(&command))
             return runMerge(*mergeOptions, out, err);
+        if (const auto* tableOptions = std::get_if<AccuracyTableOptions>(&command))
+            return runAccuracyTable(*tableOptions, out, err);
+        if (const auto* planOptions = std::get_if<PlanOptions>(&command))
+            return runPlan(*planOptions, out);
         return runSimulate(std::get<SimulateOptions>(command), out, err);
     } catch (const std::exception& failure) {
         err << "korvanel-sim: " << failure.what() << "\n";

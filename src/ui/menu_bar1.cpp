@@ -98,6 +98,7 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
     RunReset = addItem(RunMenu, "RunReset", "&Reset", nullptr);
     RunPrintSave = addItem(RunMenu, "RunPrintSave", "&Print/Save", nullptr);
     RunPrefs = addItem(RunMenu, "RunPrefs", "Pre&fs…", nullptr);
+    RunTarget = addItem(RunMenu, "RunTarget", "Accuracy &Target…", nullptr);
 }
 
 bool applyEditCommand(EditCommand command, QWidget* field) {

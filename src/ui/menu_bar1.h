@@ -11,7 +11,8 @@ namespace korvanel {
 // shortcuts: during a run every key typed at the main window is an answer) and Quit (Ctrl+Q);
 // the Edit menu with the standard editing commands, which act on the text field that has the
 // keyboard focus; and the Run menu with the main window's Reset, Print/Save and Prefs, so that
-// every action of a run is reachable by keyboard (Alt+R, then R, P or F; no shortcuts either).
+// every action of a run is reachable by keyboard (Alt+R, then R, P or F; no shortcuts either),
+// and the accuracy target (Alt+R, then T).
 // Every item is visible and enabled. Each menu and item carries its name as its object name; the
 // window that shows the bar connects FileDetails, FileRuns, FileNote, EditTakeBack and the Run
 // items.
@@ -40,6 +41,7 @@ public:
     QAction* RunReset = nullptr;      // "Reset"
     QAction* RunPrintSave = nullptr;  // "Print/Save"
     QAction* RunPrefs = nullptr;      // "Prefs"
+    QAction* RunTarget = nullptr;     // "Accuracy Target…": when the method meets a target
 };
 
 enum class EditCommand { undo, cut, copy, paste, clear };

@@ -182,6 +182,8 @@ void ShellTest::menuItems_data() {
                                   << "" << false;
     QTest::newRow("RunPrefs") << "RunMenu" << 2 << "Pre&fs…"
                               << "" << false;
+    QTest::newRow("RunTarget") << "RunMenu" << 3 << "Accuracy &Target…"
+                               << "" << false;
 }
 
 // The application's menu bar and the main window's own one are built alike.
@@ -210,7 +212,7 @@ void ShellTest::menuItems() {
         QVERIFY(owner);
         const int items = menu == QLatin1String("FileMenu")   ? 5
                           : menu == QLatin1String("EditMenu") ? 8
-                                                              : 3;
+                                                              : 4;
         QCOMPARE(owner->actions().size(), items);
         const QAction* item = owner->actions().at(position);
         QCOMPARE(item->objectName(), name);

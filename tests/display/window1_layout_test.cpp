@@ -238,7 +238,9 @@ void Window1LayoutTest::controlSettings() {
     }
 
     QVERIFY(w.StaticText4->alignment().testFlag(Qt::AlignHCenter));
-    for (const QLabel* label : w.centralWidget()->findChildren<QLabel*>()) {
+    // The layout's labels are black; an addition may have a colour of its own.
+    for (QLabel* label : w.centralWidget()->findChildren<QLabel*>()) {
+        if (w.addedControls().contains(label)) continue;
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     }
 

@@ -134,10 +134,42 @@ ReportResult fourteenAnswers() {
                        {120, "65.57", "CI: 56.92 - 72.62", "66"}}};
 }
 
+// The population's figures of method 2 after 14 answers.
+AccuracyRow populationAfterFourteen() {
+    AccuracyRow row{.method = 2, .step = 14, .coverage = 0.928, .medianError = 1.8};
+    row.errorWithin.fill(4.9);
+    return row;
+}
+
+// The record of a run with a journal, one answer taken back and two answers standing.
+ReportRecord recordOfTwoSteps() {
+    return {.program = "Korvanel 1.0.0",
+            .journalFileName = "S014_2026-12-13_143005.csv",
+            .started = "2026-12-13 14:30:05+01:00",
+            .lastAnswer = "2026-12-13 14:31:10+01:00",
+            .takeBacks = {{.step = 2, .response = 1, .output = 38}},
+            .setOutputs = {45, 33},
+            .accuracy = populationAfterFourteen(),
+            .rawErrorPercent = 10};
+}
+
+const std::string kRecordOfTwoSteps =
+    "RUN:\r\n"
+    "Program: Korvanel 1.0.0\r\n"
+    "Journal: S014_2026-12-13_143005.csv\r\n"
+    "Started: 2026-12-13 14:30:05+01:00\r\n"
+    "Ended (last answer): 2026-12-13 14:31:10+01:00\r\n"
+    "Taken back: step 2, MEP at 38 %MSO\r\n"
+    "\r\n";
+
 const std::string kResultOfFourteenAnswers =
     "RESULT:\r\n"
-    "MT Estimate: 54.64\r\n"
-    "CI: 47.43 - 60.52\r\n"
+    "Outputs and estimates in % of the stimulator's maximum output (%MSO).\r\n"
+    "MT Estimate: 54.64 %MSO\r\n"
+    "CI: 47.43 - 60.52 %MSO\r\n"
+    "The interval (CI) is the estimate scaled by the method's fixed factors for the step "
+    "reached; on the simulated population of the statistical MEP model it held the true "
+    "threshold in 93 % of subjects after 14 answers.\r\n"
     "Answers: 14\r\n"
     "Stage reached: 2 (yellow)\r\n"
     "Guide 80%: 43.71 (set 44), CI: 37.94 - 48.42\r\n"
@@ -150,6 +182,7 @@ ReportInputs withDetails(ReportInputs inputs, const RunDetails& details,
                          const ReportResult& result = fourteenAnswers()) {
     inputs.details = details;
     inputs.result = result;
+    inputs.record = recordOfTwoSteps();
     return inputs;
 }
 
@@ -164,13 +197,18 @@ const std::string kStrategyOfMethod2 =
     "Maximum-Liklihood Strategy:\r\n"
     "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% STIMULATOR OUTPUT\r\n"
     "\r\n";
+// The history with the output set at each step, and the lines to sign.
 const std::string kHistoryOfTwoSteps =
     "HISTORY:\r\n"
     "\r\n"
-    "No  Output  MEP   Lower   Upper\r\n"
-    "02  032.50  0.0   032.07  043.44\r"
-    "01  045.00  1.0   022.98  039.93\r"
-    "\r\n";
+    "No  Output  MEP   Lower   Upper   Set\r\n"
+    "02  032.50  0.0   032.07  043.44  33\r"
+    "01  045.00  1.0   022.98  039.93  45\r"
+    "\r\n"
+    "\r\n"
+    "Operator's name: ______________________________\r\n"
+    "Signature:       ______________________________\r\n"
+    "Date:            ______________________________\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Details, RunReportTest,
@@ -182,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Subject: S014\r\n"
                        "Target muscle: FDI\r\n"
                        "\r\n" +
-                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
         ReportCase{"every_detail", withDetails({"d", "t", 2, "", kTwoSteps}, everyDetailSet()),
                    kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
                        "SUBJECT AND SESSION:\r\n"
@@ -199,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "third, with a \\n that is no break\r\n"
                        "last\r\n"
                        "\r\n" +
-                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
         // Without a method line the block follows the strategy heading.
         ReportCase{"no_method", withDetails({"d", "t", 0, "", kTwoSteps}, subjectAndMuscle()),
                    kHead +
@@ -209,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Subject: S014\r\n"
                        "Target muscle: FDI\r\n"
                        "\r\n" +
-                       kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
         // Before the fourth answer there is no estimate yet, and no guide rows.
         ReportCase{"before_an_estimate",
                    withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle(), {.answers = 2}),
@@ -217,9 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "SUBJECT AND SESSION:\r\n"
                        "Subject: S014\r\n"
                        "Target muscle: FDI\r\n"
-                       "\r\n"
+                       "\r\n" +
+                       kRecordOfTwoSteps +
                        "RESULT:\r\n"
+                       "Outputs and estimates in % of the stimulator's maximum output (%MSO).\r\n"
                        "MT Estimate: none yet (shown from the 4th answer on)\r\n"
+                       "The interval (CI) is the estimate scaled by the method's fixed factors "
+                       "for the step reached; on the simulated population of the statistical MEP "
+                       "model it held the true threshold in 93 % of subjects after 14 answers.\r\n"
                        "Answers: 2\r\n"
                        "Stage reached: none\r\n"
                        "\r\n" +
@@ -235,11 +278,20 @@ TEST(RunReport, WithoutDetailsTheReportIsAsBefore) {
     EXPECT_EQ(detailsReportBlock(RunDetails{}), "");
 }
 
-// Each name of the history's columns stands above the first character of its column.
+// Each name of the history's columns stands above the first character of its column, the
+// output set at each step included.
 TEST(RunReport, ColumnNamesStandAboveTheirColumns) {
-    const std::string columns = kReportHistoryColumns;
-    const std::string line = "05  045.00  1.0   038.20  051.07";
-    for (const std::size_t start : {0u, 4u, 12u, 18u, 26u}) {
+    ReportInputs inputs =
+        withDetails({"d", "t", 2, "", "05  045.00  1.0   038.20  051.07\r"}, subjectAndMuscle());
+    inputs.record.setOutputs = {33};
+    const std::string report = runReport(inputs);
+    const std::string columns = kReportHistoryColumnsWithSet;
+    const std::size_t at = report.find(columns + "\r\n");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::size_t lineStart = at + columns.size() + 2;
+    const std::string line = report.substr(lineStart, report.find('\r', lineStart) - lineStart);
+    EXPECT_EQ(line, "05  045.00  1.0   038.20  051.07  33");
+    for (const std::size_t start : {0u, 4u, 12u, 18u, 26u, 34u}) {
         ASSERT_LT(start, columns.size());
         EXPECT_NE(columns[start], ' ') << start;
         EXPECT_NE(line[start], ' ') << start;
@@ -248,6 +300,42 @@ TEST(RunReport, ColumnNamesStandAboveTheirColumns) {
             EXPECT_EQ(line[start - 1], ' ') << start;
         }
     }
+}
+
+// A record without a journal, answers, take-backs or population figure says so, and a
+// continued run says when it was continued.
+TEST(RunReport, TheRecordSaysWhatARunLacks) {
+    ReportRecord record{
+        .program = "Korvanel 1.0.0", .journalFileName = "", .started = "", .lastAnswer = ""};
+    EXPECT_EQ(recordReportBlock(record),
+              "RUN:\r\n"
+              "Program: Korvanel 1.0.0\r\n"
+              "Journal: none\r\n"
+              "Started: not yet\r\n"
+              "Ended (last answer): no answer yet\r\n"
+              "Answers taken back: none\r\n"
+              "\r\n");
+    record.continuedAt = "2026-12-13 15:02:11-05:00";
+    record.continuedAfterStep = 17;
+    record.takeBacks = {{.step = 7, .response = 0, .output = 54},
+                        {.step = 6, .response = 1, .output = 60}};
+    const std::string block = recordReportBlock(record);
+    EXPECT_NE(block.find("Continued after step 17: 2026-12-13 15:02:11-05:00\r\n"
+                         "Taken back: step 7, no MEP at 54 %MSO\r\n"
+                         "Taken back: step 6, MEP at 60 %MSO\r\n"),
+              std::string::npos)
+        << block;
+    EXPECT_EQ(block.find("taken back: none"), std::string::npos);
+    ReportResult result = fourteenAnswers();
+    EXPECT_NE(resultReportBlock(result, record).find(kReportNoCoverage), std::string::npos);
+    // Methods 3 and 4 name the raw estimate the population's figures assume.
+    record.accuracy = populationAfterFourteen();
+    record.accuracy->method = 3;
+    record.rawErrorPercent = 10;
+    EXPECT_NE(resultReportBlock(result, record)
+                  .find("after 14 answers (for a raw estimate within about ±10 % of the "
+                        "threshold).\r\n"),
+              std::string::npos);
 }
 
 // A continued run says so, with or without details, right after the method line.

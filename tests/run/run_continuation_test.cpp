@@ -145,7 +145,13 @@ TEST_P(Continuation, GoesOnAsTheUninterruptedRunWould) {
     EXPECT_EQ(static_cast<std::size_t>(*continuedReport.continuedAfterStep),
               journal.segments.empty() ? 0u : journal.segments.back().rows.size());
     EXPECT_FALSE(original.reportInputs(method, "").continuedAfterStep.has_value());
+    // The signable record says when, after the same step.
+    EXPECT_EQ(continuedReport.record.continuedAfterStep, *continuedReport.continuedAfterStep);
+    EXPECT_EQ(continuedReport.record.continuedAt, journalStartedText(stamp().at));
+    EXPECT_EQ(original.reportInputs(method, "").record.continuedAt, "");
     continuedReport.continuedAfterStep.reset();
+    continuedReport.record.continuedAt.clear();
+    continuedReport.record.continuedAfterStep = 0;
     EXPECT_EQ(runReport(continuedReport), runReport(original.reportInputs(method, "")));
     EXPECT_EQ(fileText(file), fileText(original.journal().path()));
     EXPECT_FALSE(fs::exists(root / "unused"));  // no new journal was begun

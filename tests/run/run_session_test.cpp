@@ -691,3 +691,87 @@ TEST(RunStamp, PlainFormsWithoutAWindow) {
 
 }  // namespace
 }  // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+// What a signable report states about the run: the program, the journal's name, the start and
+// the last answer with the start's UTC offset (by the steady clock's time since START), each
+// answer taken back with its step, answer and output, the output set at each step that stands,
+// and the population's figures at the last step of the run's method.
+TEST_F(SessionTest, TheReportRecordFollowsTheRun) {
+    std::int64_t steadyMs = 1'000'000;
+    RunSessionSeams seams;
+    seams.journalFolder = [this] { return root; };
+    seams.clock = [] {
+        LocalDateTime at = kStart;
+        at.utcOffsetMinutes = 60;
+        return RunStamp{at, "Sunday, 13 December 2026", "14:30:05 CET"};
+    };
+    seams.steadyMs = [&steadyMs] { return steadyMs; };
+    RunSession session(seams);
+    session.keys.successkey = kSuccessKey;
+    session.keys.failkey = kFailureKey;
+    EXPECT_TRUE(session.reportInputs(2, "").record.started.empty());
+    start(session, 2);
+    const std::vector<StepResult> steps = answerKeys(session, 2, "nyny");
+    steadyMs += 3'599'000;  // the fifth answer an hour (less a second) after START
+    answerKeys(session, 2, "y");
+    ASSERT_EQ(session.takeBack(), 5);
+    steadyMs += 2'000;
+    answerKeys(session, 2, "n");
+
+    const ReportRecord record = session.reportInputs(2, "").record;
+    EXPECT_EQ(record.program, std::string("Korvanel ") + KORVANEL_VERSION);
+    EXPECT_EQ(record.journalFileName, session.journal().path().filename().string());
+    EXPECT_EQ(record.journalFileName, "2026-12-13_143005.csv");
+    EXPECT_EQ(record.started, "2026-12-13 14:30:05+01:00");
+    EXPECT_EQ(record.lastAnswer, "2026-12-13 15:30:06+01:00");
+    ASSERT_EQ(record.takeBacks.size(), 1u);
+    EXPECT_EQ(record.takeBacks[0].step, 5);
+    EXPECT_EQ(record.takeBacks[0].response, 1);
+    std::vector<int> expected;
+    for (const StepResult& step : steps)
+        expected.push_back(static_cast<int>(step.recordedOutput));
+    expected.push_back(static_cast<int>(session.run().engine.thevariable2[7]));
+    EXPECT_EQ(record.setOutputs, expected);
+    // The answer taken back was given at the output the fifth step was answered at again.
+    EXPECT_EQ(record.takeBacks[0].output, expected[4]);
+    ASSERT_TRUE(record.accuracy.has_value());
+    EXPECT_EQ(*record.accuracy, *shippedAccuracyTable().row(2, 5));
+    EXPECT_EQ(record.continuedAt, "");
+
+    session.reset();
+    EXPECT_TRUE(session.reportInputs(2, "").record.takeBacks.empty());
+    EXPECT_TRUE(session.reportInputs(2, "").record.setOutputs.empty());
+}
+
+struct LaterCase {
+    std::string name;
+    LocalDateTime at;
+    std::int64_t seconds;
+    LocalDateTime later;
+};
+
+class LaterByTest : public testing::TestWithParam<LaterCase> {};
+
+TEST_P(LaterByTest, CountsOnInTheSameOffset) {
+    EXPECT_EQ(laterBy(GetParam().at, GetParam().seconds), GetParam().later);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, LaterByTest,
+    testing::Values(
+        LaterCase{"same_minute", {2026, 12, 13, 14, 30, 5, 60}, 50, {2026, 12, 13, 14, 30, 55, 60}},
+        LaterCase{"midnight", {2026, 12, 13, 23, 59, 30, -300}, 45, {2026, 12, 14, 0, 0, 15, -300}},
+        LaterCase{"leap_day", {2028, 2, 28, 23, 0, 0}, 3600, {2028, 2, 29, 0, 0, 0}},
+        LaterCase{"no_leap_day", {2027, 2, 28, 23, 0, 0}, 3600, {2027, 3, 1, 0, 0, 0}},
+        LaterCase{"new_year", {2026, 12, 31, 23, 59, 59, 0}, 1, {2027, 1, 1, 0, 0, 0, 0}},
+        LaterCase{"long_run",
+                  {2026, 12, 13, 14, 30, 5, 60},
+                  86400 * 40 + 7,
+                  {2027, 1, 22, 14, 30, 12, 60}}),
+    testing_support::CaseName());
+
+}  // namespace
+}  // namespace korvanel
