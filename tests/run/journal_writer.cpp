@@ -80,15 +80,14 @@ korvanel::RunDetails detailsOf(const WrittenRun& written) {
 }
 
 void write(const std::filesystem::path& folder, const WrittenRun& written) {
-    const korvanel::SeedRange seeds =
-        korvanel::fixedSeedRange(written.method)
-            .value_or(korvanel::seedsFromMotorThreshold(written.method,
-                                                        written.motorThreshold.value_or(50)));
+    const korvanel::SeedRange seeds = korvanel::fixedSeedRange(written.method)
+                                          .value_or(korvanel::seedsFromMotorThreshold(
+                                              written.method, written.motorThreshold.value_or(50)));
     korvanel::PestRun run;
     run.start(seeds.lower, seeds.upper, korvanel::kRunSpread);
     korvanel::RunJournal journal;
-    journal.begin(folder,
-                  korvanel::journalHeader(written.method, seeds, written.started, detailsOf(written)));
+    journal.begin(folder, korvanel::journalHeader(written.method, seeds, written.started,
+                                                  detailsOf(written)));
     std::int64_t elapsedMs = 0;
     for (const char answer : written.answers) {
         elapsedMs += 1750;
@@ -111,6 +110,7 @@ void write(const std::filesystem::path& folder, const WrittenRun& written) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path folder = argv[1];
-    for (const WrittenRun& run : kRuns) write(folder, run);
+    for (const WrittenRun& run : kRuns)
+        write(folder, run);
     return 0;
 }
