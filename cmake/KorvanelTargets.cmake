@@ -21,3 +21,27 @@ function(korvanel_library name)
     target_link_libraries(${name} PUBLIC ${L_DEPENDS})
     korvanel_strict_warnings(${name})
 endfunction()
+
+# korvanel_folders_without_qt(out)
+# The folders of src/ a build without Qt builds, bottom first: those src/layers.txt marks free
+# of Qt, and report/, whose report text is a library without Qt (korvanel-sim prints it) beside
+# its windows. A build for Windows leaves out the folders still waiting for the platform layer
+# (KORVANEL_WAITING_FOR_PLATFORM, cmake/KorvanelWindows.cmake).
+function(korvanel_folders_without_qt out)
+    set(layers_file "${PROJECT_SOURCE_DIR}/src/layers.txt")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        "${layers_file}")
+    file(STRINGS "${layers_file}" lines)
+    set(folders)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^([a-z_]+)[ \t]+(qt-free|qt)([ \t]|$)")
+            if(CMAKE_MATCH_2 STREQUAL "qt-free" OR CMAKE_MATCH_1 STREQUAL "report")
+                list(APPEND folders ${CMAKE_MATCH_1})
+            endif()
+        endif()
+    endforeach()
+    if(KORVANEL_WAITING_FOR_PLATFORM)
+        list(REMOVE_ITEM folders ${KORVANEL_WAITING_FOR_PLATFORM})
+    endif()
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()

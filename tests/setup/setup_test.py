@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/setup as a newcomer meets it: a package in the state "install ok triggers-pending"
 counts as installed, apt-get waits for the lock another install holds, and the BIDS validator
-(with Node.js and npm) is set up only for the tests (--for-tests), never for running the program.
+(with Node.js and npm) and the Windows build (MinGW-w64, Wine) are set up only for the tests
+(--for-tests), never for running the program.
 
 The package manager, npm and the locale list are stand-ins on PATH that record their arguments:
 set-up itself runs as it is, in a copy of the repository's scripts folder."""
@@ -131,6 +132,22 @@ class Setup(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.calls("apt-get"), [])
         self.assertEqual(len(self.calls("npm")), 1)
+
+    def test_the_windows_build_is_set_up_for_the_tests_alone(self):
+        self.with_node()
+        self.set_status("g++-mingw-w64-x86-64-posix", "unknown ok not-installed")
+        self.set_status("wine64", "deinstall ok config-files")
+        result = self.run_setup()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.calls("apt-get"), [])
+        result = self.run_setup("--for-tests")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        apt = self.calls("apt-get")
+        self.assertEqual(len(apt), 2, apt)
+        self.assertIn(" update", apt[0])
+        # Wine without its recommended fonts, sound and printing: the programs have no windows.
+        self.assertTrue(apt[1].endswith(
+            " install -y -qq --no-install-recommends g++-mingw-w64-x86-64-posix wine64"), apt[1])
 
     def test_an_unknown_option_is_refused(self):
         result = self.run_setup("--for-test")

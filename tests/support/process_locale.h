@@ -17,14 +17,26 @@
 namespace korvanel::testing_support {
 
 // A decimal comma with a dot between thousands, and a decimal comma with a narrow space between
-// thousands (scripts/setup generates both).
+// thousands (scripts/setup generates both). Windows' C library names them by language and
+// country with their code page.
+#ifdef _WIN32
+inline constexpr std::array<const char*, 2> kForeignNumberLocales = {"German_Germany.1252",
+                                                                     "French_France.1252"};
+#else
 inline constexpr std::array<const char*, 2> kForeignNumberLocales = {"de_DE.UTF-8", "fr_FR.UTF-8"};
+#endif
 
 // Puts the named locale in force for the life of the object and restores the one before.
 class ProcessLocale {
 public:
     explicit ProcessLocale(const char* name) : savedC_(std::setlocale(LC_ALL, nullptr)) {
         if (std::setlocale(LC_ALL, name) == nullptr) return;
+#ifdef _WIN32
+        // MinGW's C++ library knows no named locale: there the C library's is the process
+        // locale, and the C++ global one stays "C".
+        inForce_ = true;
+        return;
+#endif
         try {
             savedCpp_ = std::locale::global(std::locale(name));
         } catch (const std::runtime_error&) {
@@ -35,7 +47,7 @@ public:
     }
     ~ProcessLocale() {
         if (!inForce_) return;
-        std::locale::global(*savedCpp_);
+        if (savedCpp_) std::locale::global(*savedCpp_);
         std::setlocale(LC_ALL, savedC_.c_str());
     }
     ProcessLocale(const ProcessLocale&) = delete;
