@@ -230,10 +230,8 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
 }
 
 bool RunJournal::create() {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) {
-        noteFailure(FileError{folder_, error.message(), error.value()});
+    if (const auto failure = createFolders(folder_)) {
+        noteFailure(*failure);
         return false;
     }
     const std::string stem = journalFileStem(header_->startedAt, header_->details.subject);

@@ -417,6 +417,17 @@ std::optional<FileError> writeFolder(const fs::path& target, const std::vector<F
     return std::nullopt;
 }
 
+std::optional<FileError> createFolders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) return std::nullopt;
+    // The library reports some failures as errno values and others as Windows error codes.
+    const int code = error.category() == std::generic_category()
+                         ? error.value()
+                         : errnoOfWindowsError(static_cast<unsigned long>(error.value()));
+    return errorOf(folder, code);
+}
+
 std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
     return overwriteAt(file, bytes, Links::followed);
 }
