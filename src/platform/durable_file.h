@@ -98,6 +98,10 @@ SmallFile readSmallFile(const std::filesystem::path& file, std::size_t maxBytes)
 // reads: without waiting on anything that is not a regular file.
 SmallFile readFileTail(const std::filesystem::path& file, std::size_t maxBytes);
 
+// Makes the folder `folder` and every missing folder above it; an existing folder is no
+// failure. The error names the folder asked for, its code an errno value on every system.
+std::optional<FileError> createFolders(const std::filesystem::path& folder);
+
 // One file of a folder: where it lies inside the folder ("sub-1/beh/x.tsv") and its bytes.
 struct FolderFile {
     std::filesystem::path path;

@@ -328,10 +328,8 @@ void RunJournal::begin(const std::filesystem::path& folder, const JournalHeader&
 }
 
 bool RunJournal::create(Book& book) {
-    std::error_code error;
-    std::filesystem::create_directories(book.folder, error);
-    if (error) {
-        noteFailure(book, FileError{book.folder, error.message(), error.value()});
+    if (const auto failure = createFolders(book.folder)) {
+        noteFailure(book, *failure);
         return false;
     }
     const std::string stem = journalFileStem(book.header->startedAt, book.header->details.subject);

@@ -36,8 +36,8 @@
 #include "support/accessibility_checks.h"
 #include "support/file_text.h"
 #include "support/widget_test.h"
-#include "ui/qt_text.h"
 #include "ui/menu_bar1.h"
+#include "ui/qt_text.h"
 
 namespace korvanel {
 namespace {

@@ -622,7 +622,9 @@ TEST_P(OwnFile, IsWrittenAtItsOwnPathOnly) {
     EXPECT_EQ(entriesOf(work_), before);
     EXPECT_EQ(fs::symlink_status(marks).type(), kindBefore);
     EXPECT_FALSE(fs::exists(work_ / "elsewhere.marks"));
-    if (c.standing == Standing::linkToFolder) EXPECT_TRUE(fs::is_empty(work_ / "folder"));
+    if (c.standing == Standing::linkToFolder) {
+        EXPECT_TRUE(fs::is_empty(work_ / "folder"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

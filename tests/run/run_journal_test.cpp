@@ -1056,5 +1056,34 @@ TEST_F(JournalTest, AJournalThatCannotBeResumedIsToldOnce) {
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
 }
 
+// A link in a journal's place (here to another run's journal) is never written through: the
+// run goes on without a journal, says so once with the path and the reason, and the file the
+// link names keeps every byte.
+TEST_F(JournalTest, AJournalThatIsALinkIsNotWrittenThrough) {
+    PestRun run = startedRun({20, 80});
+    fs::path other;
+    {
+        RunJournal first;
+        first.begin(root, journalHeader(2, {20, 80}, kStart));
+        answerAll(run, first, 2, "ny");
+        other = first.path();
+    }
+    const std::string before = fileText(other);
+    const fs::path link = root / "linked.csv";
+    fs::create_symlink(other.filename(), link);
+
+    RunJournal journal;
+    journal.resume(link);
+    EXPECT_FALSE(journal.isWriting());
+    journal.append(answer(run, 2, 'y'), 0);
+    const std::optional<std::string> message = journal.takeFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("Path: " + link.string() + "\n"), std::string::npos) << *message;
+    EXPECT_NE(message->find("Reason: Is a symbolic link"), std::string::npos) << *message;
+    EXPECT_FALSE(journal.takeFailureMessage().has_value());
+    EXPECT_EQ(fileText(other), before);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 }  // namespace
 }  // namespace korvanel

@@ -393,6 +393,13 @@ std::optional<FileError> overwriteAt(const fs::path& file, std::string_view byte
 
 }  // namespace
 
+std::optional<FileError> createFolders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return errorOf(folder, error.value());  // an errno value on POSIX
+    return std::nullopt;
+}
+
 std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
     return overwriteAt(file, bytes, Links::followed);
 }

@@ -33,8 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// As many symbolic links as the system itself follows in one path.
-constexpr int kMaxLinkHops = 40;
 // New names tried for a file or folder beside a target before giving up.
 constexpr int kMaxNameTries = 100;
 // The largest piece handed to one ReadFile or WriteFile call.
@@ -314,20 +312,31 @@ std::optional<FileError> overwriteAt(const fs::path& file, std::string_view byte
     return std::nullopt;
 }
 
-// The file a path finally names, each symbolic link followed (the last may name nothing yet).
-std::optional<fs::path> followLinks(fs::path path, int& error) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code lookError;
-        if (!fs::is_symlink(fs::symlink_status(path, lookError)) || lookError) return path;
-        std::error_code readError;
-        const fs::path link = fs::read_symlink(path, readError);
-        if (readError) {
-            error = EIO;
-            return std::nullopt;
-        }
-        path = link.is_absolute() ? link : path.parent_path() / link;
+// The file a path finally names, every symbolic link followed, as the system resolves it: the
+// path itself when it is no link. A link to nothing cannot be resolved on Windows and is
+// reported with the system's reason.
+std::optional<fs::path> followLinks(const fs::path& path, int& error) {
+    const std::optional<FileStatus> entry = entryStatus(path);
+    if (!entry || entry->kind != FileKind::symbolicLink) return path;
+    const Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) {
+        error = lastError();
+        return std::nullopt;
     }
-    error = ELOOP;
+    std::wstring finalPath(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), finalPath.data(),
+                                                         static_cast<DWORD>(finalPath.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) break;
+        if (length < finalPath.size()) {
+            finalPath.resize(length);
+            return fs::path(finalPath);
+        }
+        finalPath.resize(length);  // the size it needs, with its closing NUL
+    }
+    error = lastError();
     return std::nullopt;
 }
 
@@ -415,6 +424,17 @@ std::optional<FileError> writeFolder(const fs::path& target, const std::vector<F
     }
     if (const int error = folder.renameTo(name)) return errorOf(target, error);
     return std::nullopt;
+}
+
+std::optional<FileError> createFolders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) return std::nullopt;
+    // The library reports some failures as errno values and others as Windows error codes.
+    const int code = error.category() == std::generic_category()
+                         ? error.value()
+                         : errnoOfWindowsError(static_cast<unsigned long>(error.value()));
+    return errorOf(folder, code);
 }
 
 std::optional<FileError> overwriteFile(const fs::path& file, std::string_view bytes) {
