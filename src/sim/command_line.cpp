@@ -484,7 +484,7 @@ constexpr const char* kPlanDetails =
     "simulation with those options instead, starting from the table's settings.\n"
     "--share is one of 0.05, 0.1, ... 1.";
 
-void checkPlan(PlanOptions& o, const SimulateOptions& simulation,
+void checkPlan(PlanOptions& o, SimulateOptions& simulation,
                const std::vector<CLI::Option*>& simulationOptions) {
     if (!accuracyShareIndex(o.share)) refuse("--share must be one of 0.05, 0.1, 0.15, ... 1");
     const bool fresh = std::any_of(simulationOptions.begin(), simulationOptions.end(),
