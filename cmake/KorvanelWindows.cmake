@@ -10,12 +10,11 @@ if(KORVANEL_SANITIZE)
         "configure the Windows build with -DKORVANEL_SANITIZE=OFF")
 endif()
 
-# Folders not built for Windows until the platform layer carries their calls into the operating
-# system: files/, run/ and records/ still call POSIX themselves, and report/ and sim/ link
-# run/. They and their tests are left out of the Windows build; a folder leaves this list once
+# Folders not built for Windows until their Windows side has been built and run here: platform/
+# (its Win32 half), and run/, records/, report/ and sim/, which sit on it. They and their tests are left out of the Windows build; a folder leaves this list once
 # it builds, and its tests (with the comparisons with the Linux build in tests/windows) switch
 # on with it.
-set(KORVANEL_WAITING_FOR_PLATFORM files run records report sim)
+set(KORVANEL_WAITING_FOR_PLATFORM platform run records report sim)
 
 # Where the Windows programs run: a Wine prefix of the build tree's own (made by the first
 # program that runs in it, or beforehand by scripts/test-windows), quiet, with no display.
