@@ -38,4 +38,15 @@ double numberOrZero(std::string_view text) {
     return parseNumber(text).value_or(0.0);
 }
 
+std::string paddedNumber(long long value, int digits) {
+    std::array<char, 24> buffer{};
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ptr;
+    std::string text(buffer.data(), end);
+    if (digits > static_cast<int>(text.size()))
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return value < 0 ? "-" + text : text;
+}
+
 }  // namespace korvanel

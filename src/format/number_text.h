@@ -19,4 +19,8 @@ std::optional<double> parseNumber(std::string_view text);
 // absent: empty or unreadable text is 0.
 double numberOrZero(std::string_view text);
 
+// A whole number with at least `digits` digits, zeros in front: "0042" for 42 and 4, "-07" for
+// -7 and 2. Dates and times are written with it in every locale.
+std::string paddedNumber(long long value, int digits);
+
 }  // namespace korvanel

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <initializer_list>
 #include <system_error>
 
@@ -17,16 +16,12 @@ namespace {
 constexpr int kMaxNameSuffix = 999;
 
 std::string dateText(const LocalDateTime& t) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.year, t.month, t.day);
-    return buffer;
+    return paddedNumber(t.year, 4) + "-" + paddedNumber(t.month, 2) + "-" + paddedNumber(t.day, 2);
 }
 
 std::string timeText(const LocalDateTime& t, const char* separator) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02d%s%02d%s%02d", t.hour, separator, t.minute, separator,
-                  t.second);
-    return buffer;
+    return paddedNumber(t.hour, 2) + separator + paddedNumber(t.minute, 2) + separator +
+           paddedNumber(t.second, 2);
 }
 
 // One comment line of the header: "# key,field,field...".
@@ -143,15 +138,21 @@ std::string journalTimeText(const LocalDateTime& time) {
     return dateText(time) + " " + timeText(time, ":");
 }
 
+std::string journalDateText(const LocalDateTime& time) {
+    return dateText(time);
+}
+
+std::string journalClockText(const LocalDateTime& time) {
+    return timeText(time, ":");
+}
+
 std::string journalStartedText(const LocalDateTime& time) {
     std::string text = journalTimeText(time);
     if (!time.utcOffsetMinutes) return text;
     const int offset = *time.utcOffsetMinutes;
     const int minutes = offset < 0 ? -offset : offset;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
-                  minutes % 60);
-    return text + buffer;
+    return text + (offset < 0 ? "-" : "+") + paddedNumber(minutes / 60, 2) + ":" +
+           paddedNumber(minutes % 60, 2);
 }
 
 const char* journalEndText(JournalEndReason why) {

@@ -77,6 +77,9 @@ std::string journalFileStem(const LocalDateTime& time, std::string_view subject)
 
 // "2026-12-13 14:30:05": a moment as the end lines give it, and as the operator is shown it.
 std::string journalTimeText(const LocalDateTime& time);
+// Its two halves: "2026-12-13" and "14:30:05".
+std::string journalDateText(const LocalDateTime& time);
+std::string journalClockText(const LocalDateTime& time);
 // "2026-12-13 14:30:05+01:00": as the started line gives it; without an offset when the moment
 // has none.
 std::string journalStartedText(const LocalDateTime& time);

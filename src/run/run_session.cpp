@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "run/readouts.h"
+#include "run/run_journal.h"
 
 namespace korvanel {
 
 RunStamp plainStamp(const LocalDateTime& at) {
-    char date[32];
-    char time[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", at.year, at.month, at.day);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", at.hour, at.minute, at.second);
-    return {at, date, time};
+    return {at, journalDateText(at), journalClockText(at)};
 }
 
 RunSession::RunSession(RunSessionSeams seams) : seams_(std::move(seams)) {

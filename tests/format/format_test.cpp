@@ -121,6 +121,15 @@ TEST(ParseNumber, LenientReadingGivesZeroForNoNumber) {
     EXPECT_EQ(numberOrZero("7"), 7);
 }
 
+TEST(PaddedNumber, FillsWithZerosInFrontOfTheDigits) {
+    EXPECT_EQ(paddedNumber(42, 4), "0042");
+    EXPECT_EQ(paddedNumber(2026, 4), "2026");
+    EXPECT_EQ(paddedNumber(12345, 4), "12345") << "a wider number is never cut";
+    EXPECT_EQ(paddedNumber(0, 2), "00");
+    EXPECT_EQ(paddedNumber(-7, 2), "-07");
+    EXPECT_EQ(paddedNumber(std::numeric_limits<long long>::min(), 1), "-9223372036854775808");
+}
+
 // A desktop in Germany or France runs the program with a decimal comma in the process locale;
 // every number must still be written and read exactly as under "C".
 class ForeignLocale : public testing::TestWithParam<const char*> {};
