@@ -1,6 +1,5 @@
 #include "records/json_text.h"
 
-#include <cstdio>
 
 #include "format/number_text.h"
 
@@ -18,9 +17,11 @@ void writeString(std::string& out, const std::string& text) {
             case '\t': out += "\\t"; break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[7];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-                    out += escape;
+                    constexpr char kHex[] = "0123456789abcdef";
+                    const auto code = static_cast<unsigned char>(c);
+                    out += "\\u00";
+                    out += kHex[code >> 4];
+                    out += kHex[code & 0xf];
                 } else {
                     out += c;
                 }
