@@ -1,6 +1,5 @@
 #include "records/json_text.h"
 
-
 #include "format/number_text.h"
 
 namespace korvanel {
