@@ -571,12 +571,12 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     addSimulate(program, simulate, stepsGiven);
     MergeOptions merge;
     addMerge(program, merge);
-    AccuracyTableOptions accuracyTable;
-    addAccuracyTable(program, accuracyTable);
     PlanOptions plan;
     SimulateOptions planSimulation;
     std::vector<CLI::Option*> planSimulationOptions;
     addPlan(program, plan, planSimulation, planSimulationOptions);
+    AccuracyTableOptions accuracyTable;
+    addAccuracyTable(program, accuracyTable);
 
     if (auto outcome = cli::parseCommandLine(program, arguments)) {
         return std::visit([](auto&& o) -> Command { return o; }, std::move(*outcome));

@@ -51,7 +51,9 @@ TEST_P(RefusedArguments, EndWithStatusTwoAndTheUsageOnStderr) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedArguments,
     testing::Values(
-        RefusedCase{"no_command", {}, "no command given (replay, simulate, merge or help)"},
+        RefusedCase{"no_command",
+                    {},
+                    "no command given (replay, simulate, merge, plan, accuracy-table or help)"},
         RefusedCase{"unknown_command", {"play"}, "not expected: play"},
         RefusedCase{
             "unknown_method", {"simulate", "--method", "5"}, "--method: unknown method '5'"},
