@@ -26,6 +26,7 @@
 #include "details/details_settings.h"
 #include "display/window1.h"
 #include "records/run_marks.h"
+#include "report/report_text.h"
 #include "report/window4.h"
 #include "run/journal_reader.h"
 #include "support/file_text.h"
@@ -207,23 +208,34 @@ void Window1DetailsTest::detailsGoIntoTheNextRunsJournalAndReport() {
     QCOMPARE(journal.answerCount(), std::size_t{4});
     QVERIFY(journal.interrupted());
 
-    // The report states the result as the window shows it: estimate, interval, answers,
-    // stage and the guide rows, each value also as the whole output to set.
+    // The report states the result as the window shows it: estimate and interval with their
+    // unit, answers, stage and the guide rows, each value also as the whole output to set; the
+    // run's record comes between the details and the result, the signature lines last.
     click(w.PushButton4);
+    const QString report = w.lastReport();
     const QString guides =
         QStringLiteral("Guide 80%: %1 (set %2), %3\r\nGuide 100%: %4 (set %5), %6\r\n")
             .arg(w.StaticText7->text(), QString::number(qRound(w.StaticText7->text().toDouble())),
                  w.StaticText3->text(), w.StaticText8->text(),
                  QString::number(qRound(w.StaticText8->text().toDouble())), w.StaticText23->text());
-    QVERIFY2(
-        w.lastReport().contains(
-            QStringLiteral("SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\n"
-                           "RESULT:\r\n") +
-            w.StaticText1->text() + QStringLiteral("\r\n") + w.StaticText2->text() +
-            QStringLiteral("\r\nAnswers: 4\r\nStage reached: none\r\n") + guides),
-        qPrintable(w.lastReport()));
-    QVERIFY(w.lastReport().contains(
-        QStringLiteral("\r\n\r\nHISTORY:\r\n\r\nNo  Output  MEP   Lower   Upper\r\n04  ")));
+    const QString unit = QStringLiteral(" %MSO\r\n");
+    const qsizetype details = report.indexOf(QStringLiteral(
+        "SUBJECT AND SESSION:\r\nSubject: S014\r\nTarget muscle: FDI\r\n\r\nRUN:\r\n"));
+    const qsizetype result = report.indexOf(
+        QStringLiteral("RESULT:\r\n") + QString::fromLatin1(kReportUnitLine) +
+        QStringLiteral("\r\n") + w.StaticText1->text() + unit + w.StaticText2->text() + unit);
+    const qsizetype answers =
+        report.indexOf(QStringLiteral("\r\nAnswers: 4\r\nStage reached: none\r\n") + guides);
+    const qsizetype history = report.indexOf(QStringLiteral("\r\n\r\nHISTORY:\r\n\r\n") +
+                                             QString::fromLatin1(kReportHistoryColumnsWithSet) +
+                                             QStringLiteral("\r\n04  "));
+    const qsizetype signature = report.indexOf(QStringLiteral("Operator's name: "));
+    QVERIFY2(details >= 0 && result > details && answers > result && history > answers &&
+                 signature > history,
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Journal: ") +
+                             QString::fromStdString(first.filename().string())),
+             qPrintable(report));
 
     click(w.PushButton3);  // Reset
     journal = readJournalFile(first);
