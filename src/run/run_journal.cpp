@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <initializer_list>
 #include <system_error>
 
@@ -45,18 +46,9 @@ std::string detailLines(const RunDetails& details) {
 // system gives that local time, so that every journal's start can be placed in UTC.
 LocalDateTime withUtcOffset(LocalDateTime at) {
     if (at.utcOffsetMinutes) return at;
-    std::tm fields{};
-    fields.tm_year = at.year - 1900;
-    fields.tm_mon = at.month - 1;
-    fields.tm_mday = at.day;
-    fields.tm_hour = at.hour;
-    fields.tm_min = at.minute;
-    fields.tm_sec = at.second;
-    fields.tm_isdst = -1;
-    if (std::mktime(&fields) == static_cast<std::time_t>(-1)) return at;
-    const long offset = fields.tm_gmtoff / 60;
-    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
-        at.utcOffsetMinutes = static_cast<int>(offset);
+    const std::int64_t moment = epochSeconds(at);
+    if (moment == -1) return at;  // the system cannot place that local time
+    at.utcOffsetMinutes = localTimeAt(moment).utcOffsetMinutes;
     return at;
 }
 
@@ -80,48 +72,22 @@ std::string journalFileName(const std::string& stem, int n) {
 
 }  // namespace
 
-namespace {
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
-std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void civilFromDays(std::int64_t days, LocalDateTime& at) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    at.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    at.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    at.year = static_cast<int>(yearOfEra + era * 400 + (at.month <= 2 ? 1 : 0));
-}
-
-}  // namespace
-
 LocalDateTime laterBy(const LocalDateTime& at, std::int64_t seconds) {
-    constexpr std::int64_t kDay = 86400;
-    std::int64_t total = daysFromCivil(at.year, at.month, at.day) * kDay + at.hour * 3600 +
-                         at.minute * 60 + std::min(at.second, 59) + seconds;
-    std::int64_t days = total / kDay;
-    std::int64_t within = total % kDay;
-    if (within < 0) {
-        within += kDay;
-        --days;
-    }
+    using namespace std::chrono;
+    LocalDateTime start = at;
+    start.second = std::min(at.second, 59);  // a leap second is counted as the minute's last
+    // The wall clock read as if it were UTC's: the same local time and offset go on.
+    const sys_seconds moment{std::chrono::seconds{utcEpochSeconds(start) + seconds}};
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> clock{moment - day};
     LocalDateTime later = at;
-    civilFromDays(days, later);
-    later.hour = static_cast<int>(within / 3600);
-    later.minute = static_cast<int>(within % 3600 / 60);
-    later.second = static_cast<int>(within % 60);
+    later.year = static_cast<int>(date.year());
+    later.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    later.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    later.hour = static_cast<int>(clock.hours().count());
+    later.minute = static_cast<int>(clock.minutes().count());
+    later.second = static_cast<int>(clock.seconds().count());
     return later;
 }
 
