@@ -166,7 +166,7 @@ TEST_F(MarksFiles, OnlyARegularFileIsWritten) {
     fs::create_directory(marks);
     failure = writeMarks(file, {true, "coil moved", "", false});
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->reason, "Not a regular file");
+    EXPECT_EQ(failure->reason, "Is a directory");
     EXPECT_TRUE(fs::is_empty(marks));
 }
 
