@@ -403,6 +403,26 @@ def without_start_time(report):
     return lines[:6] + lines[8:]  # the date and time lines of START
 
 
+# How far one channel of a pixel may differ between two views of the same content: the
+# smoothing at a glyph's edge may come out one step apart when a label was painted in a
+# different order (seen with the large output beside the accuracy line); a different text or
+# colour differs by far more.
+EDGE_SMOOTHING_STEPS = 2
+
+
+def same_pixels(rows, other_rows):
+    """Whether two crops show the same thing: equal in size, each channel within the edge
+    smoothing's steps."""
+    if len(rows) != len(other_rows):
+        return False
+    for row, other in zip(rows, other_rows):
+        if len(row) != len(other):
+            return False
+        if row != other and max(abs(a - b) for a, b in zip(row, other)) > EDGE_SMOOTHING_STEPS:
+            return False
+    return True
+
+
 def killed_run_is_continued(desktop, session):
     """A run killed at step 17 is continued on restart as if nothing had happened."""
     main_window, top = start_method_one(desktop, session)
@@ -444,7 +464,7 @@ def killed_run_is_continued(desktop, session):
             raise Failure("the interrupted run was refused")
         continued_view = desktop.regions(main_window, top, COMPARED_REGIONS)
         for name in COMPARED_REGIONS:
-            if continued_view[name] != expected_view[name]:
+            if not same_pixels(continued_view[name], expected_view[name]):
                 desktop.screenshot("continued")
                 raise Failure(f"the continued run's {name} differs from the uninterrupted run's")
         answer_method_one(desktop, main_window, run, STEPS - KILLED_AT)
