@@ -50,18 +50,9 @@ std::string detailLines(const RunDetails& details) {
 // system gives that local time, so that every journal's start can be placed in UTC.
 LocalDateTime withUtcOffset(LocalDateTime at) {
     if (at.utcOffsetMinutes) return at;
-    std::tm fields{};
-    fields.tm_year = at.year - 1900;
-    fields.tm_mon = at.month - 1;
-    fields.tm_mday = at.day;
-    fields.tm_hour = at.hour;
-    fields.tm_min = at.minute;
-    fields.tm_sec = at.second;
-    fields.tm_isdst = -1;
-    if (std::mktime(&fields) == static_cast<std::time_t>(-1)) return at;
-    const long offset = fields.tm_gmtoff / 60;
-    if (offset >= -kLargestUtcOffsetMinutes && offset <= kLargestUtcOffsetMinutes)
-        at.utcOffsetMinutes = static_cast<int>(offset);
+    const std::int64_t moment = epochSeconds(at);
+    if (moment == -1) return at;  // the system could not place that local time
+    at.utcOffsetMinutes = localTimeAt(moment).utcOffsetMinutes;
     return at;
 }
 
