@@ -11,10 +11,10 @@ if(KORVANEL_SANITIZE)
 endif()
 
 # Folders not built for Windows until their suites have been built and run here under Wine:
-# records/, and report/ and sim/, which link it. They and their tests are left out of
+# report/ and sim/. They and their tests are left out of
 # the Windows build; a folder leaves this list once it builds and its tests pass, and its tests
 # (with the comparisons with the Linux build in tests/windows) switch on with it.
-set(KORVANEL_WAITING_FOR_PLATFORM records report sim)
+set(KORVANEL_WAITING_FOR_PLATFORM report sim)
 
 # Where the Windows programs run: a Wine prefix of the build tree's own (made by the first
 # program that runs in it, or beforehand by scripts/test-windows), quiet, with no display.
