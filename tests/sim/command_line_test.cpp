@@ -15,6 +15,7 @@
 #include "sim/sim_main.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel::sim {
 namespace {
@@ -51,7 +52,9 @@ TEST_P(RefusedArguments, EndWithStatusTwoAndTheUsageOnStderr) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedArguments,
     testing::Values(
-        RefusedCase{"no_command", {}, "no command given (replay, simulate, merge or help)"},
+        RefusedCase{"no_command",
+                    {},
+                    "no command given (replay, simulate, merge, accuracy-table, plan or help)"},
         RefusedCase{"unknown_command", {"play"}, "not expected: play"},
         RefusedCase{
             "unknown_method", {"simulate", "--method", "5"}, "--method: unknown method '5'"},
@@ -334,22 +337,20 @@ struct OutputFault {
     friend void PrintTo(const OutputFault& c, std::ostream* out) { *out << c.name; }
 };
 
-class UnwritableOutput : public testing::TestWithParam<OutputFault> {
+class UnwritableOutput : public testing_support::TemporaryFolderTest,
+                         public testing::WithParamInterface<OutputFault> {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sim_output_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path folder_;
+    const fs::path& folder_ = root;
 };
 
 TEST_P(UnwritableOutput, EndsWithStatusOneAndKeepsTheOldFile) {
     const OutputFault& c = GetParam();
+#if defined(_WIN32)
+    if (c.fault == "full device") GTEST_SKIP() << "Windows has no /dev/full";
+#endif
+    if (c.fault == "file-size limit") {
+        if (const auto why = testing_support::FileSizeLimit::whyUnavailable()) GTEST_SKIP() << *why;
+    }
     fs::path path = folder_ / "table";
     const std::string old = "an older table\n";
     if (c.fault == "missing folder") path = folder_ / "missing" / "table";
