@@ -2,8 +2,12 @@
 // offset, UTF-8 paths, the program's own folder.
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <stdlib.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,34 +24,51 @@
 #include "platform/program_arguments.h"
 #include "platform/user_folders.h"
 #include "support/case_name.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PlatformFolder : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "platform_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path root_;
-};
+using PlatformFolder = testing_support::TemporaryFolderTest;
 
 // --- File kinds, sizes and times ---
 
-TEST_F(PlatformFolder, StatusTellsKindSizeAndWhichFile) {
-    const fs::path file = root_ / "run.csv";
+TEST_F(PlatformFolder, StatusTellsKindSizeAndIdentity) {
+    const fs::path file = root / "run.csv";
     std::ofstream(file, std::ios::binary) << "12345";
-    fs::create_directory(root_ / "folder");
-    fs::create_symlink("run.csv", root_ / "link.csv");
-    ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+    std::ofstream(root / "other.csv", std::ios::binary) << "12345";
+    fs::create_directory(root / "folder");
+
+    const std::optional<FileStatus> regular = fileStatus(file);
+    ASSERT_TRUE(regular);
+    EXPECT_EQ(regular->kind, FileKind::regular);
+    EXPECT_EQ(regular->size, 5);
+    EXPECT_EQ(fileStatus(file)->identity, regular->identity);
+    EXPECT_EQ(fileStatus(file)->device, regular->device);
+    EXPECT_NE(fileStatus(root / "other.csv")->identity, regular->identity);
+    EXPECT_EQ(fileStatus(root / "other.csv")->device, regular->device);
+    EXPECT_EQ(fileStatus(root / "folder")->kind, FileKind::folder);
+    EXPECT_EQ(entryStatus(file)->kind, FileKind::regular);
+}
+
+TEST_F(PlatformFolder, StatusOfAMissingFileSaysWhy) {
+    int error = 0;
+    EXPECT_FALSE(fileStatus(root / "missing.csv", &error));
+    EXPECT_EQ(error, ENOENT);
+    error = 0;
+    EXPECT_FALSE(entryStatus(root / "missing.csv", &error));
+    EXPECT_EQ(error, ENOENT);
+}
+
+#if !defined(_WIN32)
+TEST_F(PlatformFolder, StatusTellsKindSizeAndWhichFile) {
+    const fs::path file = root / "run.csv";
+    std::ofstream(file, std::ios::binary) << "12345";
+    fs::create_directory(root / "folder");
+    fs::create_symlink("run.csv", root / "link.csv");
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
     struct stat own {};
     ASSERT_EQ(::stat(file.c_str(), &own), 0);
 
@@ -59,26 +80,25 @@ TEST_F(PlatformFolder, StatusTellsKindSizeAndWhichFile) {
     EXPECT_EQ(regular->device, static_cast<std::uint64_t>(own.st_dev));
     EXPECT_EQ(regular->modifiedSeconds(), static_cast<std::int64_t>(own.st_mtime));
 
-    EXPECT_EQ(fileStatus(root_ / "folder")->kind, FileKind::folder);
-    EXPECT_EQ(fileStatus(root_ / "fifo")->kind, FileKind::other);
+    EXPECT_EQ(fileStatus(root / "folder")->kind, FileKind::folder);
+    EXPECT_EQ(fileStatus(root / "fifo")->kind, FileKind::other);
     EXPECT_EQ(fileStatus("/dev/null")->kind, FileKind::other);
     // fileStatus follows the link, entryStatus does not.
-    EXPECT_EQ(fileStatus(root_ / "link.csv")->identity, regular->identity);
-    EXPECT_EQ(entryStatus(root_ / "link.csv")->kind, FileKind::symbolicLink);
+    EXPECT_EQ(fileStatus(root / "link.csv")->identity, regular->identity);
+    EXPECT_EQ(entryStatus(root / "link.csv")->kind, FileKind::symbolicLink);
     EXPECT_EQ(entryStatus(file)->kind, FileKind::regular);
 }
 
-TEST_F(PlatformFolder, StatusOfNothingSaysWhy) {
-    fs::create_symlink("gone.csv", root_ / "dangling.csv");
+TEST_F(PlatformFolder, StatusOfADanglingLinkSaysWhy) {
+    fs::create_symlink("gone.csv", root / "dangling.csv");
     int error = 0;
-    EXPECT_FALSE(fileStatus(root_ / "missing.csv", &error));
+    EXPECT_FALSE(fileStatus(root / "dangling.csv", &error));
     EXPECT_EQ(error, ENOENT);
-    error = 0;
-    EXPECT_FALSE(fileStatus(root_ / "dangling.csv", &error));
-    EXPECT_EQ(error, ENOENT);
-    ASSERT_TRUE(entryStatus(root_ / "dangling.csv"));
-    EXPECT_EQ(entryStatus(root_ / "dangling.csv")->kind, FileKind::symbolicLink);
+    ASSERT_TRUE(entryStatus(root / "dangling.csv"));
+    EXPECT_EQ(entryStatus(root / "dangling.csv")->kind, FileKind::symbolicLink);
 }
+
+#endif
 
 TEST(FileStatusTimes, SecondsRoundDownAlsoBeforeTheEpoch) {
     const auto at = [](std::int64_t nanoseconds) {
@@ -118,7 +138,11 @@ TEST_P(UtcEpoch, CountsSecondsAsTheCalendarDoes) {
     fields.tm_hour = c.at.hour;
     fields.tm_min = c.at.minute;
     fields.tm_sec = c.at.second;
+#if defined(_WIN32)
+    EXPECT_EQ(static_cast<std::int64_t>(::_mkgmtime(&fields)), c.seconds);
+#else
     EXPECT_EQ(static_cast<std::int64_t>(::timegm(&fields)), c.seconds);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UtcCase{"month_0_is_the_year_before", {2026, 0, 1, 0, 0, 0}, 1'764'547'200}),
     testing_support::CaseName());
 
+#if !defined(_WIN32)
 // Sets the process's time zone for one test.
 class TimeZone {
 public:
@@ -156,6 +181,8 @@ private:
     std::optional<std::string> old_;
 };
 
+#endif
+
 struct ZoneCase {
     std::string name;
     const char* zone;
@@ -171,9 +198,14 @@ class LocalTime : public testing::TestWithParam<ZoneCase> {};
 
 TEST_P(LocalTime, ReadsTheWallClockAndItsOffset) {
     const ZoneCase& c = GetParam();
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows reads no tz database zone name (" << c.zone << ") from TZ";
+#endif
     if (!fs::exists(fs::path("/usr/share/zoneinfo") / c.zone))
         GTEST_SKIP() << "no time zone data for " << c.zone;
+#if !defined(_WIN32)
     const TimeZone zone(c.zone);
+#endif
     EXPECT_EQ(localTimeAt(c.moment), c.local);
     // And back again.
     EXPECT_EQ(epochSeconds(c.local), c.moment);
@@ -209,15 +241,34 @@ TEST(LocalTimeNow, IsTheSystemsClock) {
 
 TEST_F(PlatformFolder, AUtf8NameIsTheSameBytesOnTheDisk) {
     const std::string name = "\xC5\x81ukasz_\xE6\xB8\xAC\xE8\xA9\xA6.csv";  // Łukasz_測試.csv
-    const fs::path file = root_ / pathOfUtf8(name);
+    const fs::path file = root / pathOfUtf8(name);
     std::ofstream(file, std::ios::binary) << "x";
     EXPECT_EQ(utf8Of(file.filename()), name);
     EXPECT_EQ(utf8Of(pathOfUtf8(name)), name);
     // The name in the folder is those UTF-8 bytes, whatever the process's locale.
-    const fs::directory_iterator entry(root_);
+    const fs::directory_iterator entry(root);
+#if defined(_WIN32)
+    EXPECT_EQ(entry->path().filename().native(), L"\u0141ukasz_\u6E2C\u8A66.csv");
+#else
     EXPECT_EQ(entry->path().filename().native(), name);
+#endif
 }
 
+#if defined(_WIN32)
+// The narrow argv of a Windows program is in the ANSI code page: the arguments come from the
+// wide command line instead, whatever argv holds.
+TEST(ProgramArguments, AreTheWideCommandLinesArgumentsAfterTheProgramsName) {
+    std::string program = "korvanel-sim";
+    std::string first = "--journal";
+    char* argv[] = {program.data(), first.data(), nullptr};
+    const std::vector<std::string> arguments = programArguments(2, argv);
+    ASSERT_EQ(arguments.size(), static_cast<std::size_t>(__argc - 1));
+    for (int n = 1; n < __argc; ++n) {
+        std::wstring wide = __wargv[n];
+        EXPECT_EQ(pathOfUtf8(arguments[static_cast<std::size_t>(n - 1)]).native(), wide);
+    }
+}
+#else
 TEST(ProgramArguments, AreTheArgumentsAfterTheProgramsName) {
     std::string program = "korvanel-sim";
     std::string first = "--journal";
@@ -226,6 +277,7 @@ TEST(ProgramArguments, AreTheArgumentsAfterTheProgramsName) {
     EXPECT_EQ(programArguments(3, argv), (std::vector<std::string>{first, second}));
     EXPECT_TRUE(programArguments(1, argv).empty());
 }
+#endif
 
 // --- The program's own folder ---
 
@@ -233,14 +285,26 @@ TEST(ExecutableFolder, IsTheFolderOfTheRunningProgram) {
     const fs::path folder = executableFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(folder.is_absolute());
+#if defined(_WIN32)
+    EXPECT_TRUE(fs::is_regular_file(folder / "platform_test.exe")) << folder.string();
+#else
     EXPECT_EQ(folder, fs::canonical("/proc/self/exe").parent_path());
+#endif
 }
 
+#if defined(_WIN32)
+TEST(UserJournalFolder, IsInTheLocalApplicationDataFolder) {
+    const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+    ASSERT_NE(localAppData, nullptr) << "no LOCALAPPDATA to compare with";
+    EXPECT_EQ(userJournalFolder(), fs::path(localAppData) / "Korvanel" / "runs");
+}
+#else
 TEST(UserJournalFolder, FollowsTheEnvironmentsDataFolder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     EXPECT_EQ(userJournalFolder(), journalFolder(xdg, home));
 }
+#endif
 
 }  // namespace
 }  // namespace korvanel

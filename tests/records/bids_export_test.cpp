@@ -37,7 +37,7 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& item : fs::recursive_directory_iterator(folder)) {
         if (item.is_regular_file())
-            files[fs::relative(item.path(), folder).string()] = fileText(item.path());
+            files[fs::relative(item.path(), folder).generic_string()] = fileText(item.path());
     }
     return files;
 }
@@ -45,7 +45,7 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder) {
 std::map<std::string, std::string> filesOf(const BidsExport& exported) {
     std::map<std::string, std::string> files;
     for (const FolderFile& file : exported.files)
-        files[file.path.string()] = file.bytes;
+        files[file.path.generic_string()] = file.bytes;
     return files;
 }
 
@@ -133,7 +133,7 @@ std::vector<std::string> runFiles(const BidsExport& exported) {
     std::vector<std::string> names;
     for (const FolderFile& file : exported.files) {
         if (file.path.extension() == ".tsv" && file.path.has_parent_path())
-            names.push_back(file.path.string());
+            names.push_back(file.path.generic_string());
     }
     return names;
 }

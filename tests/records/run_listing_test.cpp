@@ -1,8 +1,10 @@
 #include "records/run_listing.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -119,21 +121,31 @@ protected:
 
 TEST_F(ListingFolder, FilesThatCannotBeReadAreListedWithoutWaitingForThem) {
     copyJournal("S014_2026-11-02_091500.csv");
+#if defined(_WIN32)
+    // Windows has no FIFOs, and no mode bits: "none" only marks the file read-only.
+    const std::size_t entries = 4;
+    const bool mayReadAnyFile = true;
+#else
     ASSERT_EQ(::mkfifo((folder / "pipe.csv").c_str(), 0644), 0);
+    const std::size_t entries = 5;
+    const bool mayReadAnyFile = ::geteuid() == 0;  // root
+#endif
     fs::create_directory(folder / "folder.csv");
     std::ofstream(folder / "huge.csv") << std::string(2 << 20, 'x');
     fs::copy_file(kJournals / "S014_2026-11-09_093000.csv", folder / "locked.csv");
     fs::permissions(folder / "locked.csv", fs::perms::none);
 
     const RunListing listing = listRuns(folder);
-    ASSERT_EQ(listing.entries.size(), 5u);
+    ASSERT_EQ(listing.entries.size(), entries);
     EXPECT_TRUE(entryOf(listing, "S014_2026-11-02_091500.csv")->isRun());
-    EXPECT_EQ(entryOf(listing, "pipe.csv")->problem, "Not a regular file");
+    if (entries == 5) {
+        EXPECT_EQ(entryOf(listing, "pipe.csv")->problem, "Not a regular file");
+    }
     EXPECT_EQ(entryOf(listing, "folder.csv")->problem, "Is a directory");
     EXPECT_EQ(entryOf(listing, "huge.csv")->problem, "Too large (more than 1048576 bytes)");
-    // root reads any file; everyone else is refused.
+    // Whoever may read any file reads it; everyone else is refused.
     const RunEntry* locked = entryOf(listing, "locked.csv");
-    if (::geteuid() == 0)
+    if (mayReadAnyFile)
         EXPECT_TRUE(locked->isRun());
     else
         EXPECT_EQ(locked->problem, "Permission denied");

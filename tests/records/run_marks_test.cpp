@@ -4,12 +4,15 @@
 #include "records/run_marks.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "records/bids_export.h"
 #include "records/run_listing.h"
@@ -128,7 +131,12 @@ TEST_F(MarksFiles, WrittenBesideTheJournalWhichStaysAsItWas) {
 TEST_F(MarksFiles, ALinkInTheMarksPlaceIsRefusedAndTheJournalStaysAsItWas) {
     const fs::path file = journal("S014_2026-11-02_093000.csv");
     const fs::path marksFile = marksFileOf(file);
-    fs::create_symlink(file.filename(), marksFile);
+    std::error_code noLink;
+    fs::create_symlink(file.filename(), marksFile, noLink);
+#if defined(_WIN32)
+    if (noLink) GTEST_SKIP() << "no symbolic link can be made here: " << noLink.message();
+#endif
+    ASSERT_FALSE(noLink) << noLink.message();
     const std::string before = fileText(file);
 
     const auto failure = writeMarks(file, RunMarks{true, "wrong keys", "retest", true});
@@ -141,13 +149,16 @@ TEST_F(MarksFiles, ALinkInTheMarksPlaceIsRefusedAndTheJournalStaysAsItWas) {
 
 TEST_F(MarksFiles, OnlyASmallRegularFileIsRead) {
     const fs::path file = journal("S014_2026-11-02_093000.csv");
+#if !defined(_WIN32)  // Windows has no FIFOs
     ASSERT_EQ(::mkfifo(marksFileOf(file).c_str(), 0600), 0);
-    MarksReading reading = readMarks(file);  // a FIFO is refused at once, never waited for
-    EXPECT_EQ(reading.problem, "Not a regular file");
-    EXPECT_TRUE(reading.marks.isEmpty());
+    const MarksReading fromAFifo = readMarks(file);  // refused at once, never waited for
+    EXPECT_EQ(fromAFifo.problem, "Not a regular file");
+    EXPECT_TRUE(fromAFifo.marks.isEmpty());
     fs::remove(marksFileOf(file));
-    std::ofstream(marksFileOf(file)) << kFirst << std::string(kMaxMarksBytes, '#');
-    reading = readMarks(file);
+#endif
+    std::ofstream(marksFileOf(file), std::ios::binary)
+        << kFirst << std::string(kMaxMarksBytes, '#');
+    const MarksReading reading = readMarks(file);
     EXPECT_NE(reading.problem.find("Too large"), std::string::npos) << reading.problem;
 }
 
@@ -156,15 +167,17 @@ TEST_F(MarksFiles, OnlyASmallRegularFileIsRead) {
 TEST_F(MarksFiles, OnlyARegularFileIsWritten) {
     const fs::path file = journal("S014_2026-11-02_093000.csv");
     const fs::path marks = marksFileOf(file);
+#if !defined(_WIN32)  // Windows has no FIFOs
     ASSERT_EQ(::mkfifo(marks.c_str(), 0600), 0);
-    std::optional<FileError> failure = writeMarks(file, {true, "coil moved", "", false});
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->path, marks);
-    EXPECT_EQ(failure->reason, "Not a regular file");
+    const std::optional<FileError> onAFifo = writeMarks(file, {true, "coil moved", "", false});
+    ASSERT_TRUE(onAFifo.has_value());
+    EXPECT_EQ(onAFifo->path, marks);
+    EXPECT_EQ(onAFifo->reason, "Not a regular file");
     EXPECT_TRUE(fs::is_fifo(marks));
     fs::remove(marks);
+#endif
     fs::create_directory(marks);
-    failure = writeMarks(file, {true, "coil moved", "", false});
+    const std::optional<FileError> failure = writeMarks(file, {true, "coil moved", "", false});
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->reason, "Is a directory");
     EXPECT_TRUE(fs::is_empty(marks));

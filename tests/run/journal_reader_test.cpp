@@ -1,8 +1,10 @@
 #include "run/journal_reader.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/durable_file.h"
 #include "format/number_text.h"
+#include "platform/durable_file.h"
 #include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/run_journal.h"
@@ -1073,6 +1075,7 @@ TEST_F(JournalRoundTrip, FilesThatAreNotJournalsGiveTheReasonAtLineZero) {
     fs::create_directory(root / "folder.csv");
     EXPECT_EQ(reasonFor(root / "folder.csv"), "0 Is a directory");
 
+#if !defined(_WIN32)  // Windows has neither FIFOs nor /dev/zero
     // A FIFO with no writer would block an ordinary open for ever.
     ASSERT_EQ(::mkfifo((root / "fifo.csv").c_str(), 0600), 0) << std::strerror(errno);
     EXPECT_EQ(reasonFor(root / "fifo.csv"), "0 Not a regular file");
@@ -1080,6 +1083,7 @@ TEST_F(JournalRoundTrip, FilesThatAreNotJournalsGiveTheReasonAtLineZero) {
     // A device that never ends.
     fs::create_symlink("/dev/zero", root / "zero.csv");
     EXPECT_EQ(reasonFor(root / "zero.csv"), "0 Not a regular file");
+#endif
 
     // Larger than any journal (a sparse file: no disk is filled).
     { std::ofstream(root / "huge.csv") << kFormat1Header; }
@@ -1110,10 +1114,13 @@ std::string reasonForUnprivileged(const fs::path& path) {
 }
 
 TEST_F(JournalRoundTrip, AFileTheUserMayNotReadIsReported) {
+#if defined(_WIN32)
+    GTEST_SKIP() << testing_support::kNoOtherUser;
+#endif
     fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     {
-        std::ofstream(root / "locked.csv") << kFormat1Header;
-        std::ofstream(root / "open.csv") << kFormat1Header;
+        std::ofstream(root / "locked.csv", std::ios::binary) << kFormat1Header;
+        std::ofstream(root / "open.csv", std::ios::binary) << kFormat1Header;
     }
     fs::permissions(root / "locked.csv", fs::perms::owner_write);
     fs::permissions(root / "open.csv", fs::perms::owner_read | fs::perms::others_read);

@@ -3,11 +3,10 @@
 
 #include "run/run_continuation.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -487,9 +486,8 @@ TEST_F(Offered, AJournalBeingWrittenIsNotOffered) {
 TEST_F(Offered, JournalsAreNarrowedByNameFileTimeAndLastLine) {
     const std::int64_t now = epochSeconds(kLater);
     const auto changedAt = [](const fs::path& file, std::int64_t seconds) {
-        const timespec when{static_cast<time_t>(seconds), 0};
-        const timespec times[2] = {when, when};
-        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        const std::chrono::sys_seconds when{std::chrono::seconds{seconds}};
+        fs::last_write_time(file, std::chrono::file_clock::from_sys(when));
     };
     // Unchanged for longer than the last day: its run started before it too.
     const fs::path stale = journalAt({2026, 12, 13, 9, 0, 0}, "ny", false, "S1");

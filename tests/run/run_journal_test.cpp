@@ -1,10 +1,12 @@
 #include "run/run_journal.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -266,6 +268,7 @@ TEST_F(JournalTest, OpensWithCommentsOnTheRunAndTheColumnNames) {
 
 // The start is written with its UTC offset, and each row with the time of its answer.
 TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
+    if (const auto why = testing_support::TimeZone::whyUnavailable()) GTEST_SKIP() << *why;
     const testing_support::TimeZone berlin("Europe/Berlin");
     struct Case {
         LocalDateTime start;
@@ -366,7 +369,7 @@ class UnwritableFolder : public JournalTest,
 
 TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     const BlockedFolderCase& c = GetParam();
-    std::ofstream(root / c.fileAt) << "not a folder\n";
+    std::ofstream(root / c.fileAt, std::ios::binary) << "not a folder\n";
     const fs::path folder = root / c.folder;
     PestRun run = startedRun({20, 80});
     RunJournal journal;
@@ -416,6 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) {
+    if (const auto why = FileSizeLimit::whyUnavailable()) GTEST_SKIP() << *why;
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
@@ -464,6 +468,7 @@ TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) 
 // Reset and Quit write what waits, with their end lines, as soon as they can; a journal still
 // behind at Quit says how many answers it lacks.
 TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
+    if (const auto why = FileSizeLimit::whyUnavailable()) GTEST_SKIP() << *why;
     PestRun run = startedRun({20, 80});
     RunJournal journal;
     journal.begin(root, journalHeader(2, {20, 80}, kStart));
@@ -580,6 +585,10 @@ void PrintTo(const FolderCase& c, std::ostream* out) {
 class JournalFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(JournalFolder, IsTheUsersDataFolderAndNeverTheRootFolder) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the folders of XDG_DATA_HOME and HOME are the POSIX rule: Windows takes "
+                    "the local application data folder (platform_test checks it)";
+#endif
     const FolderCase& c = GetParam();
     EXPECT_EQ(journalFolder(c.xdgDataHome, c.home), fs::path(c.folder));
 }
@@ -601,6 +610,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName());
 
 TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMadeAndNoLock) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the process to kill is made with fork, which Windows lacks";
+#else
     const std::string answers = "nynyynny";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -639,6 +651,7 @@ TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMadeAndNoLock) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         expectRowOf(file.rows[i], answer(again, 2, answers[i]));
     }
+#endif
 }
 
 // --- The lock: a journal being written is locked, from its START to its end line ---
@@ -1001,7 +1014,7 @@ TEST_F(JournalTest, NoEndLineBeforeTheFirstStartOrAfterAFailure) {
     journal.end(kLater, JournalEndReason::quit);
     EXPECT_TRUE(fs::is_empty(root));
 
-    std::ofstream(root / "data") << "not a folder\n";
+    std::ofstream(root / "data", std::ios::binary) << "not a folder\n";
     journal.begin(root / "data" / "runs", journalHeader(2, {20, 80}, kStart));
     journal.end(kLater, JournalEndReason::reset);
     EXPECT_FALSE(journal.isWriting());
@@ -1070,7 +1083,12 @@ TEST_F(JournalTest, AJournalThatIsALinkIsNotWrittenThrough) {
     }
     const std::string before = fileText(other);
     const fs::path link = root / "linked.csv";
-    fs::create_symlink(other.filename(), link);
+    std::error_code noLink;
+    fs::create_symlink(other.filename(), link, noLink);
+#if defined(_WIN32)
+    if (noLink) GTEST_SKIP() << "no symbolic link can be made here: " << noLink.message();
+#endif
+    ASSERT_FALSE(noLink) << noLink.message();
 
     RunJournal journal;
     journal.resume(link);

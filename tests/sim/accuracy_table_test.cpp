@@ -99,6 +99,9 @@ TEST_F(AccuracyTableFile, IsWrittenWholeOrNotAtAll) {
     EXPECT_TRUE(
         std::holds_alternative<AccuracyTable>(parseAccuracyTable(testing_support::fileText(file))));
 
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no /dev/full to refuse the table";
+#endif
     const std::filesystem::path full = root / "full.csv";
     std::filesystem::create_symlink("/dev/full", full);
     const Ran refused = run({"accuracy-table", "--subjects", "8", "--output", full.string()});

@@ -2,7 +2,9 @@
 // `korvanel-sim merge`.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -351,7 +353,11 @@ TEST_P(RefusedMerge, SaysWhyAndPrintsNothing) {
     if (c.fault != "a folder" && c.fault != "a fifo") write(b, second);
     if (c.fault == "a folder") fs::create_directory(b);
     if (c.fault == "a fifo") {
+#if defined(_WIN32)
+        GTEST_SKIP() << "Windows has no FIFOs";
+#else
         ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0);
+#endif
     }
 
     std::ostringstream out;

@@ -4,6 +4,7 @@
 // an unprivileged user for whom a folder is read-only. Each says why it cannot be had on this
 // machine, so that a test can skip with that reason.
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -12,23 +13,81 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvanel::testing_support {
 
-// The user and group "nobody", whom an unprivileged check runs as when the test runs as root.
-inline constexpr uid_t kNobody = 65534;
-
 inline std::string errnoText(int error) {
     return std::strerror(error);
 }
+
+#if defined(_WIN32)
+
+// A Windows program can neither mount a disk, nor limit the size of its files, nor become
+// another user: the tests that need one of these say so and are skipped. tests/windows meets a
+// full and a read-only disk as drives scripts/test-windows mounts for it.
+
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path&, std::size_t) {}
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::optional<std::string>& whyNot() const { return whyNot_; }
+
+private:
+    std::optional<std::string> whyNot_ = "a Windows program cannot mount a small disk";
+};
+
+// Fills the disk that holds `filler` with that file until no more than about `room` bytes are
+// free. Returns false when the disk did not fill.
+inline bool fillDisk(const std::filesystem::path& filler, std::size_t room) {
+    std::uintmax_t size = 0;
+    {
+        std::ofstream out(filler, std::ios::binary | std::ios::trunc);
+        const std::vector<char> block(4096, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())).flush())
+            size += block.size();
+    }
+    std::error_code error;
+    const std::uintmax_t written = std::filesystem::file_size(filler, error);
+    if (error || written < room) return false;
+    std::filesystem::resize_file(filler, written - room, error);
+    return !error && size > 0;
+}
+
+class FileSizeLimit {
+public:
+    // Why this system cannot limit the size of a file, or nothing when it can.
+    static std::optional<std::string> whyUnavailable() {
+        return "Windows has no limit on the size of the files a process writes";
+    }
+    explicit FileSizeLimit(std::uintmax_t) {}
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+inline constexpr const char* kNoOtherUser = "a Windows program cannot run a check as another user";
+
+inline std::optional<std::string> runUnprivileged(const std::function<std::string()>&,
+                                                  std::string& whyNot) {
+    whyNot = kNoOtherUser;
+    return std::nullopt;
+}
+
+#else
+
+// The user and group "nobody", whom an unprivileged check runs as when the test runs as root.
+inline constexpr uid_t kNobody = 65534;
 
 // A small disk of its own at `folder` (which must exist): a tmpfs of `bytes`, mounted in a
 // mount namespace of this process, so that nothing outside the test sees it and nothing of it
@@ -89,6 +148,8 @@ inline bool fillDisk(const std::filesystem::path& filler, std::size_t room) {
 // (with "File too large"), for root as well; restored when it goes out of scope.
 class FileSizeLimit {
 public:
+    // Why this system cannot limit the size of a file, or nothing when it can.
+    static std::optional<std::string> whyUnavailable() { return std::nullopt; }
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         ::sigaction(SIGXFSZ, nullptr, &previous_);
@@ -164,5 +225,7 @@ inline std::optional<std::string> runUnprivileged(const std::function<std::strin
     }
     return answer.substr(1);
 }
+
+#endif
 
 }  // namespace korvanel::testing_support

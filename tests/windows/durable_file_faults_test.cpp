@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/durable_file.h"
+#include "platform/durable_file.h"
 
 namespace korvanel {
 namespace {
@@ -55,6 +56,14 @@ void expectNamedFailure(const std::optional<FileError>& error, const fs::path& t
     EXPECT_FALSE(error->reason.empty());
 }
 
+// A full disk is told as one, in the same words as on Linux.
+void expectFullDisk(const std::optional<FileError>& error, const fs::path& target) {
+    expectNamedFailure(error, target);
+    if (!error) return;
+    EXPECT_EQ(error->code, ENOSPC);
+    EXPECT_EQ(error->reason, "No space left on device");
+}
+
 const std::string kOld = "the bytes before\n";
 
 class SmallDisk : public testing::Test {
@@ -78,7 +87,7 @@ TEST_F(SmallDisk, AFileLargerThanTheDiskLeavesTheOldOneAsItWas) {
     putBytes(target, kOld);
     const std::string tooLarge(256 * 1024, 'x');  // four times the disk
 
-    expectNamedFailure(replaceFile(target, tooLarge), target);
+    expectFullDisk(replaceFile(target, tooLarge), target);
     EXPECT_EQ(bytesOf(target), kOld);
     EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"table.csv"});
     // Nothing of the attempt holds the disk's room: a small file is written at once.
@@ -92,7 +101,7 @@ TEST_F(SmallDisk, ARecordThatDoesNotFitIsCutOffAgain) {
     ASSERT_FALSE(file.create(journal).has_value());
     ASSERT_FALSE(file.append("step,1\n").has_value());
 
-    expectNamedFailure(file.append(std::string(256 * 1024, 'r') + "\n"), journal);
+    expectFullDisk(file.append(std::string(256 * 1024, 'r') + "\n"), journal);
     file.close();
     EXPECT_EQ(bytesOf(journal), "step,1\n");
 }
@@ -102,7 +111,9 @@ TEST_F(SmallDisk, AFolderThatDoesNotFitIsNotLeftHalfWritten) {
     const std::vector<FolderFile> files = {{"README", "a dataset\n"},
                                            {"sub-1/beh/runs.tsv", std::string(256 * 1024, 't')}};
 
-    ASSERT_TRUE(writeFolder(target, files).has_value());
+    const auto failure = writeFolder(target, files);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code, ENOSPC) << failure->reason;
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(namesIn(folder_).empty());
 }

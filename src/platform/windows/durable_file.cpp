@@ -88,7 +88,9 @@ int writeAll(HANDLE handle, std::string_view bytes, std::uint64_t offset) {
         OVERLAPPED position = at(offset);
         DWORD written = 0;
         if (!::WriteFile(handle, bytes.data(), piece, &written, &position)) return lastError();
-        if (written == 0) return EIO;
+        // A disk file takes a whole piece or the disk is full: Wine, for one, reports a full
+        // disk as a successful write of fewer bytes.
+        if (written < piece) return ENOSPC;
         bytes.remove_prefix(written);
         offset += written;
     }

@@ -1,7 +1,9 @@
 #include "platform/program_arguments.h"
 
-#include <shellapi.h>
+// windows.h first: the other Windows headers build on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace korvanel {
 namespace {

@@ -5,9 +5,11 @@
 // shared by every user, so a pipe found there is used only when the user owns it; the folder
 // serves the messages only.
 
+// windows.h first: the other Windows headers build on its types.
+#include <windows.h>
+
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <cstddef>
 #include <memory>

@@ -1,8 +1,10 @@
 #include "platform/user_folders.h"
 
+// windows.h first: the other Windows headers build on its types.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 #include <system_error>
