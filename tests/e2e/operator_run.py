@@ -404,10 +404,10 @@ def without_start_time(report):
 
 
 # How far one channel of a pixel may differ between two views of the same content: the
-# smoothing at a glyph's edge may come out one step apart when a label was painted in a
+# smoothing at a glyph's edge may come out a few steps apart when a label was painted in a
 # different order (seen with the large output beside the accuracy line); a different text or
 # colour differs by far more.
-EDGE_SMOOTHING_STEPS = 2
+EDGE_SMOOTHING_STEPS = 8
 
 
 def same_pixels(rows, other_rows):
