@@ -243,8 +243,13 @@ std::optional<std::string> journalMissingMessage(const std::vector<MissingLines>
     std::string text = std::to_string(journals.size()) +
                        " journal files are missing lines that could not be written:\n";
     for (const MissingLines& missing : journals) {
-        text += "\n" + pathLine(missing.where) + "Missing: " + missingLinesText(missing) +
-                " and its end\nReason: " + missing.where.reason + "\n";
+        text.append("\n")
+            .append(pathLine(missing.where))
+            .append("Missing: ")
+            .append(missingLinesText(missing))
+            .append(" and its end\nReason: ")
+            .append(missing.where.reason)
+            .append("\n");
     }
     return text +
            "\nThese journals hold fewer answers than were given; the reports of the runs hold "
