@@ -19,7 +19,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 SETUP = ROOT / "scripts" / "setup"
 
 # What set-up runs besides the stand-ins, from the machine itself.
-REAL_COMMANDS = ["bash", "cut", "dirname", "grep", "id", "mkdir"]
+REAL_COMMANDS = ["bash", "cut", "dirname", "grep", "id", "mkdir", "seq"]
 
 STAND_INS = {
     # Prints the status the test gave the package in status.txt, else "install ok installed".
@@ -39,7 +39,10 @@ fi
 exit 0
 ''',
     "npm": '#!/bin/bash\necho "npm $*" >> "$FAKE_LOG"\n',
-    "locale": '#!/bin/bash\nprintf "C.utf8\\nde_DE.utf8\\nfr_FR.utf8\\n"\n',
+    # A machine's list is long: grep stops reading at the first match, and the rest of the
+    # list then meets a closed pipe.
+    "locale": '#!/bin/bash\nprintf "C.utf8\\nde_DE.utf8\\nfr_FR.utf8\\n"\n'
+              'for i in $(seq 1 2000); do echo "zz_ZZ$i.utf8"; done\n',
     "localedef": '#!/bin/bash\necho "localedef $*" >> "$FAKE_LOG"\n',
     "sudo": '#!/bin/bash\n"$@"\n',
 }
