@@ -25,8 +25,7 @@ endfunction()
 # korvanel_folders_without_qt(out)
 # The folders of src/ a build without Qt builds, bottom first: those src/layers.txt marks free
 # of Qt, and report/, whose report text is a library without Qt (korvanel-sim prints it) beside
-# its windows. A build for Windows leaves out the folders still waiting for the platform layer
-# (KORVANEL_WAITING_FOR_PLATFORM, cmake/KorvanelWindows.cmake).
+# its windows.
 function(korvanel_folders_without_qt out)
     set(layers_file "${PROJECT_SOURCE_DIR}/src/layers.txt")
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -40,8 +39,5 @@ function(korvanel_folders_without_qt out)
             endif()
         endif()
     endforeach()
-    if(KORVANEL_WAITING_FOR_PLATFORM)
-        list(REMOVE_ITEM folders ${KORVANEL_WAITING_FOR_PLATFORM})
-    endif()
     set(${out} ${folders} PARENT_SCOPE)
 endfunction()

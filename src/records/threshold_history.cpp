@@ -5,6 +5,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "numeric/elementary.h"
 #include "records/terminal_text.h"
 #include "run/run_details.h"
 
@@ -154,8 +155,9 @@ AxisTicks axisTicks(double low, double high, int roughCount) {
         low -= 1;
         high += 1;
     }
-    const double rough = (high - low) / std::max(1, roughCount);
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    // A spread beyond these bounds has no sensible ticks; the bounds keep the decade exact.
+    const double rough = std::clamp((high - low) / std::max(1, roughCount), 1e-20, 1e20);
+    const double power = numeric::powerOfTenAtMost(rough);
     double step = power;
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
         step = factor * power;

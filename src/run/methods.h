@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,38 +41,45 @@ struct Method {
     std::array<int, 3> stages{};      // progress stages: reached at a step past these
     std::array<int, 3> guideSteps{};  // steps whose table entries the graph's guide lines show
     const char* plotColour = "";      // its series in the simulator's plot
+    // The purpose number of its answers' random stream in the simulator: a method's own, and
+    // none of the simulator's other streams (sim/random_stream.h checks both).
+    std::uint64_t randomStream = 0;
 };
 
 // One row per method, in method order.
 inline constexpr std::array<Method, kMethodCount> kMethods = {{
-    {1,
-     "Threshold estimation without a priori information",
-     SeedRule::fixedRange,
-     {0, 100},
-     {11, 16, 30},
-     {11, 16, 31},
-     "#1f77b4"},
-    {2,
-     "Threshold estimation in the range from 20% to 80% stimulator output",
-     SeedRule::fixedRange,
-     {20, 80},
-     {11, 15, 29},
-     {12, 16, 30},
-     "#d62728"},
-    {3,
-     "Refinement of a raw threshold estimate",
-     SeedRule::motorThresholdPlus15,
-     {},
-     {9, 14, 28},
-     {10, 15, 29},
-     "#2ca02c"},
-    {4,
-     "Confirmation of a good threshold estimate",
-     SeedRule::motorThresholdShare20,
-     {},
-     {8, 13, 27},
-     {9, 14, 28},
-     "#9467bd"},
+    {.number = 1,
+     .caption = "Threshold estimation without a priori information",
+     .seedRule = SeedRule::fixedRange,
+     .fixedSeeds = {.lower = 0, .upper = 100},
+     .stages = {11, 16, 30},
+     .guideSteps = {11, 16, 31},
+     .plotColour = "#1f77b4",
+     .randomStream = 1},
+    {.number = 2,
+     .caption = "Threshold estimation in the range from 20% to 80% stimulator output",
+     .seedRule = SeedRule::fixedRange,
+     .fixedSeeds = {.lower = 20, .upper = 80},
+     .stages = {11, 15, 29},
+     .guideSteps = {12, 16, 30},
+     .plotColour = "#d62728",
+     .randomStream = 2},
+    {.number = 3,
+     .caption = "Refinement of a raw threshold estimate",
+     .seedRule = SeedRule::motorThresholdPlus15,
+     .fixedSeeds = {},  // from the typed motor threshold
+     .stages = {9, 14, 28},
+     .guideSteps = {10, 15, 29},
+     .plotColour = "#2ca02c",
+     .randomStream = 3},
+    {.number = 4,
+     .caption = "Confirmation of a good threshold estimate",
+     .seedRule = SeedRule::motorThresholdShare20,
+     .fixedSeeds = {},  // from the typed motor threshold
+     .stages = {8, 13, 27},
+     .guideSteps = {9, 14, 28},
+     .plotColour = "#9467bd",
+     .randomStream = 4},
 }};
 
 // Every row sits at its own number.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/elementary.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim {
@@ -40,7 +41,7 @@ void LiteratureMl::catchUp(std::size_t i) {
             if (p == 0) {
                 impossible_[i] = true;
             } else {
-                logLikelihood_[i] += std::log(p);
+                logLikelihood_[i] += numeric::log(p);
             }
         } else {
             if (z < -kCertainZ) continue;  // 1 - p == 1
@@ -48,7 +49,7 @@ void LiteratureMl::catchUp(std::size_t i) {
             if (q == 0) {
                 impossible_[i] = true;
             } else {
-                logLikelihood_[i] += std::log(q);
+                logLikelihood_[i] += numeric::log(q);
             }
         }
     }

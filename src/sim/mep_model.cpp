@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "numeric/elementary.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim::mep {
@@ -48,17 +49,17 @@ constexpr int kMaxSolveIterations = 200;
 constexpr double kSolveTolerance = 1e-6;  // %MSO
 
 double sigmoidDecades(const Parameters& p, double u) {
-    return p.p2 / (1 + p.p3 / std::pow(u, p.p4));
+    return p.p2 / (1 + p.p3 / numeric::pow(u, p.p4));
 }
 
 // The u at which the sigmoid reaches `decades` (0 < decades < p2).
 double sigmoidInverse(const Parameters& p, double decades) {
-    return std::pow(p.p3 / (p.p2 / decades - 1), 1 / p.p4);
+    return numeric::pow(p.p3 / (p.p2 / decades - 1), 1 / p.p4);
 }
 
 // The baseline noise below which the curve must rise `decades` above 0.1 uV to reach 50 uV.
 double noiseNeeding(double decades) {
-    return kMepVolts - kCurveFloorVolts * std::pow(10.0, decades);
+    return kMepVolts - kCurveFloorVolts * numeric::pow(10.0, decades);
 }
 
 }  // namespace
@@ -79,25 +80,25 @@ std::array<std::array<double, 3>, 3> shapeCholesky() {
 double gevCdf(double g, double mu, double sigma, double k) {
     const double t = 1 + k * (g - mu) / sigma;
     if (t <= 0) return 0;
-    return std::exp(-std::pow(t, -1 / k));
+    return numeric::exp(-numeric::pow(t, -1 / k));
 }
 
 double gevInverse(double probability, double mu, double sigma, double k) {
-    return mu + sigma * (std::pow(-std::log(probability), -k) - 1) / k;
+    return mu + sigma * (numeric::pow(-numeric::log(probability), -k) - 1) / k;
 }
 
 double amplitude(const Parameters& p, double output, double ex, double ey, double g) {
     const double u = std::max(output - p.p5 + ex, kOutputEpsilon);
     return std::max(kAmplitudeFloor,
-                    g + kCurveFloorVolts * std::pow(10.0, ey + sigmoidDecades(p, u)));
+                    g + kCurveFloorVolts * numeric::pow(10.0, ey + sigmoidDecades(p, u)));
 }
 
 double noiseFreeAmplitude(const Parameters& p, double output) {
-    return amplitude(p, output, 0, 0, std::pow(10.0, p.p1));
+    return amplitude(p, output, 0, 0, numeric::pow(10.0, p.p1));
 }
 
 double noiseFreeCrossing(const Parameters& p) {
-    const double l = std::log10((kMepVolts - std::pow(10.0, p.p1)) / kCurveFloorVolts);
+    const double l = numeric::log10((kMepVolts - numeric::pow(10.0, p.p1)) / kCurveFloorVolts);
     if (!(l > 0 && l < p.p2)) return std::numeric_limits<double>::quiet_NaN();
     return p.p5 + sigmoidInverse(p, l);
 }
@@ -116,20 +117,20 @@ Parameters drawParameters(RandomStream& stream) {
     Parameters p;
     p.p1 = kMeans[0] + std::sqrt(kVarianceP1) * z[0];
     p.p2 = kMeans[1] + std::sqrt(kVarianceP2) * z[1];
-    p.p3 = std::pow(10.0, shape[0]);
-    p.p4 = std::pow(10.0, shape[1]);
-    p.p5 = std::pow(10.0, shape[2]);
-    p.sigmaY = std::pow(10.0, -0.964533460250 + 0.022758778017 * standardNormal(stream));
-    p.sigmaX = std::pow(10.0, 0.688273244000 + 0.023671071119 * standardNormal(stream));
-    p.sigmaG = 1.55e-6 * std::pow(1.5, standardNormal(stream));
-    p.k = 0.14 * std::pow(2.0, standardNormal(stream));
+    p.p3 = numeric::pow(10.0, shape[0]);
+    p.p4 = numeric::pow(10.0, shape[1]);
+    p.p5 = numeric::pow(10.0, shape[2]);
+    p.sigmaY = numeric::pow(10.0, -0.964533460250 + 0.022758778017 * standardNormal(stream));
+    p.sigmaX = numeric::pow(10.0, 0.688273244000 + 0.023671071119 * standardNormal(stream));
+    p.sigmaG = 1.55e-6 * numeric::pow(1.5, standardNormal(stream));
+    p.k = 0.14 * numeric::pow(2.0, standardNormal(stream));
     return p;
 }
 
 double noisyAmplitude(const Parameters& p, double output, RandomStream& stream) {
     const double ex = p.sigmaX * standardNormal(stream);
     const double ey = p.sigmaY * standardNormal(stream);
-    const double g = gevInverse(uniform(stream), std::pow(10.0, p.p1), p.sigmaG, p.k);
+    const double g = gevInverse(uniform(stream), numeric::pow(10.0, p.p1), p.sigmaG, p.k);
     return amplitude(p, output, ex, ey, g);
 }
 
@@ -168,7 +169,7 @@ ResponseProbability::ResponseProbability(const Parameters& p) : sigmaX_(p.sigmaX
     static const Quadrature hermite = gaussHermite(kHermiteNodes);
     static const Quadrature legendre = gaussLegendre(kLegendreNodes);
     static const Quadrature shortRule = gaussLegendre(kShortLegendreNodes);
-    const double mu = std::pow(10.0, p.p1);
+    const double mu = numeric::pow(10.0, p.p1);
     auto cdf = [&](double g) { return gevCdf(g, mu, p.sigmaG, p.k); };
     const double belowCriterion = cdf(kMepVolts);
     always_ = 1 - belowCriterion;  // the noise alone reaches 50 uV
@@ -205,7 +206,7 @@ ResponseProbability::ResponseProbability(const Parameters& p) : sigmaX_(p.sigmaX
                 const double weight =
                     eyWeight * (high - low) / 2 * rule.weights[i] * (last ? 4 * s * s * s : 1);
                 const double g = gevInverse(probability, mu, p.sigmaG, p.k);
-                const double decades = std::log10((kMepVolts - g) / kCurveFloorVolts) - ey;
+                const double decades = numeric::log10((kMepVolts - g) / kCurveFloorVolts) - ey;
                 if (decades <= 0) {
                     always_ += weight;
                 } else if (decades < p.p2) {
@@ -223,7 +224,7 @@ double ResponseProbability::valueAndSlope(double output, double& slope) const {
     for (std::size_t i = 0; i < weights_.size(); ++i) {
         const double z = (output - offsets_[i]) / sigmaX_;
         value += weights_[i] * normalCdf(z);
-        slope += weights_[i] * std::exp(-0.5 * z * z);
+        slope += weights_[i] * numeric::exp(-0.5 * z * z);
     }
     slope /= sigmaX_ * std::sqrt(2 * std::numbers::pi);
     return value;
@@ -285,7 +286,7 @@ Quadrature gaussLegendre(int n) {
     rule.nodes.assign(static_cast<std::size_t>(n), 0);
     rule.weights.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < (n + 1) / 2; ++i) {
-        double z = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
+        double z = numeric::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
         double derivative = 1;
         for (int iteration = 0; iteration < 100; ++iteration) {
             double p1 = 1;
@@ -314,14 +315,14 @@ Quadrature gaussHermite(int n) {
     Quadrature rule;
     rule.nodes.assign(static_cast<std::size_t>(n), 0);
     rule.weights.assign(static_cast<std::size_t>(n), 0);
-    const double piToMinusQuarter = std::pow(std::numbers::pi, -0.25);
+    const double piToMinusQuarter = numeric::pow(std::numbers::pi, -0.25);
     double z = 0;
     for (int i = 0; i < (n + 1) / 2; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (i == 0) {
-            z = std::sqrt(2.0 * n + 1) - 1.85575 * std::pow(2.0 * n + 1, -1.0 / 6);
+            z = std::sqrt(2.0 * n + 1) - 1.85575 * numeric::pow(2.0 * n + 1, -1.0 / 6);
         } else if (i == 1) {
-            z -= 1.14 * std::pow(n, 0.426) / z;
+            z -= 1.14 * numeric::pow(n, 0.426) / z;
         } else if (i == 2) {
             z = 1.86 * z - 0.86 * rule.nodes[0];
         } else if (i == 3) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "numeric/elementary.h"
+
 namespace korvanel::sim {
 
 std::uint64_t splitMix64(std::uint64_t& state) {
@@ -57,11 +59,11 @@ double uniform(RandomStream& stream) {
 double standardNormal(RandomStream& stream) {
     const double u1 = 1.0 - uniform(stream);  // in (0, 1], so the logarithm is finite
     const double u2 = uniform(stream);
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+    return std::sqrt(-2.0 * numeric::log(u1)) * numeric::cos(2.0 * std::numbers::pi * u2);
 }
 
 double normalCdf(double z) {
-    return 0.5 * std::erfc(-z / std::numbers::sqrt2);
+    return 0.5 * numeric::erfc(-z / std::numbers::sqrt2);
 }
 
 }  // namespace korvanel::sim

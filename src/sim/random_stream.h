@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "run/methods.h"
 
 namespace korvanel::sim {
 
@@ -11,7 +14,23 @@ namespace korvanel::sim {
 inline constexpr std::uint64_t kSubjectStream = 0;     // the subject and its raw estimate
 inline constexpr std::uint64_t kBaselineStream = 5;    // the relative-frequency baseline
 inline constexpr std::uint64_t kLiteratureStream = 6;  // the literature's method (model subjects)
-// The answers in a run of method m come from stream m (1..4).
+// The answers in a run of a method come from its row's randomStream (run/methods.h).
+
+// No two methods share a stream, and none shares one with the streams above: a shared stream
+// would tie two methods' answers together without a word.
+inline constexpr bool methodStreamsAreTheirOwn() {
+    for (std::size_t i = 0; i < kMethods.size(); ++i) {
+        const std::uint64_t stream = kMethods[i].randomStream;
+        if (stream == kSubjectStream || stream == kBaselineStream || stream == kLiteratureStream)
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kMethods[j].randomStream == stream) return false;
+        }
+    }
+    return true;
+}
+static_assert(methodStreamsAreTheirOwn(),
+              "each method's randomStream is its own and none of the simulator's other streams");
 
 // SplitMix64: one step of the generator with the given state.
 std::uint64_t splitMix64(std::uint64_t& state);
@@ -47,7 +66,7 @@ double uniform(RandomStream& stream);
 // A standard normal variate (Box-Muller, two uniform draws, the cosine branch).
 double standardNormal(RandomStream& stream);
 
-// Phi(z), the standard normal distribution function, through std::erfc.
+// Phi(z), the standard normal distribution function, through erfc.
 double normalCdf(double z);
 
 }  // namespace korvanel::sim

@@ -3,9 +3,9 @@
 #include <exception>
 #include <variant>
 
+#include "format/number_text.h"
 #include "platform/durable_file.h"
 #include "platform/path_text.h"
-#include "format/number_text.h"
 #include "run/population_accuracy.h"
 #include "sim/accuracy_table.h"
 #include "sim/command_line.h"

@@ -235,7 +235,7 @@ SubjectOutcome outcomeOf(const Subject& subject, std::uint64_t index,
     outcome.stageSteps.resize(methods);
     for (std::size_t m = 0; m < methods; ++m) {
         const int method = options.methods[m];
-        RandomStream stream = streamFor(options.seed, index, static_cast<std::uint64_t>(method));
+        RandomStream stream = streamFor(options.seed, index, methodRow(method)->randomStream);
         const RunTrace trace = traceRun(runs[m], method, subject, series[m].steps, options, stream);
         outcome.errors[m].reserve(trace.estimates.size());
         outcome.covered[m].reserve(trace.estimates.size());

@@ -9,6 +9,7 @@
 
 #include "format/number_pattern.h"
 #include "format/number_text.h"
+#include "numeric/elementary.h"
 #include "run/methods.h"
 
 namespace korvanel::sim {
@@ -47,6 +48,8 @@ constexpr double kTop = 50;
 constexpr double kBottom = 480;
 constexpr const char* kBaselineColour = "#555555";
 constexpr const char* kLiteratureColour = "#ff7f0e";
+// The error axis ends here at most; larger errors leave the plot at its top.
+constexpr double kLargestErrorAxis = 1e20;
 
 bool isModel(const SimulateOptions& o) {
     return o.population.shape == Population::Shape::MepModel;
@@ -100,7 +103,8 @@ std::pair<double, double> errorAxis(double highest) {
     for (double tick : {0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0}) {
         if (highest / tick <= 10) return {std::ceil(highest / tick) * tick, tick};
     }
-    const double tick = std::pow(10, std::ceil(std::log10(highest / 10)));
+    if (highest > kLargestErrorAxis) return {kLargestErrorAxis, kLargestErrorAxis / 10};
+    const double tick = numeric::powerOfTenAtLeast(highest / 10);
     return {std::ceil(highest / tick) * tick, tick};
 }
 

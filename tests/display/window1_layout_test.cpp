@@ -15,6 +15,7 @@
 #include "display/canvas.h"
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "run/methods.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
 
@@ -49,6 +50,7 @@ private slots:
     void tabOrderFollowsTheRows();
     void openHandlerLeavesBufferKeysAndTimer();
     void additionsLeaveTheLayoutAsItIs();
+    void everyMethodHasItsButtonInTheMethodGroup();
 
 private:
     testing_support::MainWindowFixture fixture_;
@@ -366,6 +368,30 @@ void Window1LayoutTest::additionsLeaveTheLayoutAsItIs() {
     }
     QCOMPARE(differing, 0);
     QVERIFY(with != without);  // the additions do show
+}
+
+// A method is a row of kMethods: each row has its radio button, named by its number, with the
+// row's caption and a description for assistive technology, in one column that runs down from
+// the first method to above START.
+void Window1LayoutTest::everyMethodHasItsButtonInTheMethodGroup() {
+    Window1& w = fixture_.window();
+    QWidget* content = w.centralWidget();
+    const QRadioButton* previous = nullptr;
+    for (const Method& method : kMethods) {
+        const QString name = QStringLiteral("RadioButton%1").arg(method.number);
+        const auto* button = content->findChild<QRadioButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(), QString::fromUtf8(method.caption));
+        QVERIFY2(!button->accessibleDescription().isEmpty(), qPrintable(name));
+        QVERIFY2(button->isVisible(), qPrintable(name));
+        if (previous) {
+            QCOMPARE(button->x(), previous->x());
+            QVERIFY2(button->y() > previous->y(), qPrintable(name));
+        }
+        previous = button;
+    }
+    QVERIFY(previous->geometry().bottom() < w.PushButton1->y());
+    QCOMPARE(content->findChildren<QRadioButton*>().size(), static_cast<qsizetype>(kMethodCount));
 }
 
 }  // namespace korvanel

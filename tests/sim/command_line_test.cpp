@@ -1,7 +1,6 @@
 #include "sim/command_line.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "sim/sim_main.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"
+#include "support/temporary_folder.h"
 
 namespace korvanel::sim {
 namespace {
@@ -338,11 +338,7 @@ struct OutputFault {
 
 class UnwritableOutput : public testing::TestWithParam<OutputFault> {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sim_output_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { testing_support::makePrivateFolder(folder_); }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -352,6 +348,11 @@ protected:
 
 TEST_P(UnwritableOutput, EndsWithStatusOneAndKeepsTheOldFile) {
     const OutputFault& c = GetParam();
+#if defined(_WIN32)
+    if (c.fault == "full device") GTEST_SKIP() << "Windows has no /dev/full";
+#endif
+    if (c.fault == "file-size limit" && testing_support::FileSizeLimit::whyUnavailable())
+        GTEST_SKIP() << *testing_support::FileSizeLimit::whyUnavailable();
     fs::path path = folder_ / "table";
     const std::string old = "an older table\n";
     if (c.fault == "missing folder") path = folder_ / "missing" / "table";

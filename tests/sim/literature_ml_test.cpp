@@ -7,13 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "numeric/elementary.h"
 #include "sim/random_stream.h"
 
 namespace korvanel::sim {
 namespace {
 
 // The method written out plainly: every candidate, every answer, every probability, from the
-// definition. The scores of candidates 1..650.
+// definition, with the simulator's own erfc and log. The scores of candidates 1..650.
 std::vector<double> plainScores(const std::vector<std::pair<double, bool>>& answers) {
     std::vector<std::pair<double, bool>> all = {{0, false}, {130.2, true}};
     all.insert(all.end(), answers.begin(), answers.end());
@@ -23,10 +24,10 @@ std::vector<double> plainScores(const std::vector<std::pair<double, bool>>& answ
         double sum = 0;
         bool zero = false;
         for (const auto& [x, mep] : all) {
-            const double p = 0.5 * std::erfc(-((x - t) / (0.07 * t)) / std::numbers::sqrt2);
+            const double p = 0.5 * numeric::erfc(-((x - t) / (0.07 * t)) / std::numbers::sqrt2);
             const double q = mep ? p : 1 - p;
             if (q == 0) zero = true;
-            sum += std::log(q);
+            sum += numeric::log(q);
         }
         scores.push_back(zero ? -1e5 : sum);
     }
