@@ -20,11 +20,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // exponent k a double has.
 constexpr double kLn2Head = 0x1.62e42feep-1;
 constexpr double kLn2Tail = 0x1.a39ef35793c76p-33;
-constexpr double kInverseLn2 = 0x1.71547652b82fep+0;
+// ln 2 / 64 in two parts, the head short enough that k times it is exact for |k| < 2^17.
+constexpr double kLn2Over64Head = 0x1.62e42fef8p-7;
+constexpr double kLn2Over64Tail = 0x1.1cf79abc9e3b4p-42;
+constexpr double kSixtyFourOverLn2 = 0x1.71547652b82fep+6;
+// Adding and taking away 1.5 * 2^52 rounds a number below 2^51 to an integer (in the default
+// rounding mode, the one every program runs in), without a library call.
+constexpr double kRoundingShift = 0x1.8p52;
 // 1 / ln 10 in two parts.
 constexpr double kInverseLn10 = 0x1.bcb7b1526e50ep-2;
 constexpr double kInverseLn10Tail = 0x1.95355baaafad3p-57;
-constexpr double kSqrt2 = 0x1.6a09e667f3bcdp+0;
 // pi / 2 in three parts of which the first two have 33 significant bits, so n times either is
 // exact for every n below 2^20; and 2 / pi.
 constexpr double kHalfPi1 = 0x1.921fb544p+0;
@@ -44,6 +49,18 @@ struct TwoPart {
     double head = 0;
     double tail = 0;
 };
+
+struct LogEntry {
+    double inverse;  // 1/c to 8 significant bits
+    double excess;   // c * inverse - 1, exact
+    TwoPart minusLogOfInverse;
+};
+
+#include "numeric/elementary_tables.h"
+
+double roundToInteger(double x) {  // |x| < 2^51
+    return (x + kRoundingShift) - kRoundingShift;
+}
 
 TwoPart twoSum(double a, double b) {
     const double sum = a + b;
@@ -85,33 +102,35 @@ double scaleByPowerOfTwo(double y, int k) {
     return y * powerOfTwo(k);
 }
 
-// e^(head + tail) for a finite head within the range of exp and a small tail.
+// e^(head + tail) for a small tail.
 double expOfTwoPart(double head, double tail) {
     if (head > kExpOverflow) return kInfinity;
     if (head < kExpUnderflow) return 0;
-    // head + tail = k ln 2 + r with |r| <= ln 2 / 2; the first subtraction is exact.
-    const double k = std::floor(head * kInverseLn2 + 0.5);
-    const double reducedHead = head - k * kLn2Head;
-    const double reducedTail = k * kLn2Tail - tail;
+    // head + tail = (64 m + j) ln 2 / 64 + r with |r| <= ln 2 / 128; the first subtraction is
+    // exact. Then e^x = 2^m 2^(j/64) e^r.
+    const double k = roundToInteger(head * kSixtyFourOverLn2);
+    const double reducedHead = head - k * kLn2Over64Head;
+    const double reducedTail = k * kLn2Over64Tail - tail;
     const double r = reducedHead - reducedTail;
     const double lost = (reducedHead - r) - reducedTail;
-    // e^r = 1 + r + r^2 (1/2! + r/3! + ... + r^11/13!); the next term is below 2^-57 r^2.
-    double series = 1.0 / 6227020800.0;  // 1/13!
-    for (const double coefficient :
-         {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-          1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 1.0 / 2.0}) {
-        series = coefficient + r * series;
-    }
-    // 1 + r in two parts, so that the one rounding left is the last.
-    const TwoPart onePlusR = fastTwoSum(1, r);
-    const double y = onePlusR.head + (onePlusR.tail + (lost + r * r * series));
-    return scaleByPowerOfTwo(y, static_cast<int>(k));
+    // e^r - 1 = r + r^2 (1/2 + r/6 + r^2/24 + r^3/120 + r^4/720); the next term is below
+    // 2^-64 of the result.
+    const double r2 = r * r;
+    const double series =
+        (0.5 + r * (1.0 / 6)) + r2 * ((1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720));
+    const double expm1 = r + (lost + r2 * series);
+    const auto whole = static_cast<std::int64_t>(k);
+    const TwoPart& power = kExp2Table[static_cast<std::size_t>(whole & 63)];
+    const double y = power.head + (power.tail + power.head * expm1);
+    return scaleByPowerOfTwo(y, static_cast<int>((whole - (whole & 63)) / 64));
 }
 
-// x = 2^exponent (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)), for a positive finite x; f exact.
+// x = 2^exponent m with m in [3/4, 3/2), for a positive finite x, and the k of the c = k/128
+// nearest to m (96 <= k <= 192), read from m's bits (halves round up).
 struct Reduced {
     int exponent = 0;
-    double f = 0;
+    double m = 1;
+    std::uint64_t k = 128;
 };
 
 Reduced reduce(double x) {
@@ -122,41 +141,55 @@ Reduced reduce(double x) {
     }
     const auto bits = std::bit_cast<std::uint64_t>(x);
     exponent += static_cast<int>(bits >> 52) - 1023;
-    double m = std::bit_cast<double>((bits & ((std::uint64_t{1} << 52) - 1)) |
-                                     (std::uint64_t{1023} << 52));
-    if (m > kSqrt2) {
-        m *= 0.5;
-        ++exponent;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (fraction >= std::uint64_t{1} << 51) {  // m = (1 + fraction / 2^52) / 2, in [3/4, 1)
+        return {exponent + 1, std::bit_cast<double>(fraction | (std::uint64_t{1022} << 52)),
+                64 + ((fraction + (std::uint64_t{1} << 45)) >> 46)};
     }
-    return {exponent, m - 1};
+    return {exponent, std::bit_cast<double>(fraction | (std::uint64_t{1023} << 52)),
+            128 + ((fraction + (std::uint64_t{1} << 44)) >> 45)};
 }
 
-// R(z) = 2/3 z + 2/5 z^2 + ... + 2/21 z^10: log(1 + f) = 2s + s R(s^2) with s = f / (2 + f),
-// |s| < 0.172; the next term is below 2^-64 of the result.
-double atanhSeries(double z) {
-    double series = 2.0 / 21;
-    for (const double coefficient :
-         {2.0 / 19, 2.0 / 17, 2.0 / 15, 2.0 / 13, 2.0 / 11, 2.0 / 9, 2.0 / 7, 2.0 / 5, 2.0 / 3}) {
-        series = coefficient + z * series;
-    }
-    return z * series;
-}
+// With c = k/128 near m: log m = -log(inverse) + log(1 + u), u = (c inverse - 1) + (m - c)
+// inverse, where m - c, its product with the 8-bit inverse and their sum are exact, |u| < 0.0064.
+struct LogParts {
+    double e = 0;  // the exponent
+    const LogEntry* entry = nullptr;
+    double u = 0;
+    double series = 0;  // log(1 + u) - u
+};
 
-// log(x) in two parts, to about 2^-58 of its size, for a positive finite x.
-TwoPart logOfTwoPart(double x) {
+LogParts logParts(double x) {
     const Reduced reduced = reduce(x);
-    const double f = reduced.f;
-    // s = f / (2 + f) in two parts.
-    const TwoPart denominator = twoSum(2.0, f);
-    const double s = f / denominator.head;
-    const TwoPart product = twoProduct(s, denominator.head);
-    const double sTail =
-        (((f - product.head) - product.tail) - s * denominator.tail) / denominator.head;
-    const double series = s * atanhSeries(s * s);
-    const double e = reduced.exponent;
-    const TwoPart leading = twoSum(e * kLn2Head, 2 * s);
-    const double rest = leading.tail + (2 * sTail + series + e * kLn2Tail);
-    return fastTwoSum(leading.head, rest);
+    const LogEntry& entry = kLogTable[reduced.k - 96];
+    const double c = static_cast<double>(reduced.k) * (1.0 / 128);
+    const double u = entry.excess + (reduced.m - c) * entry.inverse;
+    // log(1 + u) - u = -u^2/2 + u^3/3 - ... - u^8/8 (the next term is below 2^-64 of u), its
+    // parts in parallel.
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double series = u2 * (((-0.5 + u * (1.0 / 3)) + u2 * (-0.25 + u * 0.2)) +
+                                u4 * ((-1.0 / 6 + u * (1.0 / 7)) + u2 * -0.125));
+    return {static_cast<double>(reduced.exponent), &entry, u, series};
+}
+
+// log(x) to about half a unit in the last place, for a positive finite x.
+double logOfPositive(double x) {
+    const LogParts parts = logParts(x);
+    const TwoPart leading = twoSum(parts.e * kLn2Head, parts.entry->minusLogOfInverse.head);
+    const double rest =
+        leading.tail + ((parts.e * kLn2Tail + parts.entry->minusLogOfInverse.tail) + parts.series);
+    return leading.head + (parts.u + rest);
+}
+
+// log(x) in two parts, to about 2^-62 of its size, for a positive finite x.
+TwoPart logOfTwoPart(double x) {
+    const LogParts parts = logParts(x);
+    const TwoPart leading = twoSum(parts.e * kLn2Head, parts.entry->minusLogOfInverse.head);
+    const TwoPart withU = twoSum(leading.head, parts.u);
+    const double rest = (leading.tail + withU.tail) +
+                        ((parts.e * kLn2Tail + parts.entry->minusLogOfInverse.tail) + parts.series);
+    return fastTwoSum(withU.head, rest);
 }
 
 bool isOddInteger(double y) {
@@ -215,30 +248,23 @@ double sineKernel(double r, double tail) {
     return r + (r * z * series + tail * (1 - 0.5 * z));
 }
 
-// f(t) on (0, 4/5] in erfc(x) = t e^(-x^2 + f(t)), t = 2 / (2 + x): a Chebyshev series in
-// u = (t - 2/5) / (2/5), made by scripts/make-erfc-coefficients.
-constexpr std::array<double, 29> kErfcChebyshev = {
-    -0x1.90fde55fffe74p+0,  0x1.0304a47107813p-1,   0x1.4a6388ae45ba7p-6,   -0x1.10069ab1c95c5p-8,
-    -0x1.6b4cbd2aafcf9p-11, 0x1.521d98f0758f5p-14,  0x1.b1b5328d3d767p-16,  -0x1.4944bb39bbe0fp-19,
-    -0x1.1e4da4e010755p-20, 0x1.d68ffdd227cf1p-24,  0x1.8cb5220f015a5p-25,  -0x1.b1484d16efc00p-28,
-    -0x1.0dd69167b0744p-29, 0x1.b58956d7ca21ep-32,  0x1.43aefdd0f928ep-34,  -0x1.b11cbe1a60ec2p-36,
-    -0x1.f21c8f1edd1b6p-40, 0x1.84b81ea219bedp-40,  -0x1.9e598aef05a14p-45, -0x1.1f59f900f291ep-44,
-    0x1.660b462ff03ccp-47,  0x1.0b9dabb7c88a4p-49,  -0x1.bc555be92278ap-51, 0x1.23a7ce043c5b5p-55,
-    0x1.3e1beaccf31c3p-55,  -0x1.3e38f780a1834p-57, -0x1.0b1fce72545f0p-63, 0x1.4ae1558a753b1p-61,
-    -0x1.3125d6a9b3ffdp-63,
-};
-
-double chebyshevErfcTerm(double t) {
-    // Clenshaw's recurrence; the first coefficient counts half.
+// f(t) on (0, 4/5] in erfc(x) = t e^(-x^2 + f(t)), t = 2 / (2 + x): kErfcPolynomial in
+// u = (t - 2/5) / (2/5), evaluated by Estrin's scheme (pairs of terms, then pairs of pairs, ...),
+// whose steps do not wait on one another.
+double erfcExponentTerm(double t) {
     const double u = (t - 0.4) * 2.5;
-    double next = 0;
-    double current = 0;
-    for (std::size_t j = kErfcChebyshev.size() - 1; j >= 1; --j) {
-        const double previous = current;
-        current = 2 * u * current - next + kErfcChebyshev[j];
-        next = previous;
+    constexpr std::size_t kTerms = kErfcPolynomial.size();
+    std::array<double, kTerms> level{};
+    for (std::size_t i = 0; i < kTerms; ++i)
+        level[i] = kErfcPolynomial[i];
+    std::size_t count = kTerms;
+    for (double power = u; count > 1; power *= power) {
+        for (std::size_t i = 0; i < count / 2; ++i)
+            level[i] = level[2 * i] + level[2 * i + 1] * power;
+        if (count % 2 == 1) level[count / 2] = level[count - 1];
+        count = (count + 1) / 2;
     }
-    return u * current - next + 0.5 * kErfcChebyshev[0];
+    return level[0];
 }
 
 // erfc(x) for x >= 1/2: the square of x in two parts keeps e^(-x^2) accurate far out.
@@ -246,7 +272,7 @@ double erfcAwayFromZero(double x) {
     if (x > kErfcZero) return 0;
     const double t = 2 / (2 + x);
     const TwoPart square = twoProduct(x, x);
-    const TwoPart exponent = twoSum(-square.head, chebyshevErfcTerm(t));
+    const TwoPart exponent = twoSum(-square.head, erfcExponentTerm(t));
     return t * expOfTwoPart(exponent.head, exponent.tail - square.tail);
 }
 
@@ -282,8 +308,7 @@ double log(double x) {
     if (x < 0) return kNaN;
     if (x == 0) return -kInfinity;
     if (std::isinf(x)) return x;
-    const TwoPart l = logOfTwoPart(x);
-    return l.head + l.tail;
+    return logOfPositive(x);
 }
 
 double log10(double x) {
@@ -326,7 +351,7 @@ double cos(double x) {
     const double size = std::fabs(x);
     if (size > kCosineLimit) throw std::domain_error("cosine of an argument beyond 1.6e6");
     // size = n pi/2 + r, |r| <= pi/4; the first two steps are exact.
-    const double n = std::floor(size * kTwoOverPi + 0.5);
+    const double n = roundToInteger(size * kTwoOverPi);
     const double first = size - n * kHalfPi1;
     const TwoPart second = twoSum(first, -(n * kHalfPi2));
     const TwoPart r = fastTwoSum(second.head, second.tail - n * kHalfPi3);

@@ -284,7 +284,7 @@ TEST(Elementary, GiveTheSameBitsOnEverySystem) {
         mix(erfc(14 * u - 7));
         mix(cos(2 * 3.141592653589793 * v));
     }
-    EXPECT_EQ(hash, 0x90d56eb460f2f236ULL) << std::hex << "hash 0x" << hash;
+    EXPECT_EQ(hash, 0xb8e3576641b0d85fULL) << std::hex << "hash 0x" << hash;
 }
 
 }  // namespace
