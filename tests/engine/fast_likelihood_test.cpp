@@ -110,13 +110,21 @@ TEST_P(FastLikelihoodRandomLogs, GiveTheEnginesEstimateBitForBitFromASharedTable
     growRandomLogs(GetParam(), [] { return FastLikelihood(sharedTermsOfSeven()); });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Logs, FastLikelihoodRandomLogs,
-    testing::Values(RandomLogCase{"spread7_run_like", {7}, -20, 120, 0.8, 60},
-                    RandomLogCase{"spread7_anywhere", {7}, -20, 120, 0.0, 40},
-                    RandomLogCase{"other_spreads", {3, 5, 7.5, 10, 14.25, 25}, -20, 120, 0.6, 50},
-                    RandomLogCase{"outputs_beyond_the_cache", {7}, -400, 500, 0.3, 20}),
-    testing_support::CaseName());
+// clang-format off
+const RandomLogCase kRandomLogs[] = {
+    {.name = "spread7_run_like", .spreads = {7},
+     .lowestOutput = -20, .highestOutput = 120, .shareAtEstimate = 0.8, .logs = 60},
+    {.name = "spread7_anywhere", .spreads = {7},
+     .lowestOutput = -20, .highestOutput = 120, .shareAtEstimate = 0.0, .logs = 40},
+    {.name = "other_spreads", .spreads = {3, 5, 7.5, 10, 14.25, 25},
+     .lowestOutput = -20, .highestOutput = 120, .shareAtEstimate = 0.6, .logs = 50},
+    {.name = "outputs_beyond_the_cache", .spreads = {7},
+     .lowestOutput = -400, .highestOutput = 500, .shareAtEstimate = 0.3, .logs = 20},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Logs, FastLikelihoodRandomLogs, testing::ValuesIn(kRandomLogs),
+                         testing_support::CaseName());
 
 TEST(FastLikelihood, FollowsAChangedTrialInTheMiddleOfTheLog) {
     PestEngine engine;

@@ -1,6 +1,8 @@
 #include "engine/guide_tables.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include "support/case_name.h"
 
 namespace korvanel {
@@ -10,6 +12,7 @@ struct IntervalCase {
     const char* name;
     int method, step;
     double value, lower, upper;
+    friend void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class GuideInterval : public testing::TestWithParam<IntervalCase> {};
@@ -21,15 +24,19 @@ TEST_P(GuideInterval, MatchesWorkedBounds) {
     EXPECT_NEAR(interval.upper, c.upper, 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedBounds, GuideInterval,
-                         testing::Values(IntervalCase{"Method2Step1", 2, 1, 62.19, 43.97, 76.41},
-                                         IntervalCase{"Method1Step1LowerAboveEstimate", 1, 1, 67,
-                                                      86.13, 89.81},
-                                         IntervalCase{"Method2Step4", 2, 4, 54.64, 47.43, 60.52},
-                                         IntervalCase{"Step51Collapses", 3, 51, 42.5, 42.5, 42.5},
-                                         IntervalCase{"Step500Collapses", 4, 500, 42.5, 42.5, 42.5},
-                                         IntervalCase{"StepZeroCollapses", 1, 0, 42.5, 42.5, 42.5},
-                                         IntervalCase{"NoMethodCollapses", 0, 4, 42.5, 42.5, 42.5}),
+// clang-format off
+const IntervalCase kWorkedBounds[] = {
+    {.name = "Method2Step1",                   .method = 2, .step = 1,   .value = 62.19, .lower = 43.97, .upper = 76.41},
+    {.name = "Method1Step1LowerAboveEstimate", .method = 1, .step = 1,   .value = 67,    .lower = 86.13, .upper = 89.81},
+    {.name = "Method2Step4",                   .method = 2, .step = 4,   .value = 54.64, .lower = 47.43, .upper = 60.52},
+    {.name = "Step51Collapses",                .method = 3, .step = 51,  .value = 42.5,  .lower = 42.5,  .upper = 42.5},
+    {.name = "Step500Collapses",               .method = 4, .step = 500, .value = 42.5,  .lower = 42.5,  .upper = 42.5},
+    {.name = "StepZeroCollapses",              .method = 1, .step = 0,   .value = 42.5,  .lower = 42.5,  .upper = 42.5},
+    {.name = "NoMethodCollapses",              .method = 0, .step = 4,   .value = 42.5,  .lower = 42.5,  .upper = 42.5},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedBounds, GuideInterval, testing::ValuesIn(kWorkedBounds),
                          testing_support::CaseName());
 
 TEST(GuideTables, HoldTheTableEdgesInColumnOrder) {

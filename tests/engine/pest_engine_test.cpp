@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,7 @@ TEST(InsertStimulus, NewRunStartsAtPositionOneOverStaleEntries) {
 struct GaussCase {
     const char* name;
     double x, mean, sigma, expected, tolerance;
+    friend void PrintTo(const GaussCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CummGaussTest : public testing::TestWithParam<GaussCase> {};
@@ -81,17 +83,21 @@ TEST_P(CummGaussTest, MatchesWorkedValue) {
     EXPECT_NEAR(PestEngine::CummGauss(c.x, c.mean, c.sigma), c.expected, c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedValues, CummGaussTest,
-    testing::Values(GaussCase{"AtTheMeanNotQuiteHalf", 50, 50, 3.5, 0.499999985, 5e-10},
-                    GaussCase{"AboveTheMean", 55, 50, 3.5, 0.92343627, 5e-9},
-                    GaussCase{"BelowTheMean", 45, 50, 3.5, 0.07656373, 5e-9},
-                    GaussCase{"StepAtTheMean", 50, 50, 0, 1, 0},
-                    GaussCase{"StepBelowTheMean", 49, 50, 0, 0, 0},
-                    GaussCase{"StepJustUnderTheSigmaFloor", 49, 50, 9e-11, 0, 0},
-                    GaussCase{"FarUpperTail", 100, 0, 1, 1, 0},
-                    GaussCase{"FarLowerTail", 0, 100, 1, 0, 0}),
-    testing_support::CaseName());
+// clang-format off
+const GaussCase kWorkedValues[] = {
+    {.name = "AtTheMeanNotQuiteHalf",      .x = 50,  .mean = 50,  .sigma = 3.5,   .expected = 0.499999985, .tolerance = 5e-10},
+    {.name = "AboveTheMean",               .x = 55,  .mean = 50,  .sigma = 3.5,   .expected = 0.92343627,  .tolerance = 5e-9},
+    {.name = "BelowTheMean",               .x = 45,  .mean = 50,  .sigma = 3.5,   .expected = 0.07656373,  .tolerance = 5e-9},
+    {.name = "StepAtTheMean",              .x = 50,  .mean = 50,  .sigma = 0,     .expected = 1,           .tolerance = 0},
+    {.name = "StepBelowTheMean",           .x = 49,  .mean = 50,  .sigma = 0,     .expected = 0,           .tolerance = 0},
+    {.name = "StepJustUnderTheSigmaFloor", .x = 49,  .mean = 50,  .sigma = 9e-11, .expected = 0,           .tolerance = 0},
+    {.name = "FarUpperTail",               .x = 100, .mean = 0,   .sigma = 1,     .expected = 1,           .tolerance = 0},
+    {.name = "FarLowerTail",               .x = 0,   .mean = 100, .sigma = 1,     .expected = 0,           .tolerance = 0},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedValues, CummGaussTest, testing::ValuesIn(kWorkedValues),
+                         testing_support::CaseName());
 
 TEST(CummGauss, TailsAreSymmetric) {
     for (double d : {0.5, 1.0, 3.0, 7.5}) {
@@ -168,6 +174,7 @@ struct RunCase {
     double lower, upper;
     std::string answers;
     std::vector<double> expected;  // the first estimate, then one per answer
+    friend void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FinalThresholdSeries : public testing::TestWithParam<RunCase> {};
@@ -181,25 +188,23 @@ TEST_P(FinalThresholdSeries, ReproducesTheWorkedEstimates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedRuns, FinalThresholdSeries,
-                         testing::Values(RunCase{"Method1Seeds", 0, 100, "", {37.0}},
-                                         RunCase{"Method2Seeds", 20, 80, "", {45.0}},
-                                         RunCase{"Method3From50", 35, 65, "", {49.75}},
-                                         RunCase{"Method4From50", 40, 60, "", {49.75}},
-                                         RunCase{"Method4From47", 38, 56, "", {46.77}},
-                                         RunCase{"Method3From10", -5, 25, "", {9.5}},
-                                         RunCase{"Method1FirstSuccess", 0, 100, "y", {37.0, 14.0}},
-                                         RunCase{"Method1AllFailures",
-                                                 0,
-                                                 100,
-                                                 "nnnnnnn",
-                                                 {37.0, 67.0, 83.09, 91.11, 95.64, 99.25, 101.0,
-                                                  101.0}},
-                                         RunCase{"Method2FailSuccessAlternating",
-                                                 20,
-                                                 80,
-                                                 "nynyy",
-                                                 {45.0, 62.19, 53.24, 57.29, 54.64, 53.04}}),
+// clang-format off
+const RunCase kWorkedRuns[] = {
+    {.name = "Method1Seeds",        .lower = 0,  .upper = 100, .answers = "",  .expected = {37.0}},
+    {.name = "Method2Seeds",        .lower = 20, .upper = 80,  .answers = "",  .expected = {45.0}},
+    {.name = "Method3From50",       .lower = 35, .upper = 65,  .answers = "",  .expected = {49.75}},
+    {.name = "Method4From50",       .lower = 40, .upper = 60,  .answers = "",  .expected = {49.75}},
+    {.name = "Method4From47",       .lower = 38, .upper = 56,  .answers = "",  .expected = {46.77}},
+    {.name = "Method3From10",       .lower = -5, .upper = 25,  .answers = "",  .expected = {9.5}},
+    {.name = "Method1FirstSuccess", .lower = 0,  .upper = 100, .answers = "y", .expected = {37.0, 14.0}},
+    {.name = "Method1AllFailures",  .lower = 0,  .upper = 100, .answers = "nnnnnnn",
+     .expected = {37.0, 67.0, 83.09, 91.11, 95.64, 99.25, 101.0, 101.0}},
+    {.name = "Method2FailSuccessAlternating", .lower = 20, .upper = 80, .answers = "nynyy",
+     .expected = {45.0, 62.19, 53.24, 57.29, 54.64, 53.04}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedRuns, FinalThresholdSeries, testing::ValuesIn(kWorkedRuns),
                          testing_support::CaseName());
 
 TEST(FinalThreshold, AllSuccessesDriveMethodOneToZeroWithinFiveAnswers) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "format/key_names.h"
@@ -18,6 +19,9 @@ struct PatternCase {
     double value;
     const char* pattern;
     const char* expected;
+    friend void PrintTo(const PatternCase& c, std::ostream* out) {
+        *out << c.value << " as \"" << c.pattern << '"';
+    }
 };
 
 class NumberPattern : public testing::TestWithParam<PatternCase> {};
@@ -65,6 +69,7 @@ TEST(Rounding, HalvesGoAwayFromZero) {
 struct TextCase {
     double value;
     const char* expected;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.value; }
 };
 
 class NumberText : public testing::TestWithParam<TextCase> {};
@@ -92,6 +97,7 @@ struct ParseCase {
     const char* text;
     bool valid;
     double value;
+    friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class ParseNumber : public testing::TestWithParam<ParseCase> {};
@@ -105,13 +111,26 @@ TEST_P(ParseNumber, AcceptsOnlyFiniteNumbers) {
     }
 }
 
+// clang-format off
 const ParseCase kParseCases[] = {
-    ParseCase{"47", true, 47},    ParseCase{"47.5", true, 47.5}, ParseCase{"47,5", true, 47.5},
-    ParseCase{"  47 ", true, 47}, ParseCase{"-5", true, -5},     ParseCase{"+12", true, 12},
-    ParseCase{".5", true, 0.5},   ParseCase{"", false, 0},       ParseCase{"   ", false, 0},
-    ParseCase{"abc", false, 0},   ParseCase{"47abc", false, 0},  ParseCase{"4 7", false, 0},
-    ParseCase{"inf", false, 0},   ParseCase{"nan", false, 0},    ParseCase{"1e400", false, 0},
-    ParseCase{"--5", false, 0}};
+    {.text = "47",    .valid = true,  .value = 47},
+    {.text = "47.5",  .valid = true,  .value = 47.5},
+    {.text = "47,5",  .valid = true,  .value = 47.5},
+    {.text = "  47 ", .valid = true,  .value = 47},
+    {.text = "-5",    .valid = true,  .value = -5},
+    {.text = "+12",   .valid = true,  .value = 12},
+    {.text = ".5",    .valid = true,  .value = 0.5},
+    {.text = "",      .valid = false, .value = 0},
+    {.text = "   ",   .valid = false, .value = 0},
+    {.text = "abc",   .valid = false, .value = 0},
+    {.text = "47abc", .valid = false, .value = 0},
+    {.text = "4 7",   .valid = false, .value = 0},
+    {.text = "inf",   .valid = false, .value = 0},
+    {.text = "nan",   .valid = false, .value = 0},
+    {.text = "1e400", .valid = false, .value = 0},
+    {.text = "--5",   .valid = false, .value = 0},
+};
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseNumber, testing::ValuesIn(kParseCases));
 
@@ -166,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, ForeignLocale,
 struct KeyCase {
     int code;
     const char* name;
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << "code " << c.code; }
 };
 
 class KeyName : public testing::TestWithParam<KeyCase> {};
@@ -210,6 +230,7 @@ struct KeyCodeCase {
     const char* name;
     int code;
     bool namesAKey;
+    friend void PrintTo(const KeyCodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class NamesAKey : public testing::TestWithParam<KeyCodeCase> {};
@@ -219,23 +240,32 @@ TEST_P(NamesAKey, OnlyCodesAKeyCanSend) {
     EXPECT_EQ(namesAKey(GetParam().code), GetParam().namesAKey);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, NamesAKey,
-    testing::Values(KeyCodeCase{"Lowest", std::numeric_limits<int>::min(), false},
-                    KeyCodeCase{"Highest", std::numeric_limits<int>::max(), false},
-                    KeyCodeCase{"Zero", 0, false}, KeyCodeCase{"MinusOne", -1, false},
-                    KeyCodeCase{"BeyondTheNamedKeys", 1200200, false},
-                    KeyCodeCase{"LastCodePoint", 0x10FFFF, false},
-                    KeyCodeCase{"NoncharacterFFFE", 0xFFFE, false},
-                    KeyCodeCase{"NoncharacterFDD0", 0xFDD0, false},
-                    KeyCodeCase{"Surrogate", 0xDC00, false},
-                    KeyCodeCase{"JustBeyondUnicode", 0x110000, false},
-                    KeyCodeCase{"LetterY", 'y', true}, KeyCodeCase{"Return", 13, true},
-                    KeyCodeCase{"Tab", 9, true}, KeyCodeCase{"Space", 32, true},
-                    KeyCodeCase{"Euro", 0x20AC, true}, KeyCodeCase{"FDEFPlusOne", 0xFDF0, true},
-                    KeyCodeCase{"LastPrivateUse", 0x10FFFD, true},
-                    KeyCodeCase{"F24", 1200024, true}, KeyCodeCase{"Menu", 1200109, true}),
-    testing_support::CaseName());
+// clang-format off
+const KeyCodeCase kKeyCodeCases[] = {
+    {.name = "Lowest",             .code = std::numeric_limits<int>::min(), .namesAKey = false},
+    {.name = "Highest",            .code = std::numeric_limits<int>::max(), .namesAKey = false},
+    {.name = "Zero",               .code = 0,                               .namesAKey = false},
+    {.name = "MinusOne",           .code = -1,                              .namesAKey = false},
+    {.name = "BeyondTheNamedKeys", .code = 1200200,                         .namesAKey = false},
+    {.name = "LastCodePoint",      .code = 0x10FFFF,                        .namesAKey = false},
+    {.name = "NoncharacterFFFE",   .code = 0xFFFE,                          .namesAKey = false},
+    {.name = "NoncharacterFDD0",   .code = 0xFDD0,                          .namesAKey = false},
+    {.name = "Surrogate",          .code = 0xDC00,                          .namesAKey = false},
+    {.name = "JustBeyondUnicode",  .code = 0x110000,                        .namesAKey = false},
+    {.name = "LetterY",            .code = 'y',                             .namesAKey = true},
+    {.name = "Return",             .code = 13,                              .namesAKey = true},
+    {.name = "Tab",                .code = 9,                               .namesAKey = true},
+    {.name = "Space",              .code = 32,                              .namesAKey = true},
+    {.name = "Euro",               .code = 0x20AC,                          .namesAKey = true},
+    {.name = "FDEFPlusOne",        .code = 0xFDF0,                          .namesAKey = true},
+    {.name = "LastPrivateUse",     .code = 0x10FFFD,                        .namesAKey = true},
+    {.name = "F24",                .code = 1200024,                         .namesAKey = true},
+    {.name = "Menu",               .code = 1200109,                         .namesAKey = true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Codes, NamesAKey, testing::ValuesIn(kKeyCodeCases),
+                         testing_support::CaseName());
 
 // Names cut to a limit keep their start and end in a hash of the whole, so two that begin
 // alike stay apart; names within the limit stay as they are.

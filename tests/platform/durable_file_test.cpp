@@ -201,27 +201,31 @@ TEST_P(ReplaceFaults, KeepTheOldBytesLeaveNoFileAndSayWhereAndWhy) {
         << "nothing waits";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ReplaceFaults,
-    testing::Values(ReplaceFault{"target_is_a_folder", Disk::ordinary, User::self, Target::folder,
-                                 0, "Is a directory"},
-                    ReplaceFault{"folder_is_a_file", Disk::ordinary, User::self, Target::underAFile,
-                                 0, "Not a directory"},
-                    ReplaceFault{"full_disk", Disk::smallAndFull, User::self, Target::file, 0,
-                                 "No space left on device"},
-                    ReplaceFault{"full_disk_written_in_place", Disk::smallAndFull,
-                                 User::unprivileged, Target::file, 0, "No space left on device"},
-                    ReplaceFault{"file_size_limit", Disk::ordinary, User::self, Target::file, 4096,
-                                 "File too large"},
-                    ReplaceFault{"file_size_limit_written_in_place", Disk::ordinary,
-                                 User::unprivileged, Target::file, 4096, "File too large"},
-                    ReplaceFault{"full_device_through_a_link", Disk::ordinary, User::self,
-                                 Target::linkToDevFull, 0, "No space left on device"},
-                    ReplaceFault{"fifo_without_reader", Disk::ordinary, User::self,
-                                 Target::fifoWithoutReader, 0, "No such device or address"},
-                    ReplaceFault{"folder_takes_no_new_file", Disk::ordinary, User::unprivileged,
-                                 Target::none, 0, "Permission denied"}),
-    testing_support::CaseName());
+// clang-format off
+const ReplaceFault kReplaceFaults[] = {
+    {.name = "target_is_a_folder", .disk = Disk::ordinary, .user = User::self,
+     .target = Target::folder, .fileSizeLimit = 0, .reason = "Is a directory"},
+    {.name = "folder_is_a_file", .disk = Disk::ordinary, .user = User::self,
+     .target = Target::underAFile, .fileSizeLimit = 0, .reason = "Not a directory"},
+    {.name = "full_disk", .disk = Disk::smallAndFull, .user = User::self,
+     .target = Target::file, .fileSizeLimit = 0, .reason = "No space left on device"},
+    {.name = "full_disk_written_in_place", .disk = Disk::smallAndFull, .user = User::unprivileged,
+     .target = Target::file, .fileSizeLimit = 0, .reason = "No space left on device"},
+    {.name = "file_size_limit", .disk = Disk::ordinary, .user = User::self,
+     .target = Target::file, .fileSizeLimit = 4096, .reason = "File too large"},
+    {.name = "file_size_limit_written_in_place", .disk = Disk::ordinary, .user = User::unprivileged,
+     .target = Target::file, .fileSizeLimit = 4096, .reason = "File too large"},
+    {.name = "full_device_through_a_link", .disk = Disk::ordinary, .user = User::self,
+     .target = Target::linkToDevFull, .fileSizeLimit = 0, .reason = "No space left on device"},
+    {.name = "fifo_without_reader", .disk = Disk::ordinary, .user = User::self,
+     .target = Target::fifoWithoutReader, .fileSizeLimit = 0, .reason = "No such device or address"},
+    {.name = "folder_takes_no_new_file", .disk = Disk::ordinary, .user = User::unprivileged,
+     .target = Target::none, .fileSizeLimit = 0, .reason = "Permission denied"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFaults, testing::ValuesIn(kReplaceFaults),
+                         testing_support::CaseName());
 
 // --- Replacing a file that can be replaced ---
 
@@ -309,19 +313,22 @@ TEST_P(WrittenThroughLinks, TheLinkStaysAndItsFileTakesTheBytes) {
     EXPECT_EQ(entriesOf(work_ / "elsewhere").size(), c.file.starts_with("elsewhere/") ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, WrittenThroughLinks,
-    testing::Values(
-        LinkCase{"relative", {{"PREFS", "elsewhere/prefs.txt"}}, "elsewhere/prefs.txt", true},
-        LinkCase{"chain",
-                 {{"PREFS", "second"}, {"second", "elsewhere/prefs.txt"}},
-                 "elsewhere/prefs.txt",
-                 true},
-        LinkCase{"to_a_file_not_there_yet",
-                 {{"PREFS", "elsewhere/prefs.txt"}},
-                 "elsewhere/prefs.txt",
-                 false}),
-    testing_support::CaseName());
+// clang-format off
+const LinkCase kLinkCases[] = {
+    {.name = "relative",
+     .links = {{"PREFS", "elsewhere/prefs.txt"}},
+     .file = "elsewhere/prefs.txt", .fileExists = true},
+    {.name = "chain",
+     .links = {{"PREFS", "second"}, {"second", "elsewhere/prefs.txt"}},
+     .file = "elsewhere/prefs.txt", .fileExists = true},
+    {.name = "to_a_file_not_there_yet",
+     .links = {{"PREFS", "elsewhere/prefs.txt"}},
+     .file = "elsewhere/prefs.txt", .fileExists = false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Links, WrittenThroughLinks, testing::ValuesIn(kLinkCases),
+                         testing_support::CaseName());
 
 TEST_F(DurableFile, LinkToAnAbsolutePathIsWrittenThrough) {
     putFile(root_ / "real", kOldBytes);
@@ -404,27 +411,37 @@ TEST_P(SmallFileReads, GiveTheBytesOrRefuseAtOnce) {
         << "nothing blocks or reads without end";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, SmallFileReads,
-    testing::Values(
-        ReadCase{"missing", Kind::missing, 0, SmallFile::Status::missing, "missing"},
-        ReadCase{"small_file", Kind::file, 49, SmallFile::Status::read, ""},
-        ReadCase{"empty_file", Kind::file, 0, SmallFile::Status::read, ""},
-        ReadCase{"file_of_the_largest_size", Kind::file, 4096, SmallFile::Status::read, ""},
-        ReadCase{"file_one_byte_too_large", Kind::file, 4097, SmallFile::Status::failed,
-                 "Too large (more than 4096 bytes)"},
-        ReadCase{"huge_file", Kind::file, 300000, SmallFile::Status::failed,
-                 "Too large (more than 4096 bytes)"},
-        ReadCase{"folder", Kind::folder, 0, SmallFile::Status::failed, "Is a directory"},
-        ReadCase{"folder_is_a_file", Kind::underAFile, 10, SmallFile::Status::failed,
-                 "Not a directory"},
-        ReadCase{"fifo", Kind::fifo, 0, SmallFile::Status::failed, "Not a regular file"},
-        ReadCase{"link_to_dev_zero", Kind::linkToDevZero, 0, SmallFile::Status::failed,
-                 "Not a regular file"},
-        ReadCase{"dev_null", Kind::devNull, 0, SmallFile::Status::failed, "Not a regular file"},
-        ReadCase{"unreadable", Kind::unreadable, 10, SmallFile::Status::failed,
-                 "Permission denied"}),
-    testing_support::CaseName());
+// clang-format off
+const ReadCase kReadCases[] = {
+    {.name = "missing",                  .kind = Kind::missing,       .size = 0,
+     .status = SmallFile::Status::missing, .reason = "missing"},
+    {.name = "small_file",               .kind = Kind::file,          .size = 49,
+     .status = SmallFile::Status::read,    .reason = ""},
+    {.name = "empty_file",               .kind = Kind::file,          .size = 0,
+     .status = SmallFile::Status::read,    .reason = ""},
+    {.name = "file_of_the_largest_size", .kind = Kind::file,          .size = 4096,
+     .status = SmallFile::Status::read,    .reason = ""},
+    {.name = "file_one_byte_too_large",  .kind = Kind::file,          .size = 4097,
+     .status = SmallFile::Status::failed,  .reason = "Too large (more than 4096 bytes)"},
+    {.name = "huge_file",                .kind = Kind::file,          .size = 300000,
+     .status = SmallFile::Status::failed,  .reason = "Too large (more than 4096 bytes)"},
+    {.name = "folder",                   .kind = Kind::folder,        .size = 0,
+     .status = SmallFile::Status::failed,  .reason = "Is a directory"},
+    {.name = "folder_is_a_file",         .kind = Kind::underAFile,    .size = 10,
+     .status = SmallFile::Status::failed,  .reason = "Not a directory"},
+    {.name = "fifo",                     .kind = Kind::fifo,          .size = 0,
+     .status = SmallFile::Status::failed,  .reason = "Not a regular file"},
+    {.name = "link_to_dev_zero",         .kind = Kind::linkToDevZero, .size = 0,
+     .status = SmallFile::Status::failed,  .reason = "Not a regular file"},
+    {.name = "dev_null",                 .kind = Kind::devNull,       .size = 0,
+     .status = SmallFile::Status::failed,  .reason = "Not a regular file"},
+    {.name = "unreadable",               .kind = Kind::unreadable,    .size = 10,
+     .status = SmallFile::Status::failed,  .reason = "Permission denied"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Reads, SmallFileReads, testing::ValuesIn(kReadCases),
+                         testing_support::CaseName());
 
 // --- Appending records ---
 
@@ -511,6 +528,10 @@ struct ReopenCase {
     ReopenKind kind;
     std::string reason;
 };
+
+void PrintTo(const ReopenCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReopenRefusals : public DurableFile, public testing::WithParamInterface<ReopenCase> {};
 

@@ -214,19 +214,24 @@ TEST_P(LocalTime, ReadsTheWallClockAndItsOffset) {
     EXPECT_EQ(epochSeconds(withoutOffset), c.moment);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, LocalTime,
-    testing::Values(
-        ZoneCase{"utc", "UTC", 1'797'172'205, {2026, 12, 13, 14, 30, 5, 0}},
-        ZoneCase{"berlin_in_winter", "Europe/Berlin", 1'797'172'205, {2026, 12, 13, 15, 30, 5, 60}},
-        ZoneCase{"berlin_in_summer", "Europe/Berlin", 1'782'907'200, {2026, 7, 1, 14, 0, 0, 120}},
-        ZoneCase{
-            "kolkata_half_an_hour", "Asia/Kolkata", 1'797'172'205, {2026, 12, 13, 20, 0, 5, 330}},
-        ZoneCase{"st_johns_behind_utc",
-                 "America/St_Johns",
-                 1'782'907'200,
-                 {2026, 7, 1, 9, 30, 0, -150}}),
-    testing_support::CaseName());
+// The local time ends with its offset from UTC in minutes.
+// clang-format off
+const ZoneCase kZoneCases[] = {
+    {.name = "utc",                  .zone = "UTC",              .moment = 1'797'172'205,
+     .local = {2026, 12, 13, 14, 30, 5, 0}},
+    {.name = "berlin_in_winter",     .zone = "Europe/Berlin",    .moment = 1'797'172'205,
+     .local = {2026, 12, 13, 15, 30, 5, 60}},
+    {.name = "berlin_in_summer",     .zone = "Europe/Berlin",    .moment = 1'782'907'200,
+     .local = {2026, 7, 1, 14, 0, 0, 120}},
+    {.name = "kolkata_half_an_hour", .zone = "Asia/Kolkata",     .moment = 1'797'172'205,
+     .local = {2026, 12, 13, 20, 0, 5, 330}},
+    {.name = "st_johns_behind_utc",  .zone = "America/St_Johns", .moment = 1'782'907'200,
+     .local = {2026, 7, 1, 9, 30, 0, -150}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Zones, LocalTime, testing::ValuesIn(kZoneCases),
+                         testing_support::CaseName());
 
 TEST(LocalTimeNow, IsTheSystemsClock) {
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));

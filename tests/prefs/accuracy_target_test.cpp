@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "prefs/accuracy_target.h"
@@ -38,6 +39,7 @@ TEST_F(AccuracyTargetFile, IsKeptReadBackAndCleared) {
 struct StoredCase {
     std::string name;
     std::string text;
+    friend void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StoredTargetTest : public testing_support::TemporaryFolderTest,

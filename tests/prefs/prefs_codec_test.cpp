@@ -63,6 +63,7 @@ struct FileCase {
     std::string name;
     std::string file;
     std::optional<PrefsValues> expected;  // nothing: not a preferences file, nothing changes
+    friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PrefsReader : public testing::TestWithParam<FileCase> {};
@@ -130,6 +131,7 @@ struct MethodCase {
     std::string name;
     std::array<bool, 4> flags;
     int method;
+    friend void PrintTo(const MethodCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SelectedMethod : public testing::TestWithParam<MethodCase> {};

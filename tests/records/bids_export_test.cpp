@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +262,7 @@ struct KindCase {
     std::string criterion;
     std::string intensityId;
     std::string type;
+    friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ThresholdKindTest : public testing::TestWithParam<KindCase> {};
@@ -276,19 +278,31 @@ TEST_P(ThresholdKindTest, SaysWhatWasMeasured) {
     EXPECT_EQ(kind.type, c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Details, ThresholdKindTest,
-    testing::Values(
-        KindCase{"rest_50uV", "rest", "MEP ≥ 50 µV peak-to-peak", "rmt", "resting_motor"},
-        KindCase{"state_not_given_50uV", "", "MEP ≥ 50 µV peak-to-peak", "mt", "motor"},
-        KindCase{"active_50uV", "active", "MEP ≥ 50 µV peak-to-peak", "amt", "active_motor"},
-        KindCase{"active_no_criterion", "active", "", "amt", "active_motor"},
-        KindCase{"rest_1mV", "rest", "MEP ≥ 1 mV peak-to-peak", "si1mv", "mep_1mv"},
-        KindCase{"state_not_given_1mV", "", "MEP ≥ 1 mV peak-to-peak", "si1mv", "mep_1mv"},
-        KindCase{"rest_visible_twitch", "rest", "visible twitch", "mt", "motor"},
-        KindCase{"rest_typed_criterion", "rest", "MEP ≥ 100 µV", "mt", "motor"},
-        KindCase{"nothing_given", "", "", "mt", "motor"}),
-    testing_support::CaseName());
+// clang-format off
+const KindCase kKinds[] = {
+    {.name = "rest_50uV",            .muscleState = "rest",   .criterion = "MEP ≥ 50 µV peak-to-peak",
+     .intensityId = "rmt", .type = "resting_motor"},
+    {.name = "state_not_given_50uV", .muscleState = "",       .criterion = "MEP ≥ 50 µV peak-to-peak",
+     .intensityId = "mt", .type = "motor"},
+    {.name = "active_50uV",          .muscleState = "active", .criterion = "MEP ≥ 50 µV peak-to-peak",
+     .intensityId = "amt", .type = "active_motor"},
+    {.name = "active_no_criterion",  .muscleState = "active", .criterion = "",
+     .intensityId = "amt", .type = "active_motor"},
+    {.name = "rest_1mV",             .muscleState = "rest",   .criterion = "MEP ≥ 1 mV peak-to-peak",
+     .intensityId = "si1mv", .type = "mep_1mv"},
+    {.name = "state_not_given_1mV",  .muscleState = "",       .criterion = "MEP ≥ 1 mV peak-to-peak",
+     .intensityId = "si1mv", .type = "mep_1mv"},
+    {.name = "rest_visible_twitch",  .muscleState = "rest",   .criterion = "visible twitch",
+     .intensityId = "mt", .type = "motor"},
+    {.name = "rest_typed_criterion", .muscleState = "rest",   .criterion = "MEP ≥ 100 µV",
+     .intensityId = "mt", .type = "motor"},
+    {.name = "nothing_given",        .muscleState = "",       .criterion = "",
+     .intensityId = "mt", .type = "motor"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Details, ThresholdKindTest, testing::ValuesIn(kKinds),
+                         testing_support::CaseName());
 
 // The details of a journal, as header lines.
 std::string detailLines(const std::string& muscleState, const std::string& criterion) {

@@ -69,21 +69,30 @@ TEST_P(ListedRuns, ShowWhatTheirJournalsSay) {
     EXPECT_EQ(statusText(*entry), c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixture, ListedRuns,
-    testing::Values(ListedRun{"ended_by_quit", "S014_2026-11-02_091500.csv", "S014", "1", "FDI", 2,
-                              2, 20, "53.29", "50.97 - 55.55", "ended"},
-                    ListedRun{"interrupted", "S014_2026-11-09_093000.csv", "S014", "2", "FDI", 2, 2,
-                              12, "30.78", "28.93 - 32.55", "interrupted"},
-                    ListedRun{"damaged_row_left_out", "S015_2026-11-03_101500.csv", "S015", "1",
-                              "APB", 3, 2, 7, "55.26", "51.31 - 58.99",
-                              "ended; damaged at line 16: a row of 9 fields instead of 8: "
-                              "\"4,56.52,57,1,55,01,49.08569805,60.540760...\""},
-                    ListedRun{"format_1_without_details", "2026-10-20_140000.csv", "", "", "", 1, 1,
-                              8, "23.18", "21.15 - 24.98", "not recorded"},
-                    ListedRun{"last_line_cut_short", "S016_2026-11-10_080000.csv", "S016", "",
-                              "ADM", 4, 2, 5, "51.51", "47.32 - 55.33", "interrupted"}),
-    testing_support::CaseName());
+// clang-format off
+const ListedRun kListedRuns[] = {
+    {.name = "ended_by_quit", .file = "S014_2026-11-02_091500.csv",
+     .subject = "S014", .session = "1", .muscle = "FDI", .method = 2, .format = 2,
+     .answers = 20, .estimate = "53.29", .interval = "50.97 - 55.55", .status = "ended"},
+    {.name = "interrupted", .file = "S014_2026-11-09_093000.csv",
+     .subject = "S014", .session = "2", .muscle = "FDI", .method = 2, .format = 2,
+     .answers = 12, .estimate = "30.78", .interval = "28.93 - 32.55", .status = "interrupted"},
+    {.name = "damaged_row_left_out", .file = "S015_2026-11-03_101500.csv",
+     .subject = "S015", .session = "1", .muscle = "APB", .method = 3, .format = 2,
+     .answers = 7, .estimate = "55.26", .interval = "51.31 - 58.99",
+     .status = "ended; damaged at line 16: a row of 9 fields instead of 8: "
+               "\"4,56.52,57,1,55,01,49.08569805,60.540760...\""},
+    {.name = "format_1_without_details", .file = "2026-10-20_140000.csv",
+     .subject = "", .session = "", .muscle = "", .method = 1, .format = 1,
+     .answers = 8, .estimate = "23.18", .interval = "21.15 - 24.98", .status = "not recorded"},
+    {.name = "last_line_cut_short", .file = "S016_2026-11-10_080000.csv",
+     .subject = "S016", .session = "", .muscle = "ADM", .method = 4, .format = 2,
+     .answers = 5, .estimate = "51.51", .interval = "47.32 - 55.33", .status = "interrupted"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ListedRuns, testing::ValuesIn(kListedRuns),
+                         testing_support::CaseName());
 
 TEST(ListRuns, RunsComeNewestFirst) {
     std::vector<std::string> runs;

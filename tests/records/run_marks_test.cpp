@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -28,12 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::fileText;
+using testing_support::measured;
 
 const fs::path kTwoSubjects = fs::path(KORVANEL_RUNS_TEST_DATA) / "two_subjects";
 
 struct MarksCase {
     std::string name;
     RunMarks marks;
+    friend void PrintTo(const MarksCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MarksRoundTrip : public testing::TestWithParam<MarksCase> {};
@@ -44,17 +47,29 @@ TEST_P(MarksRoundTrip, ReadBackAsWritten) {
     EXPECT_EQ(reading.marks, GetParam().marks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, MarksRoundTrip,
-    testing::Values(MarksCase{"none", {}},
-                    MarksCase{"not_valid_with_reason", {true, "coil moved", "", false}},
-                    MarksCase{"not_valid_without_reason", {true, "", "", false}},
-                    MarksCase{
-                        "note_with_everything_awkward",
-                        {false, "", "line one\nline two, \"quoted\"\r\n\\n is no break ", false}},
-                    MarksCase{"session_threshold", {false, "", "", true}},
-                    MarksCase{"all", {true, "subject moved, twice", "α, β", true}}),
-    testing_support::CaseName());
+const MarksCase kMarks[] = {
+    {.name = "none", .marks = {}},
+    {.name = "not_valid_with_reason",
+     .marks =
+         {.notValid = true, .notValidReason = "coil moved", .note = "", .sessionThreshold = false}},
+    {.name = "not_valid_without_reason",
+     .marks = {.notValid = true, .notValidReason = "", .note = "", .sessionThreshold = false}},
+    {.name = "note_with_everything_awkward",
+     .marks = {.notValid = false,
+               .notValidReason = "",
+               .note = "line one\nline two, \"quoted\"\r\n\\n is no break ",
+               .sessionThreshold = false}},
+    {.name = "session_threshold",
+     .marks = {.notValid = false, .notValidReason = "", .note = "", .sessionThreshold = true}},
+    {.name = "all",
+     .marks = {.notValid = true,
+               .notValidReason = "subject moved, twice",
+               .note = "α, β",
+               .sessionThreshold = true}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarksRoundTrip, testing::ValuesIn(kMarks),
+                         testing_support::CaseName());
 
 TEST(Marks, TheFileIsShort) {
     EXPECT_EQ(marksText({true, "coil moved", "two\nlines", true}),
@@ -71,6 +86,7 @@ struct DamageCase {
     std::string name;
     std::string text;
     std::string problem;
+    friend void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DamagedMarks : public testing::TestWithParam<DamageCase> {};
@@ -261,18 +277,20 @@ TEST_P(SessionThresholdSharing, OnlyTheSameMuscleInTheSameState) {
     EXPECT_EQ(shareASessionThreshold(GetParam().other, chosen), GetParam().shares);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SessionThresholdSharing,
-    testing::Values(
-        SharingCase{"same", testing_support::measured("S1", "1", "FDI", "rest"), true},
-        SharingCase{"another_coil", testing_support::measured("S1", "1", "FDI", "rest", "c2"),
-                    true},
-        SharingCase{"active", testing_support::measured("S1", "1", "FDI", "active"), false},
-        SharingCase{"state_not_given", testing_support::measured("S1", "1", "FDI", ""), false},
-        SharingCase{"another_muscle", testing_support::measured("S1", "1", "APB", "rest"), false},
-        SharingCase{"another_session", testing_support::measured("S1", "2", "FDI", "rest"), false},
-        SharingCase{"another_subject", testing_support::measured("S2", "1", "FDI", "rest"), false}),
-    testing_support::CaseName());
+// clang-format off
+const SharingCase kSharing[] = {
+    {.name = "same",            .other = measured("S1", "1", "FDI", "rest"),       .shares = true},
+    {.name = "another_coil",    .other = measured("S1", "1", "FDI", "rest", "c2"), .shares = true},
+    {.name = "active",          .other = measured("S1", "1", "FDI", "active"),     .shares = false},
+    {.name = "state_not_given", .other = measured("S1", "1", "FDI", ""),           .shares = false},
+    {.name = "another_muscle",  .other = measured("S1", "1", "APB", "rest"),       .shares = false},
+    {.name = "another_session", .other = measured("S1", "2", "FDI", "rest"),       .shares = false},
+    {.name = "another_subject", .other = measured("S2", "1", "FDI", "rest"),       .shares = false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionThresholdSharing, testing::ValuesIn(kSharing),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel

@@ -68,43 +68,33 @@ TEST_P(RefusedArguments, EndWithStatusTwoTheReasonAndTheUsage) {
     EXPECT_NE(f.err.find(c.usage), std::string::npos) << f.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedArguments,
-                         testing::Values(RefusedCase{"no_command",
-                                                     {},
-                                                     "no command given (list, export or help)",
-                                                     "Usage: korvanel-runs export [OPTIONS]"},
-                                         RefusedCase{"unknown_command",
-                                                     {"show"},
-                                                     "not expected: show",
-                                                     "Usage: korvanel-runs list [OPTIONS]"},
-                                         RefusedCase{"export_without_folder",
-                                                     {"export"},
-                                                     "--to is required",
-                                                     "Usage: korvanel-runs export [OPTIONS]"},
-                                         RefusedCase{"folder_without_name",
-                                                     {"export", "--to="},
-                                                     "--to: 1 required DIR missing",
-                                                     "Usage: korvanel-runs export [OPTIONS]"},
-                                         RefusedCase{"empty_subject",
-                                                     {"list", "--subject", ""},
-                                                     "--subject: needs a value",
-                                                     "Usage: korvanel-runs list [OPTIONS]"},
-                                         RefusedCase{"subject_without_value",
-                                                     {"list", "--subject"},
-                                                     "--subject: 1 required S",
-                                                     "Usage: korvanel-runs list [OPTIONS]"},
-                                         RefusedCase{"unknown_option",
-                                                     {"list", "--all"},
-                                                     "not expected: --all",
-                                                     "Usage: korvanel-runs list [OPTIONS]"},
-                                         RefusedCase{"csv_belongs_to_export",
-                                                     {"list", "--csv", "t.csv"},
-                                                     "not expected: t.csv --csv",
-                                                     "Usage: korvanel-runs list [OPTIONS]"},
-                                         RefusedCase{"stray_word",
-                                                     {"export", "--to", "out", "S014"},
-                                                     "not expected: S014",
-                                                     "Usage: korvanel-runs export [OPTIONS]"}),
+constexpr const char* kListUsage = "Usage: korvanel-runs list [OPTIONS]";
+constexpr const char* kExportUsage = "Usage: korvanel-runs export [OPTIONS]";
+
+// clang-format off
+const RefusedCase kRefused[] = {
+    {.name = "no_command", .arguments = {},
+     .reason = "no command given (list, export or help)", .usage = kExportUsage},
+    {.name = "unknown_command", .arguments = {"show"},
+     .reason = "not expected: show", .usage = kListUsage},
+    {.name = "export_without_folder", .arguments = {"export"},
+     .reason = "--to is required", .usage = kExportUsage},
+    {.name = "folder_without_name", .arguments = {"export", "--to="},
+     .reason = "--to: 1 required DIR missing", .usage = kExportUsage},
+    {.name = "empty_subject", .arguments = {"list", "--subject", ""},
+     .reason = "--subject: needs a value", .usage = kListUsage},
+    {.name = "subject_without_value", .arguments = {"list", "--subject"},
+     .reason = "--subject: 1 required S", .usage = kListUsage},
+    {.name = "unknown_option", .arguments = {"list", "--all"},
+     .reason = "not expected: --all", .usage = kListUsage},
+    {.name = "csv_belongs_to_export", .arguments = {"list", "--csv", "t.csv"},
+     .reason = "not expected: t.csv --csv", .usage = kListUsage},
+    {.name = "stray_word", .arguments = {"export", "--to", "out", "S014"},
+     .reason = "not expected: S014", .usage = kExportUsage},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedArguments, testing::ValuesIn(kRefused),
                          testing_support::CaseName());
 
 TEST(KorvanelRuns, HelpNamesBothCommandsAndTheFolder) {

@@ -192,16 +192,19 @@ TEST(SummaryCsv, KeepsRestAndActiveApartWithTheStartsUtcOffset) {
         const char* estimate;
         const char* sessionThreshold;
     };
-    for (const Expected& e : {
-             Expected{"S020_2027-03-04_091000.csv", "2027-03-04 09:10:00+01:00", "FDI", "rest",
-                      "45.72", "1"},
-             Expected{"S020_2027-03-04_092500.csv", "2027-03-04 09:25:00+01:00", "FDI", "active",
-                      "33.61", "0"},
-             Expected{"S020_2027-03-04_094000.csv", "2027-03-04 09:40:00+01:00", "APB", "rest",
-                      "51.88", "1"},
-             Expected{"S020_2027-03-04_095500.csv", "2027-03-04 09:55:00+01:00", "FDI", "rest",
-                      "46.71", "0"},
-         }) {
+    // clang-format off
+    const Expected expected[] = {
+        {.file = "S020_2027-03-04_091000.csv", .started = "2027-03-04 09:10:00+01:00",
+         .muscle = "FDI", .state = "rest",   .estimate = "45.72", .sessionThreshold = "1"},
+        {.file = "S020_2027-03-04_092500.csv", .started = "2027-03-04 09:25:00+01:00",
+         .muscle = "FDI", .state = "active", .estimate = "33.61", .sessionThreshold = "0"},
+        {.file = "S020_2027-03-04_094000.csv", .started = "2027-03-04 09:40:00+01:00",
+         .muscle = "APB", .state = "rest",   .estimate = "51.88", .sessionThreshold = "1"},
+        {.file = "S020_2027-03-04_095500.csv", .started = "2027-03-04 09:55:00+01:00",
+         .muscle = "FDI", .state = "rest",   .estimate = "46.71", .sessionThreshold = "0"},
+    };
+    // clang-format on
+    for (const Expected& e : expected) {
         const auto row = rowOf(csv, e.file);
         ASSERT_FALSE(row.empty()) << e.file << "\n" << csv;
         EXPECT_EQ(row.at("started"), e.started) << e.file;

@@ -52,12 +52,16 @@ TEST_P(Ticks, CoverTheRangeInRoundSteps) {
     EXPECT_DOUBLE_EQ(ticks.step, c.ticks.step);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Ticks,
-                         testing::Values(TicksCase{"thresholds", 35.4, 55.5, 5, {35, 60, 5}},
-                                         TicksCase{"narrow", 47.43, 48.1, 5, {47.4, 48.2, 0.2}},
-                                         TicksCase{"wide", 3, 97, 4, {0, 100, 50}},
-                                         TicksCase{"one_value", 50, 50, 4, {49, 51, 0.5}}),
-                         testing_support::CaseName());
+// clang-format off
+const TicksCase kTicks[] = {
+    {.name = "thresholds", .low = 35.4,  .high = 55.5, .rough = 5, .ticks = {.first = 35,   .last = 60,   .step = 5}},
+    {.name = "narrow",     .low = 47.43, .high = 48.1, .rough = 5, .ticks = {.first = 47.4, .last = 48.2, .step = 0.2}},
+    {.name = "wide",       .low = 3,     .high = 97,   .rough = 4, .ticks = {.first = 0,    .last = 100,  .step = 50}},
+    {.name = "one_value",  .low = 50,    .high = 50,   .rough = 4, .ticks = {.first = 49,   .last = 51,   .step = 0.5}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ticks, testing::ValuesIn(kTicks), testing_support::CaseName());
 
 // Whatever the values, an axis has a bounded number of ticks: a step too small to move a
 // huge value, or values that are not finite, give one tick instead of a loop without end.
@@ -172,14 +176,19 @@ TEST_P(SpreadApart, SetsCloseNeighboursSideBySideAroundTheirMean) {
         EXPECT_DOUBLE_EQ(spread[i], GetParam().spread[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpreadApart,
-    testing::Values(SpreadCase{"far_apart_stay", {0, 10, 50}, {0, 10, 50}},
-                    SpreadCase{"two_on_one_spot", {100, 100}, {95, 105}},
-                    SpreadCase{"three_close", {100, 101, 102}, {91, 101, 111}},
-                    SpreadCase{"a_group_pushes_into_the_next", {100, 100, 112}, {94, 104, 114}},
-                    SpreadCase{"none", {}, {}}, SpreadCase{"one", {7}, {7}}),
-    testing_support::CaseName());
+// clang-format off
+const SpreadCase kSpreads[] = {
+    {.name = "far_apart_stay",               .positions = {0, 10, 50},     .spread = {0, 10, 50}},
+    {.name = "two_on_one_spot",              .positions = {100, 100},      .spread = {95, 105}},
+    {.name = "three_close",                  .positions = {100, 101, 102}, .spread = {91, 101, 111}},
+    {.name = "a_group_pushes_into_the_next", .positions = {100, 100, 112}, .spread = {94, 104, 114}},
+    {.name = "none",                         .positions = {},              .spread = {}},
+    {.name = "one",                          .positions = {7},             .spread = {7}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpreadApart, testing::ValuesIn(kSpreads),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel

@@ -288,21 +288,23 @@ const std::vector<std::string> kWholeHelp = {
     "Usage: korvanel-sim replay [OPTIONS] [ANSWERS...]", "Usage: korvanel-sim simulate [OPTIONS]",
     "--rf-start P", "relative-frequency method", "Exit status: 0 done"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Help,
-    testing::Values(HelpCase{"long_option", {"--help"}, kWholeHelp, {}},
-                    HelpCase{"short_option", {"-h"}, kWholeHelp, {}},
-                    HelpCase{"command", {"help"}, kWholeHelp, {}},
-                    HelpCase{"replay",
-                             {"replay", "--help"},
-                             {"Usage: korvanel-sim replay", "--cancel", "y or 1 for an MEP"},
-                             {"--rf-start", "relative-frequency method"}},
-                    HelpCase{"simulate_after_an_option",
-                             {"simulate", "--subjects", "5", "-h"},
-                             {"Usage: korvanel-sim simulate", "--false-mep-rate P",
-                              "relative-frequency method"},
-                             {"--cancel"}}),
-    testing_support::CaseName());
+// clang-format off
+const HelpCase kHelpCases[] = {
+    {.name = "long_option",  .arguments = {"--help"}, .shown = kWholeHelp, .notShown = {}},
+    {.name = "short_option", .arguments = {"-h"},     .shown = kWholeHelp, .notShown = {}},
+    {.name = "command",      .arguments = {"help"},   .shown = kWholeHelp, .notShown = {}},
+    {.name = "replay",
+     .arguments = {"replay", "--help"},
+     .shown = {"Usage: korvanel-sim replay", "--cancel", "y or 1 for an MEP"},
+     .notShown = {"--rf-start", "relative-frequency method"}},
+    {.name = "simulate_after_an_option",
+     .arguments = {"simulate", "--subjects", "5", "-h"},
+     .shown = {"Usage: korvanel-sim simulate", "--false-mep-rate P", "relative-frequency method"},
+     .notShown = {"--cancel"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, Help, testing::ValuesIn(kHelpCases), testing_support::CaseName());
 
 TEST(RunSim, AnErrorInACommandShowsThatCommandsUsage) {
     std::ostringstream out;
@@ -382,15 +384,20 @@ TEST_P(UnwritableOutput, EndsWithStatusOneAndKeepsTheOldFile) {
     EXPECT_EQ(entries, c.fault == "missing folder" ? 0u : 1u) << "nothing left beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, UnwritableOutput,
-                         testing::Values(OutputFault{"csv_in_a_missing_folder", "--csv",
-                                                     "missing folder", "No such file or directory"},
-                                         OutputFault{"csv_to_a_full_device", "--csv", "full device",
-                                                     "No space left on device"},
-                                         OutputFault{"csv_over_the_file_size_limit", "--csv",
-                                                     "file-size limit", "File too large"},
-                                         OutputFault{"svg_over_the_file_size_limit", "--svg",
-                                                     "file-size limit", "File too large"}),
+// clang-format off
+const OutputFault kOutputFaults[] = {
+    {.name = "csv_in_a_missing_folder",      .option = "--csv", .fault = "missing folder",
+     .reason = "No such file or directory"},
+    {.name = "csv_to_a_full_device",         .option = "--csv", .fault = "full device",
+     .reason = "No space left on device"},
+    {.name = "csv_over_the_file_size_limit", .option = "--csv", .fault = "file-size limit",
+     .reason = "File too large"},
+    {.name = "svg_over_the_file_size_limit", .option = "--svg", .fault = "file-size limit",
+     .reason = "File too large"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableOutput, testing::ValuesIn(kOutputFaults),
                          testing_support::CaseName());
 
 }  // namespace

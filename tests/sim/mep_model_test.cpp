@@ -63,10 +63,15 @@ TEST_P(GevInverse, IsTheInverseOfTheCdf) {
     EXPECT_EQ(gevCdf(c.mu - 1.01 * c.sigma / c.k, c.mu, c.sigma, c.k), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GevInverse,
-                         testing::Values(GevCase{"typical", 8.3e-6, 1.55e-6, 0.14},
-                                         GevCase{"heavy_tail", 8.3e-6, 3e-6, 0.6},
-                                         GevCase{"light_tail", 1e-5, 1e-6, 0.02}),
+// clang-format off
+const GevCase kGevCases[] = {
+    {.name = "typical",    .mu = 8.3e-6, .sigma = 1.55e-6, .k = 0.14},
+    {.name = "heavy_tail", .mu = 8.3e-6, .sigma = 3e-6,    .k = 0.6},
+    {.name = "light_tail", .mu = 1e-5,   .sigma = 1e-6,    .k = 0.02},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, GevInverse, testing::ValuesIn(kGevCases),
                          testing_support::CaseName());
 
 TEST(MepModel, ClosedFormCrossingIsARootOfTheNoiseFreeCurve) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@ struct Shape {
     std::size_t subjects;
     std::size_t threads;
     std::size_t perTask;
+    friend void PrintTo(const Shape& c, std::ostream* out) { *out << c.name; }
 };
 
 class ComputeOnThreads : public ::testing::TestWithParam<Shape> {};
@@ -61,12 +63,19 @@ TEST_P(ComputeOnThreads, EverySubjectOnceInItsPlace) {
     EXPECT_GE(threadIds.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ComputeOnThreads,
-    ::testing::Values(Shape{"none", 0, 2, 32}, Shape{"one_subject_many_threads", 1, 8, 32},
-                      Shape{"partial_last_task", 150, 3, 32}, Shape{"task_of_one", 57, 4, 1},
-                      Shape{"one_thread", 100, 1, 7}, Shape{"zero_threads_means_one", 20, 0, 4}),
-    testing_support::CaseName());
+// clang-format off
+const Shape kShapes[] = {
+    {.name = "none",                     .subjects = 0,   .threads = 2, .perTask = 32},
+    {.name = "one_subject_many_threads", .subjects = 1,   .threads = 8, .perTask = 32},
+    {.name = "partial_last_task",        .subjects = 150, .threads = 3, .perTask = 32},
+    {.name = "task_of_one",              .subjects = 57,  .threads = 4, .perTask = 1},
+    {.name = "one_thread",               .subjects = 100, .threads = 1, .perTask = 7},
+    {.name = "zero_threads_means_one",   .subjects = 20,  .threads = 0, .perTask = 4},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ComputeOnThreads, ::testing::ValuesIn(kShapes),
+                         testing_support::CaseName());
 
 // A worker's exception reaches the caller, and the other threads stop taking tasks.
 TEST(ComputeOnThreadsFailure, TheFirstExceptionIsThrownToTheCaller) {

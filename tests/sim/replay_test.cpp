@@ -62,23 +62,34 @@ TEST_P(WorkedSeries, GiveTheWindowsEstimates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, WorkedSeries,
-    testing::Values(SeriesCase{"method2_nynyy",
-                               {2, {}, false, answersOf("nynyy"), {}},
-                               45,
-                               {62.19, 53.24, 57.29, 54.64, 53.04}},
-                    SeriesCase{"method1_all_failures",
-                               {1, {}, false, answersOf("nnnnnnn"), {}},
-                               37,
-                               {67, 83.09, 91.11, 95.64, 99.25, 101, 101}},
-                    SeriesCase{
-                        "method1_first_success", {1, {}, false, answersOf("y"), {}}, 37, {14}},
-                    SeriesCase{"method3_from_50", {3, 50.0, false, {}, {}}, 49.75, {}},
-                    SeriesCase{"method4_from_47", {4, 47.0, false, {}, {}}, 46.77, {}},
-                    SeriesCase{"method3_from_10", {3, 10.0, false, {}, {}}, 9.5, {}},
-                    SeriesCase{"method4_cancelled", {4, {}, true, {}, {}}, 45, {}}),
-    testing_support::CaseName());
+// clang-format off
+const SeriesCase kSeries[] = {
+    {.name = "method2_nynyy",
+     .options = {.method = 2, .motorThreshold = {}, .cancel = false, .answers = answersOf("nynyy"), .seeds = {}},
+     .firstOutput = 45, .estimates = {62.19, 53.24, 57.29, 54.64, 53.04}},
+    {.name = "method1_all_failures",
+     .options = {.method = 1, .motorThreshold = {}, .cancel = false, .answers = answersOf("nnnnnnn"), .seeds = {}},
+     .firstOutput = 37, .estimates = {67, 83.09, 91.11, 95.64, 99.25, 101, 101}},
+    {.name = "method1_first_success",
+     .options = {.method = 1, .motorThreshold = {}, .cancel = false, .answers = answersOf("y"), .seeds = {}},
+     .firstOutput = 37, .estimates = {14}},
+    {.name = "method3_from_50",
+     .options = {.method = 3, .motorThreshold = 50.0, .cancel = false, .answers = {}, .seeds = {}},
+     .firstOutput = 49.75, .estimates = {}},
+    {.name = "method4_from_47",
+     .options = {.method = 4, .motorThreshold = 47.0, .cancel = false, .answers = {}, .seeds = {}},
+     .firstOutput = 46.77, .estimates = {}},
+    {.name = "method3_from_10",
+     .options = {.method = 3, .motorThreshold = 10.0, .cancel = false, .answers = {}, .seeds = {}},
+     .firstOutput = 9.5, .estimates = {}},
+    {.name = "method4_cancelled",
+     .options = {.method = 4, .motorThreshold = {}, .cancel = true, .answers = {}, .seeds = {}},
+     .firstOutput = 45, .estimates = {}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Methods, WorkedSeries, testing::ValuesIn(kSeries),
+                         testing_support::CaseName());
 
 TEST(Replay, MethodTwoShowsTheEstimateAndIntervalFromStepFour) {
     const ReplayedRun run = replay({2, {}, false, answersOf("nynyy"), {}});

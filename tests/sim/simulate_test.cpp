@@ -184,14 +184,20 @@ TEST(OrderStatistics, BothFromOneSelectionEqualEachAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrderStatistics,
-    testing::Values(OrderCase{"empty", {}, 0, 0}, OrderCase{"one", {7}, 7, 7},
-                    OrderCase{"two", {2, 1}, 1.5, 2}, OrderCase{"three", {5, 1, 3}, 3, 5},
-                    OrderCase{"four", {4, 1, 3, 2}, 2.5, 4},
-                    OrderCase{"ten", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 5.5, 9},
-                    OrderCase{"eleven", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 6, 10}),
-    testing_support::CaseName());
+// clang-format off
+const OrderCase kOrderCases[] = {
+    {.name = "empty",  .values = {},                                 .median = 0,   .p90 = 0},
+    {.name = "one",    .values = {7},                                .median = 7,   .p90 = 7},
+    {.name = "two",    .values = {2, 1},                             .median = 1.5, .p90 = 2},
+    {.name = "three",  .values = {5, 1, 3},                          .median = 3,   .p90 = 5},
+    {.name = "four",   .values = {4, 1, 3, 2},                       .median = 2.5, .p90 = 4},
+    {.name = "ten",    .values = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1},    .median = 5.5, .p90 = 9},
+    {.name = "eleven", .values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, .median = 6,  .p90 = 10},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrderStatistics, testing::ValuesIn(kOrderCases),
+                         testing_support::CaseName());
 
 // A subject so steep that it answers like a step: an MEP exactly at outputs above 50.3.
 Subject stepSubject() {
