@@ -48,6 +48,34 @@ int runEventLoop() {
     return QCoreApplication::exec();
 }
 
+// Ctrl+Q in the main window, the operator reading and closing the message about answers the
+// journals lack when one comes: the program's exit status and what the message said.
+struct QuitOutcome {
+    int status = -1;
+    QString told;
+};
+
+QuitOutcome quitReadingTheMissingLinesMessage(Window1* window) {
+    QuitOutcome outcome;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&outcome] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
+                box->isVisible()) {
+                outcome.told = box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(50);
+    QTimer::singleShot(0, window, [window] {
+        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
+    });
+    outcome.status = runEventLoop();
+    return outcome;
+}
+
 QString fieldText(const QWidget* field) {
     if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->toPlainText();
@@ -310,22 +338,9 @@ void ShellTest::quitWithTheJournalBehindSaysWhatIsMissing() {
         testing_support::FileSizeLimit limit(size);  // no more room for the journal
         testing_support::answer(*window, "nyn");
         QCOMPARE(window->runSession().run().stepnum, 5);
-        QTimer closer;  // the operator reads the message and closes it
-        QObject::connect(&closer, &QTimer::timeout, [&told] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
-                    box->isVisible()) {
-                    told = box->text();
-                    box->accept();
-                }
-            }
-        });
-        closer.start(50);
-        QTimer::singleShot(0, window, [window] {
-            QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
-        });
-        QCOMPARE(runEventLoop(), 0);
+        const QuitOutcome quit = quitReadingTheMissingLinesMessage(window);
+        QCOMPARE(quit.status, 0);
+        told = quit.told;
     }
     QVERIFY2(told.contains(QStringLiteral("missing its last 3 answers")), qPrintable(told));
     QVERIFY2(told.contains(QString::fromStdString(journal.string())), qPrintable(told));
@@ -351,23 +366,9 @@ void ShellTest::aFullDiskIsCaughtUpAcrossResetAndTheNextStart() {
     testing_support::startRun(*window, 1);
     testing_support::answer(*window, "nn");
 
-    QString told;
-    QTimer closer;  // the operator reads the message and closes it
-    QObject::connect(&closer, &QTimer::timeout, [&told] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
-                box->isVisible()) {
-                told = box->text();
-                box->accept();
-            }
-        }
-    });
-    closer.start(50);
-    QTimer::singleShot(0, window, [window] {
-        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
-    });
-    QCOMPARE(runEventLoop(), 0);
+    const QuitOutcome quit = quitReadingTheMissingLinesMessage(window);
+    QCOMPARE(quit.status, 0);
+    const QString& told = quit.told;
     QVERIFY2(told.contains(QStringLiteral("2 journal files")), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("its last 15 answers")), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("its last 2 answers")), qPrintable(told));
@@ -392,23 +393,9 @@ void ShellTest::quitAfterResetOnAFullDiskCountsTheAnswersNotInTheJournal() {
     testing_support::answer(*window, answers.left(30).constData());
     const std::filesystem::path journal = window->runSession().journal().path();
 
-    QString told;
-    QTimer closer;  // the operator reads the message and closes it
-    QObject::connect(&closer, &QTimer::timeout, [&told] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->objectName() == QLatin1String("JournalMissingMessage") &&
-                box->isVisible()) {
-                told = box->text();
-                box->accept();
-            }
-        }
-    });
-    closer.start(50);
-    QTimer::singleShot(0, window, [window] {
-        QTest::keyClick(keyTarget(*window), Qt::Key_Q, Qt::ControlModifier);
-    });
-    QCOMPARE(runEventLoop(), 0);
+    const QuitOutcome quit = quitReadingTheMissingLinesMessage(window);
+    QCOMPARE(quit.status, 0);
+    const QString& told = quit.told;
     QFile file(QString::fromStdString(journal.string()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     qsizetype rows = 0;
