@@ -30,7 +30,7 @@
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/canvas.h"
-#include "display/response_keyboard.h"
+#include "input/response_keyboard.h"
 #include "display/text_area.h"
 #include "display/window1_accessibility.h"
 #include "format/number_text.h"

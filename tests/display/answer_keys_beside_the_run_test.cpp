@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "details/details_dialog.h"
-#include "display/response_keyboard.h"
+#include "input/response_keyboard.h"
 #include "display/window1.h"
 #include "prefs/window2.h"
 #include "report/window4.h"
