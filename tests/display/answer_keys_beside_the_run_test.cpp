@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "details/details_dialog.h"
-#include "input/response_keyboard.h"
 #include "display/window1.h"
+#include "input/response_keyboard.h"
 #include "prefs/window2.h"
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "run/journal_reader.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"

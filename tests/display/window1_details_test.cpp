@@ -27,7 +27,7 @@
 #include "display/window1.h"
 #include "records/run_marks.h"
 #include "report/report_text.h"
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "run/journal_reader.h"
 #include "support/file_text.h"
 #include "support/recording_clips.h"

@@ -14,7 +14,7 @@
 
 #include "display/window1.h"
 #include "report/report_text.h"
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "run/methods.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"

@@ -152,7 +152,7 @@ class LayerCheck(unittest.TestCase):
         readme = (ROOT / "README.md").read_text(encoding="utf-8")
         section = readme.split("## For developers: the layers as folders", 1)[1].split("\n#", 1)[0]
         shown = [(name, line.endswith("(free of Qt)"))
-                 for name, line in re.findall(r"^(?:- `([a-z]+)/`)(.*)$", section,
+                 for name, line in re.findall(r"^(?:- `([a-z_]+)/`)(.*)$", section,
                                               flags=re.MULTILINE)]
         self.assertEqual(shown, layers_of_file())
 
