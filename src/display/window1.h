@@ -104,9 +104,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/methods.h"
 #include "input/key_release_pacer.h"
 #include "run/details_confirmation.h"
-#include "run/methods.h"
 #include "run/population_accuracy.h"
 #include "run/run_session.h"
 #include "sound/cue_player.h"
@@ -142,7 +142,8 @@ struct Window1Seams {
     // Why the clips above stay silent, for the operator to read once; nothing when they play
     // (or the machine has no audio output). Empty: never anything to tell.
     std::function<std::optional<QString>()> soundProblem = programSoundProblem;
-    // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
+    // Empty: the user's journal folder from the environment (platform/user_folders.h,
+    // userJournalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "journal/run_details.h"
 #include "records/terminal_text.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 

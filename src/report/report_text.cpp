@@ -1,7 +1,7 @@
 #include "report/report_text.h"
 
+#include "engine/methods.h"
 #include "format/number_text.h"
-#include "run/methods.h"
 
 namespace korvanel {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_details.h"
 #include "run/report_inputs.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 

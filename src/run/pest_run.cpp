@@ -1,9 +1,21 @@
 #include "run/pest_run.h"
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/readouts.h"
 
 namespace korvanel {
+
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs) {
+    return {.line = 0,
+            .step = step.step,
+            .shownOutput = step.shownOutput,
+            .recordedOutput = step.recordedOutput,
+            .response = step.response,
+            .estimate = step.estimate,
+            .interval = step.interval,
+            .stage = step.cue.stage,
+            .elapsedMs = elapsedMs};
+}
 
 void PestRun::resetvariables() {
     stepnum = 0;

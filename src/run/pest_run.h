@@ -6,7 +6,9 @@
 
 #include "engine/fast_likelihood.h"
 #include "engine/guide_tables.h"
+#include "engine/methods.h"
 #include "engine/pest_engine.h"
+#include "journal/journal_columns.h"
 #include "run/progress_cue.h"
 
 namespace korvanel {
@@ -32,6 +34,10 @@ struct StepResult : StepNumbers {
     std::optional<std::string> confidence;
 };
 
+// The journal row of a step answered `elapsedMs` after its run's START (nothing for a step
+// rebuilt without its time).
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs);
+
 // The procedure of a run: the run state, the trial log with its engine and the guide tables,
 // and what START and each response do to them. It knows no widgets; the main window calls it
 // and shows what it returns, and the replay tool and the tests drive it directly.
@@ -39,8 +45,8 @@ struct StepResult : StepNumbers {
 // bit at a fraction of the cost.
 class PestRun {
 public:
-    static constexpr int kMaxSteps = 51;          // the per-step arrays hold steps 1..51
-    static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
+    static constexpr int kMaxSteps = kMaxRunSteps;  // the per-step arrays hold steps 1..51
+    static constexpr int kFirstEstimateStep = 4;    // the MT estimate readouts start here
 
     PestEngine engine;
     FastLikelihood likelihood;

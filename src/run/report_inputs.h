@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_details.h"
 #include "run/population_accuracy.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 

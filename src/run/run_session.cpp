@@ -4,8 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "journal/run_journal.h"
 #include "run/readouts.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 
@@ -83,7 +83,7 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
     std::optional<StepResult> step = run_.record(response, method);
     if (!step) return std::nullopt;
     lastAnswerMs_ = std::max<std::int64_t>(0, seams_.steadyMs() - startMs_);
-    journal_.append(*step, lastAnswerMs_);
+    journal_.append(journalRowOf(*step, lastAnswerMs_));
     history_.insert(0, step->historyLine);
     setOutputs_.push_back(static_cast<int>(step->recordedOutput));
     return step;

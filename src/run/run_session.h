@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/run_details.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
 #include "run/report_inputs.h"
 #include "run/response_keys.h"
-#include "run/run_details.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 

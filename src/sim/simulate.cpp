@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/likelihood_terms.h"
+#include "engine/methods.h"
 #include "format/rounding.h"
-#include "run/methods.h"
 #include "sim/literature_ml.h"
 #include "sim/parallel_subjects.h"
 #include "sim/random_stream.h"

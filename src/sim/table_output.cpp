@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/methods.h"
 #include "format/number_pattern.h"
 #include "format/number_text.h"
-#include "run/methods.h"
 
 namespace korvanel::sim {
 namespace {

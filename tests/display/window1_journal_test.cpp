@@ -17,8 +17,8 @@
 
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "journal/run_journal.h"
 #include "run/readouts.h"
-#include "run/run_journal.h"
 #include "support/csv_records.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
 

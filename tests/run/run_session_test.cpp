@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"

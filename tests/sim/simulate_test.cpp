@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "sim/random_stream.h"
 #include "sim/table_output.h"
 #include "support/case_name.h"

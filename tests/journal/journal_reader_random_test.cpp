@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 namespace {
