@@ -446,6 +446,8 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 }
 
 void Window1::PushButton4_Action() {
+    // The report's history heading is EditField5's text; its history is EditField2's, as the
+    // session keeps it.
     myoutput = qText(runReport(session.reportInputs(
         selectedMethod(), EditField5->text().toStdString(), guidePercentages())));
     outputWindow_ = showReport(myoutput.toStdString());

@@ -53,7 +53,7 @@ public:
     const GuideTables tables;
 
     int stepnum = 0;
-    double presentstim = 0;  // the next output to try
+    double outputToTry = 0;  // the next output to try
     double mysetting = 50;   // the current estimate
     double lastsetting = 0;  // the output of the latest recorded trial, unrounded
     double teststim = 0;     // the first output of the run
@@ -63,7 +63,7 @@ public:
     std::array<bool, 3> mybeep{};  // mybeep1..mybeep3: the stage bells rung this run
 
     // The run part of clearing the display (START and Reset): the step count.
-    void resetvariables();
+    void resetStepCount();
     // Reset also forgets which bells have rung.
     void resetBells();
 
@@ -89,7 +89,7 @@ public:
 private:
     // What a response overwrites, kept so that it can be taken back.
     struct Before {
-        double presentstim = 0;
+        double outputToTry = 0;
         double mysetting = 0;
         double lastsetting = 0;
         double estimate = 0;

@@ -62,7 +62,7 @@ double RunSession::begin(int method, const ParameterSource& parameters, const Ru
     continuedAfterStep_.reset();
     stamp_ = stamp;
     startMs_ = seams_.steadyMs();
-    run_.resetvariables();
+    run_.resetStepCount();
     history_.clear();
     setOutputs_.clear();
     takeBacks_.clear();
@@ -106,13 +106,13 @@ std::optional<int> RunSession::takeBack() {
 std::optional<GivenAnswer> RunSession::lastAnswer() const {
     if (!canTakeBack()) return std::nullopt;
     const PestEngine& engine = run_.engine;
-    const auto at = static_cast<std::size_t>(engine.nrstimulus);
-    return GivenAnswer{run_.stepnum, engine.thevariable1[at] == 1 ? 1 : 0, engine.thevariable2[at]};
+    const int latest = engine.nrstimulus;
+    return GivenAnswer{run_.stepnum, engine.responseAt(latest), engine.outputAt(latest)};
 }
 
 void RunSession::reset() {
     untouched_ = false;
-    run_.resetvariables();
+    run_.resetStepCount();
     run_.resetBells();
     history_.clear();
     setOutputs_.clear();
@@ -125,7 +125,7 @@ void RunSession::quit() {
     journal_.end(seams_.clock().at, JournalEndReason::quit);
 }
 
-ReportInputs RunSession::reportInputs(int method, std::string editField5,
+ReportInputs RunSession::reportInputs(int method, std::string historyHeading,
                                       const std::array<int, 3>& guidePercentages) const {
     ReportResult result;
     const int n = run_.stepnum;
@@ -145,8 +145,8 @@ ReportInputs RunSession::reportInputs(int method, std::string editField5,
     return {.mydate = stamp_.mydate,
             .mytime = stamp_.mytime,
             .method = method,
-            .editField5 = std::move(editField5),
-            .editField2 = history_,
+            .historyHeading = std::move(historyHeading),
+            .history = history_,
             .details = runDetails_,
             .result = std::move(result),
             .continuedAfterStep = continuedAfterStep_,

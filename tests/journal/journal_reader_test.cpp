@@ -1014,7 +1014,7 @@ void expectRowIs(const JournalRow& row, const StepResult& step) {
 TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     // Method 3 from a raw estimate of 50: unrounded outputs and long decimals.
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(35, 65, kRunSpread);
     RunJournal journal;
     const LocalDateTime started{2026, 12, 13, 14, 30, 5, 60};
@@ -1025,7 +1025,7 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
         journal.append(journalRowOf(before.back(), 0));
     }
     journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     for (char yn : std::string("nyy")) {
         after.push_back(*run.record(yn == 'y', 3));

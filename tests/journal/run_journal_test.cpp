@@ -114,7 +114,7 @@ void expectRowOf(const CsvRecord& row, const StepResult& step) {
 
 PestRun startedRun(SeedRange seeds) {
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(seeds.lower, seeds.upper, kRunSpread);
     return run;
 }
@@ -220,7 +220,7 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
     std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
     const fs::path file = journal.path();
     // Reset: the display is cleared, the trial log goes on, steps count from 1 again.
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     for (const StepResult& step : answerAll(run, journal, 2, "yn"))
         steps.push_back(step);
@@ -486,7 +486,7 @@ TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
     EXPECT_TRUE(read.ended());
 
     // After Reset: answers, then a Quit while nothing can be written.
-    run.resetvariables();
+    run.resetStepCount();
     answerAll(run, journal, 2, "n");
     {
         FileSizeLimit limit(fileText(file).size());
@@ -975,7 +975,7 @@ TEST_F(JournalTest, ResetWritesOneEndLineAndLaterAnswersFollowIt) {
     EXPECT_EQ(fileText(file), afterOneReset);
     EXPECT_TRUE(journal.isWriting()) << "answers after Reset still go into the file";
 
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     answerAll(run, journal, 2, "yn");
     EXPECT_EQ(lastLine(fileText(file)).substr(0, 2), "2,");

@@ -41,7 +41,7 @@ std::vector<double> writeRun(const fs::path& folder, std::atomic<bool>& done) {
     for (int answer = 0; answer < PestRun::kMaxSteps; ++answer) {
         if (answer == 30) {
             journal.end(kStart, JournalEndReason::reset);
-            run.resetvariables();
+            run.resetStepCount();
         }
         const auto step = run.record((answer * 7) % 3 == 0 ? 1 : 0, 2);
         journal.append(journalRowOf(*step, 0));

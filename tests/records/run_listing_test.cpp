@@ -155,7 +155,7 @@ TEST_F(ListingFolder, FilesThatCannotBeReadAreListedWithoutWaitingForThem) {
 // interrupted; once its writer is gone without an end line, it is interrupted.
 TEST_F(ListingFolder, ARunBeingWrittenIsInProgress) {
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(20, 80, kRunSpread);
     fs::path file;
     {
