@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "generated_journals.h"
+#include "journal/run_journal.h"
 #include "run/run_continuation.h"
-#include "run/run_journal.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/run_details.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_details.h"
-#include "run/run_journal.h"
 
 namespace korvanel::bench {
 
@@ -51,7 +51,8 @@ inline std::vector<std::string> modelJournals(const std::filesystem::path& folde
                       journalHeader(method, seeds, {2020, 1, 1 + i % 28, 9, i, 0}, details));
         const int answers = 10 + (i * 7) % 42;
         for (int a = 0; a < answers; ++a)
-            journal.append(*run.record((a * 5 + i) % 3 == 0 ? 0 : 1, method), 2000 * (a + 1));
+            journal.append(
+                journalRowOf(*run.record((a * 5 + i) % 3 == 0 ? 0 : 1, method), 2000 * (a + 1)));
         if (i % 3 != 0) journal.end({2020, 1, 1 + i % 28, 10, 0, 0}, JournalEndReason::quit);
         texts.push_back(fileText(journal.path()));
     }

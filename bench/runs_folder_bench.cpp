@@ -85,7 +85,7 @@ void interruptedRun(const fs::path& folder) {
     journal.begin(folder, journalHeader(2, seeds, started, RunDetails{}));
     std::int64_t elapsedMs = 0;
     for (int response : {0, 1, 0, 1, 1})
-        journal.append(*run.record(response, 2), elapsedMs += 2000);
+        journal.append(journalRowOf(*run.record(response, 2), elapsedMs += 2000));
 }
 
 // In the child: the window opened on `folder`, timed; prints one line of numbers.

@@ -24,8 +24,7 @@ endfunction()
 
 # korvanel_folders_without_qt(out)
 # The folders of src/ a build without Qt builds, bottom first: those src/layers.txt marks free
-# of Qt, and report/, whose report text is a library without Qt (korvanel-sim prints it) beside
-# its windows.
+# of Qt.
 function(korvanel_folders_without_qt out)
     set(layers_file "${PROJECT_SOURCE_DIR}/src/layers.txt")
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -34,7 +33,7 @@ function(korvanel_folders_without_qt out)
     set(folders)
     foreach(line IN LISTS lines)
         if(line MATCHES "^([a-z_]+)[ \t]+(qt-free|qt)([ \t]|$)")
-            if(CMAKE_MATCH_2 STREQUAL "qt-free" OR CMAKE_MATCH_1 STREQUAL "report")
+            if(CMAKE_MATCH_2 STREQUAL "qt-free")
                 list(APPEND folders ${CMAKE_MATCH_1})
             endif()
         endif()

@@ -6,7 +6,9 @@ namespace korvanel {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt's per-user folders are named after the program alone: the details' settings live in
-    // ~/.config/korvanel on Linux. The journals' folder is not Qt's: journalFolder() finds it.
+    // ~/.config/korvanel on Linux. The journals' folder is not Qt's and does not follow this
+    // name: userJournalFolder() (platform/user_folders.h) takes it from the environment at each
+    // START, $XDG_DATA_HOME or $HOME on Linux, the local application data folder on Windows.
     setApplicationName(QStringLiteral("korvanel"));
     setOrganizationName(QString());
     setApplicationVersion(QStringLiteral(KORVANEL_VERSION));

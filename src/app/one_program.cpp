@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
+#include "journal/run_journal.h"
 #include "platform/rendezvous.h"
-#include "run/run_journal.h"
 #include "ui/qt_text.h"
 
 namespace korvanel {

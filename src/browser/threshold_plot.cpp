@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "format/number_text.h"
-#include "run/run_details.h"
+#include "journal/run_details.h"
 
 namespace korvanel {
 namespace {

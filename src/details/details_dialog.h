@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "run/run_details.h"
+#include "journal/run_details.h"
 
 class QLabel;
 class QPushButton;

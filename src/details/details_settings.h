@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "journal/run_details.h"
 #include "run/details_confirmation.h"
-#include "run/run_details.h"
 #include "settings/settings_file.h"
 
 namespace korvanel {

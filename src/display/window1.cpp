@@ -30,20 +30,20 @@
 #include "details/details_dialog.h"
 #include "details/details_settings.h"
 #include "display/canvas.h"
-#include "display/response_keyboard.h"
 #include "display/text_area.h"
 #include "display/window1_accessibility.h"
+#include "engine/methods.h"
 #include "format/number_text.h"
 #include "graph/run_graph.h"
 #include "input/method_buttons.h"
+#include "input/response_keyboard.h"
 #include "input/window5.h"
+#include "journal/run_marks.h"
 #include "prefs/accuracy_target.h"
 #include "prefs/main_window_prefs.h"
-#include "records/run_marks.h"
 #include "records/terminal_text.h"
 #include "report/report_text.h"
-#include "report/window4.h"
-#include "run/methods.h"
+#include "report_window/window4.h"
 #include "run/readouts.h"
 #include "run/run_continuation.h"
 #include "settings/passed_over_journals.h"
@@ -446,6 +446,8 @@ MainWindowPrefsTargets Window1::prefsTargets() {
 }
 
 void Window1::PushButton4_Action() {
+    // The report's history heading is EditField5's text; its history is EditField2's, as the
+    // session keeps it.
     myoutput = qText(runReport(session.reportInputs(
         selectedMethod(), EditField5->text().toStdString(), guidePercentages())));
     outputWindow_ = showReport(myoutput.toStdString());

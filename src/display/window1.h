@@ -8,25 +8,25 @@
 //            dialog Window2 (with its key capture Window3) that "Prefs" opens has closed.
 //   report/  "Print/Save": runReport builds `myoutput` from the session's report inputs
 //            (mydate, mytime, the run's details, the history) and the selected method; the
-//            output window Window4 shows, prints and saves it.
+//            output window Window4 (report_window/) shows, prints and saves it.
 //   run/     RunSession `session`: the run apart from the window. It knows whether a run is
 //            under way (START enabled or not, the preferences leaving the method alone), owns
 //            the response keys (ResponseKeys/classifyKey: what a released key means), START's
-//            date and time, the history, the RunJournal (every answer on disk at once) and
-//            PestRun: the trial log with its engine (engine/) and the guide tables, START's
-//            engine part and the step computation of one response, which returns every number
-//            and text the readouts show (StepResult).
+//            date and time, the history, the RunJournal (journal/: every answer on disk at
+//            once) and PestRun: the trial log with its engine (engine/) and the guide tables,
+//            START's engine part and the step computation of one response, which returns every
+//            number and text the readouts show (StepResult).
 //   input/   the operator's input on Qt: Window5, the motor threshold that seeds methods 3
 //            and 4; KeyReleasePacer (the half-second pause after every key release); the
-//            method buttons read and set; the character code of a key event.
+//            method buttons read and set; the character code of a key event; and
+//            ResponseKeyboard, which keeps the keyboard for the responses: in this window,
+//            in its companions during a run (the run browser, the output window), and kept
+//            visibly by any other window open beside the run.
 //   sound/   CuePlayer: the click and the bells, played through the sound output module,
 //            which is loaded once the window has been painted (the first cue waits for it).
 //   display/ this window: its controls, the readouts (updatescreen, updateguides), the graph
 //            canvas Canvas1 showing the picture buffer p (drawn by graph/: drawRunGraph, the
-//            splash buffer),
-//            and ResponseKeyboard, which keeps the keyboard for the responses: in this window,
-//            in its companions during a run (the run browser, the output window), and kept
-//            visibly by any other window open beside the run.
+//            splash buffer).
 //   details/ File > "Subject and Session…" (FileDetails_Action): the session's `details` for
 //            the next START, kept in Korvanel's settings file, editable between runs and
 //            read-only during one. START takes them as the run's details, which head the
@@ -104,9 +104,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/methods.h"
 #include "input/key_release_pacer.h"
 #include "run/details_confirmation.h"
-#include "run/methods.h"
 #include "run/population_accuracy.h"
 #include "run/run_session.h"
 #include "sound/cue_player.h"
@@ -142,7 +142,8 @@ struct Window1Seams {
     // Why the clips above stay silent, for the operator to read once; nothing when they play
     // (or the machine has no audio output). Empty: never anything to tell.
     std::function<std::optional<QString>()> soundProblem = programSoundProblem;
-    // Empty: the user's journal folder from the environment (run/run_journal.h journalFolder).
+    // Empty: the user's journal folder from the environment (platform/user_folders.h,
+    // userJournalFolder).
     std::filesystem::path journalFolder;
     // Empty: Korvanel's settings file in the platform's per-user configuration folder.
     std::filesystem::path settingsFile;

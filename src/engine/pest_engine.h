@@ -37,6 +37,11 @@ public:
     double myspread = 0;       // the run's relative spread, passed to finalThreshold
     double relsigmafinal = 0;  // the relative spread the likelihood reads
 
+    // Trial `at` of the log (1..nrstimulus) in the words of the rest of the program: its
+    // response (1 MEP, 0 none) and its output in whole percent.
+    int responseAt(int at) const { return thevariable1[static_cast<std::size_t>(at)] == 1 ? 1 : 0; }
+    double outputAt(int at) const { return thevariable2[static_cast<std::size_t>(at)]; }
+
     // Appends one trial; the output is stored rounded to a whole number (halves away from 0).
     void insertstimulus(double output, int response);
     // Seeds an emptied log: a failure at the lower output, then a success at the upper one.

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/methods.h"
 #include "format/number_pattern.h"
 #include "format/rounding.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 #include "ui/resources/resources.h"
 
@@ -138,8 +138,8 @@ QImage paintRunGraph(const RunGraphLayout& layout, double pixelRatio) {
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     // Lines one layout pixel wide, as a whole number of device pixels so that each line is
     // as thick as the others wherever it falls (1.5 device pixels would come out as 1 or 2).
-    const double lineWidth = std::max(1.0, std::round(picture.devicePixelRatio())) /
-                             picture.devicePixelRatio();
+    const double lineWidth =
+        std::max(1.0, std::round(picture.devicePixelRatio())) / picture.devicePixelRatio();
     const QPen black(Qt::black, lineWidth);
 
     painter.setPen(black);

@@ -26,7 +26,7 @@ class PestRun;
 // pixels. The lower half of a bar runs down from the centre line; the upper half starts at
 // y = 85 so the strip of the labels stays free. Last, three pairs of horizontal guide lines in
 // red, yellow and green mark, at the same scale, the bounds that the run's method's guide
-// tables give for the latest estimate at three fixed steps (methods.h, graphGuideSteps).
+// tables give for the latest estimate at three fixed steps (engine/methods.h, graphGuideSteps).
 // Steps from the 34th on lie right of the picture and are clipped; the guide lines always span
 // the full width.
 //

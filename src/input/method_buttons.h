@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 
 class QRadioButton;
 

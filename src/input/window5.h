@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 
 namespace korvanel {
 

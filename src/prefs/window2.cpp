@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/methods.h"
 #include "prefs/key_caption.h"
 #include "prefs/prefs_file.h"
 #include "prefs/window3.h"
-#include "run/methods.h"
 #include "run/response_keys.h"
 #include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"

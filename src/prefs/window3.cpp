@@ -5,6 +5,7 @@
 
 #include "format/key_names.h"
 #include "input/key_event_code.h"
+#include "input/response_keyboard.h"
 #include "ui/accessible_texts.h"
 #include "ui/fixed_layout.h"
 
@@ -24,6 +25,8 @@ Window3::Window3(QWidget* parent)
     setFixedSize(348, 81);
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Every key pressed here is the key chosen, during a run too.
+    ResponseKeyboard::letKeepEveryKey(this);
 
     StaticText1 = new QLabel(this);
     StaticText1->setObjectName("StaticText1");

@@ -9,13 +9,13 @@
 
 #include "format/number_text.h"
 #include "format/short_name.h"
+#include "journal/run_details.h"
 #include "platform/path_text.h"
 #include "records/json_text.h"
 #include "records/run_listing.h"
 #include "records/summary_csv.h"
 #include "records/terminal_text.h"
 #include "run/readouts.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 namespace {
@@ -26,7 +26,7 @@ constexpr const char* kBidsVersion = "1.9.0";
 constexpr const char* kUnnamedLabel = "unnamed";
 constexpr const char* kNotAvailable = "n/a";  // BIDS's word for a value that is not known
 
-// The per-pulse table: the pulse's number, then the journal's columns (run/journal_columns.h).
+// The per-pulse table: the pulse's number, then the journal's columns (journal/journal_columns.h).
 constexpr const char* kPulseColumn = "pulse";
 constexpr const char* kPulseDescription = "The pulse's number in the run, from 1.";
 

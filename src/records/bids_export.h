@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/journal_reader.h"
+#include "journal/run_marks.h"
 #include "platform/durable_file.h"
-#include "records/run_marks.h"
-#include "run/journal_reader.h"
 
 namespace korvanel {
 
@@ -43,7 +43,7 @@ namespace korvanel {
 // "unknown", without a session level; a run without a session has none either. Several runs of
 // one participant and session are run-1, run-2, ... in the order they were started.
 
-// A journal as it was read from its file, with the marks beside it (records/run_marks.h).
+// A journal as it was read from its file, with the marks beside it (journal/run_marks.h).
 struct JournalFile {
     std::filesystem::path file;
     Journal journal;

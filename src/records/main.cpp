@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_journal.h"
 #include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 #include "records/runs_main.h"
-#include "run/run_journal.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = korvanel::programArguments(argc, argv);

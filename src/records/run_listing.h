@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
-#include "records/run_marks.h"
-#include "run/journal_reader.h"
-#include "run/run_journal.h"
+#include "journal/journal_reader.h"
+#include "journal/run_journal.h"
+#include "journal/run_marks.h"
 
 namespace korvanel {
 

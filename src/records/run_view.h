@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "run/pest_run.h"
 #include "run/readouts.h"
 

@@ -1,7 +1,7 @@
 #include "records/runs_to_export.h"
 
+#include "journal/journal_reader.h"
 #include "platform/durable_file.h"
-#include "run/journal_reader.h"
 
 namespace korvanel {
 

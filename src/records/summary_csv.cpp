@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "format/number_text.h"
+#include "journal/run_details.h"
 #include "platform/path_text.h"
 #include "records/terminal_text.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 namespace {

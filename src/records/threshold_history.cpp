@@ -5,9 +5,9 @@
 #include <cmath>
 #include <tuple>
 
+#include "journal/run_details.h"
 #include "numeric/elementary.h"
 #include "records/terminal_text.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 

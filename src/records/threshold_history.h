@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
+#include "journal/run_journal.h"
 #include "records/run_listing.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 

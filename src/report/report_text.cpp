@@ -1,7 +1,7 @@
 #include "report/report_text.h"
 
+#include "engine/methods.h"
 #include "format/number_text.h"
-#include "run/methods.h"
 
 namespace korvanel {
 namespace {
@@ -143,39 +143,39 @@ std::string methodReportLine(int method) {
 
 std::string runReport(const ReportInputs& inputs) {
     const std::string crlf = kReportLineEnd;
-    std::string myoutput;
-    myoutput += kReportSeparator + crlf + crlf;
-    myoutput += kReportTitle + crlf;
-    myoutput += kReportCredits + crlf;
-    myoutput += kReportSeparator + crlf + crlf;
-    myoutput += inputs.mydate + crlf;
-    myoutput += inputs.mytime + crlf + crlf;
-    myoutput += kReportStrategyHeading + crlf;
+    std::string report;
+    report += kReportSeparator + crlf + crlf;
+    report += kReportTitle + crlf;
+    report += kReportCredits + crlf;
+    report += kReportSeparator + crlf + crlf;
+    report += inputs.mydate + crlf;
+    report += inputs.mytime + crlf + crlf;
+    report += kReportStrategyHeading + crlf;
     if (const std::string line = methodReportLine(inputs.method); !line.empty()) {
-        myoutput += line + crlf + crlf;
+        report += line + crlf + crlf;
     }
     if (inputs.continuedAfterStep) {
-        myoutput += continuedReportLine(*inputs.continuedAfterStep) + crlf + crlf;
+        report += continuedReportLine(*inputs.continuedAfterStep) + crlf + crlf;
     }
     // Without details the report is the plain record: no result block, no column names.
     const bool withDetails = hasAnyDetail(inputs.details);
-    myoutput += detailsReportBlock(inputs.details);
+    report += detailsReportBlock(inputs.details);
     if (!withDetails) {
-        myoutput += kReportHistoryHeading + crlf;
-        myoutput += inputs.editField5 + crlf;
-        myoutput += inputs.editField2 + crlf;
-        return myoutput;
+        report += kReportHistoryHeading + crlf;
+        report += inputs.historyHeading + crlf;
+        report += inputs.history + crlf;
+        return report;
     }
     // A report that can be signed: the run's record, its result, the history with the output
     // set at each step, and the lines for the signature.
-    myoutput += recordReportBlock(inputs.record);
-    myoutput += resultReportBlock(inputs.result, inputs.record);
-    myoutput += kReportHistoryHeading + crlf;
-    myoutput += inputs.editField5 + crlf;
-    myoutput += kReportHistoryColumnsWithSet + crlf;
-    myoutput += historyWithSetOutputs(inputs.editField2, inputs.record.setOutputs) + crlf;
-    myoutput += signatureReportBlock();
-    return myoutput;
+    report += recordReportBlock(inputs.record);
+    report += resultReportBlock(inputs.result, inputs.record);
+    report += kReportHistoryHeading + crlf;
+    report += inputs.historyHeading + crlf;
+    report += kReportHistoryColumnsWithSet + crlf;
+    report += historyWithSetOutputs(inputs.history, inputs.record.setOutputs) + crlf;
+    report += signatureReportBlock();
+    return report;
 }
 
 }  // namespace korvanel

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_details.h"
 #include "run/report_inputs.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -50,9 +50,9 @@ namespace korvanel {
 //   ...                                                     also as a whole output to set)
 //
 //   HISTORY:
-//   <EditField5>                                           (empty)
+//   <the history heading>                                  (empty)
 //   No  Output  MEP   Lower   Upper   Set                  (with the details block only)
-//   <EditField2: the history, newest step first; with the details block each line followed by
+//   <the history, newest step first; with the details block each line followed by
 //   the whole output set at that step>
 //
 //   Operator's name: ______________________________        (with the details block only)
@@ -111,7 +111,7 @@ std::string signatureReportBlock();
 // "Continued after an interruption at step 17" (or "before the first answer" for step 0).
 std::string continuedReportLine(int step);
 
-// The whole report (the main window's `myoutput`).
+// The whole report (the main window shows it as `myoutput`).
 std::string runReport(const ReportInputs& inputs);
 
 }  // namespace korvanel

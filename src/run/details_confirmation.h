@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "run/run_details.h"
-#include "run/run_journal.h"
+#include "journal/run_details.h"
+#include "journal/run_journal.h"
 
 namespace korvanel {
 

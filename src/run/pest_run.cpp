@@ -1,11 +1,23 @@
 #include "run/pest_run.h"
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/readouts.h"
 
 namespace korvanel {
 
-void PestRun::resetvariables() {
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs) {
+    return {.line = 0,
+            .step = step.step,
+            .shownOutput = step.shownOutput,
+            .recordedOutput = step.recordedOutput,
+            .response = step.response,
+            .estimate = step.estimate,
+            .interval = step.interval,
+            .stage = step.cue.stage,
+            .elapsedMs = elapsedMs};
+}
+
+void PestRun::resetStepCount() {
     stepnum = 0;
 }
 
@@ -19,7 +31,7 @@ double PestRun::start(double lower, double upper, double spread) {
     const double first = likelihood.finalThreshold(engine, spread);
     teststim = first;
     engine.myspread = spread;
-    presentstim = first;
+    outputToTry = first;
     return first;
 }
 
@@ -33,7 +45,7 @@ std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
     const auto at = static_cast<std::size_t>(n);
     const auto slot = static_cast<std::size_t>(engine.nrstimulus + 1);
     const bool inLog = slot < engine.thevariable2.size();
-    before_[at] = {presentstim,
+    before_[at] = {outputToTry,
                    mysetting,
                    lastsetting,
                    estimate[at],
@@ -41,11 +53,11 @@ std::optional<StepNumbers> PestRun::recordNumbers(int response, int method) {
                    lciarray[at],
                    inLog ? engine.thevariable2[slot] : 0.0,
                    inLog ? engine.thevariable1[slot] : 0.0};
-    engine.insertstimulus(presentstim, response);
-    lastsetting = presentstim;
+    engine.insertstimulus(outputToTry, response);
+    lastsetting = outputToTry;
 
     const double e = likelihood.finalThreshold(engine, engine.myspread);
-    presentstim = e;
+    outputToTry = e;
     mysetting = e;
 
     const bool methodSelected = method >= 1 && method <= kMethodCount;
@@ -77,7 +89,7 @@ bool PestRun::takeBack() {
     // The shorter log is estimated again, so the engine's state is that of a log that never
     // held the trial (the result equals the estimate held before the response).
     likelihood.finalThreshold(engine, engine.myspread);
-    presentstim = was.presentstim;
+    outputToTry = was.outputToTry;
     mysetting = was.mysetting;
     lastsetting = was.lastsetting;
     estimate[at] = was.estimate;

@@ -6,7 +6,9 @@
 
 #include "engine/fast_likelihood.h"
 #include "engine/guide_tables.h"
+#include "engine/methods.h"
 #include "engine/pest_engine.h"
+#include "journal/journal_columns.h"
 #include "run/progress_cue.h"
 
 namespace korvanel {
@@ -32,6 +34,10 @@ struct StepResult : StepNumbers {
     std::optional<std::string> confidence;
 };
 
+// The journal row of a step answered `elapsedMs` after its run's START (nothing for a step
+// rebuilt without its time).
+JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs);
+
 // The procedure of a run: the run state, the trial log with its engine and the guide tables,
 // and what START and each response do to them. It knows no widgets; the main window calls it
 // and shows what it returns, and the replay tool and the tests drive it directly.
@@ -39,15 +45,15 @@ struct StepResult : StepNumbers {
 // bit at a fraction of the cost.
 class PestRun {
 public:
-    static constexpr int kMaxSteps = 51;          // the per-step arrays hold steps 1..51
-    static constexpr int kFirstEstimateStep = 4;  // the MT estimate readouts start here
+    static constexpr int kMaxSteps = kMaxRunSteps;  // the per-step arrays hold steps 1..51
+    static constexpr int kFirstEstimateStep = 4;    // the MT estimate readouts start here
 
     PestEngine engine;
     FastLikelihood likelihood;
     const GuideTables tables;
 
     int stepnum = 0;
-    double presentstim = 0;  // the next output to try
+    double outputToTry = 0;  // the next output to try
     double mysetting = 50;   // the current estimate
     double lastsetting = 0;  // the output of the latest recorded trial, unrounded
     double teststim = 0;     // the first output of the run
@@ -57,7 +63,7 @@ public:
     std::array<bool, 3> mybeep{};  // mybeep1..mybeep3: the stage bells rung this run
 
     // The run part of clearing the display (START and Reset): the step count.
-    void resetvariables();
+    void resetStepCount();
     // Reset also forgets which bells have rung.
     void resetBells();
 
@@ -83,7 +89,7 @@ public:
 private:
     // What a response overwrites, kept so that it can be taken back.
     struct Before {
-        double presentstim = 0;
+        double outputToTry = 0;
         double mysetting = 0;
         double lastsetting = 0;
         double estimate = 0;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <numeric>
 
+#include "engine/methods.h"
 #include "format/number_pattern.h"
 #include "format/number_text.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 
 namespace korvanel {

@@ -1,6 +1,6 @@
 #include "run/progress_cue.h"
 
-#include "run/methods.h"
+#include "engine/methods.h"
 
 namespace korvanel {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_details.h"
 #include "run/population_accuracy.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -61,13 +61,13 @@ struct ReportRecord {
 
 // What the report is built from, all as the main window holds them.
 struct ReportInputs {
-    std::string mydate;        // the run's date in the platform's long form; empty before START
-    std::string mytime;        // the run's time in the platform's long form; empty before START
-    int method = 0;            // the selected method 1..4, or 0 when no method is selected
-    std::string editField5;    // the field above the history (never written, so empty)
-    std::string editField2;    // the history lines, each ended by a lone CR, newest first
-    RunDetails details = {};   // the subject and session details of the run
-    ReportResult result = {};  // stated only when the details block is written
+    std::string mydate;          // the run's date in the platform's long form; empty before START
+    std::string mytime;          // the run's time in the platform's long form; empty before START
+    int method = 0;              // the selected method 1..4, or 0 when no method is selected
+    std::string historyHeading;  // the main window's field above the history (never written)
+    std::string history;         // the history lines, each ended by a lone CR, newest first
+    RunDetails details = {};     // the subject and session details of the run
+    ReportResult result = {};    // stated only when the details block is written
     // The step at which an interrupted run stopped, when this run was continued from its
     // journal.
     std::optional<int> continuedAfterStep = {};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "run/run_session.h"
 
 namespace korvanel {
@@ -21,8 +21,6 @@ namespace korvanel {
 
 // A journal is offered for continuing when its run started at most this long ago.
 inline constexpr int kContinueWithinHours = 24;
-// The first journal format with end lines, which tell an interrupted run from an ended one.
-inline constexpr int kFirstFormatWithEnds = 2;
 
 // A journal that may be offered: its run was started by this program's journal format (2 or
 // later: format 1 has no end lines, so it cannot tell an interrupted run from an ended one), it

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "journal/run_journal.h"
 #include "run/readouts.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 
@@ -62,7 +62,7 @@ double RunSession::begin(int method, const ParameterSource& parameters, const Ru
     continuedAfterStep_.reset();
     stamp_ = stamp;
     startMs_ = seams_.steadyMs();
-    run_.resetvariables();
+    run_.resetStepCount();
     history_.clear();
     setOutputs_.clear();
     takeBacks_.clear();
@@ -83,7 +83,7 @@ std::optional<StepResult> RunSession::answer(int response, int method) {
     std::optional<StepResult> step = run_.record(response, method);
     if (!step) return std::nullopt;
     lastAnswerMs_ = std::max<std::int64_t>(0, seams_.steadyMs() - startMs_);
-    journal_.append(*step, lastAnswerMs_);
+    journal_.append(journalRowOf(*step, lastAnswerMs_));
     history_.insert(0, step->historyLine);
     setOutputs_.push_back(static_cast<int>(step->recordedOutput));
     return step;
@@ -106,13 +106,13 @@ std::optional<int> RunSession::takeBack() {
 std::optional<GivenAnswer> RunSession::lastAnswer() const {
     if (!canTakeBack()) return std::nullopt;
     const PestEngine& engine = run_.engine;
-    const auto at = static_cast<std::size_t>(engine.nrstimulus);
-    return GivenAnswer{run_.stepnum, engine.thevariable1[at] == 1 ? 1 : 0, engine.thevariable2[at]};
+    const int latest = engine.nrstimulus;
+    return GivenAnswer{run_.stepnum, engine.responseAt(latest), engine.outputAt(latest)};
 }
 
 void RunSession::reset() {
     untouched_ = false;
-    run_.resetvariables();
+    run_.resetStepCount();
     run_.resetBells();
     history_.clear();
     setOutputs_.clear();
@@ -125,7 +125,7 @@ void RunSession::quit() {
     journal_.end(seams_.clock().at, JournalEndReason::quit);
 }
 
-ReportInputs RunSession::reportInputs(int method, std::string editField5,
+ReportInputs RunSession::reportInputs(int method, std::string historyHeading,
                                       const std::array<int, 3>& guidePercentages) const {
     ReportResult result;
     const int n = run_.stepnum;
@@ -145,8 +145,8 @@ ReportInputs RunSession::reportInputs(int method, std::string editField5,
     return {.mydate = stamp_.mydate,
             .mytime = stamp_.mytime,
             .method = method,
-            .editField5 = std::move(editField5),
-            .editField2 = history_,
+            .historyHeading = std::move(historyHeading),
+            .history = history_,
             .details = runDetails_,
             .result = std::move(result),
             .continuedAfterStep = continuedAfterStep_,

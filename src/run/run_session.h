@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/run_details.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
 #include "run/report_inputs.h"
 #include "run/response_keys.h"
-#include "run/run_details.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 
@@ -143,7 +143,7 @@ public:
 
     // The report of this run as "Print/Save" builds it, with the method selected now, the
     // field above the history and the percentages of the three guide rows chosen now.
-    ReportInputs reportInputs(int method, std::string editField5,
+    ReportInputs reportInputs(int method, std::string historyHeading,
                               const std::array<int, 3>& guidePercentages = {80, 100, 120}) const;
     // The step at which this run had stopped when it was continued from its journal; nothing
     // for a run started by START.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/methods.h"
 #include "format/number_pattern.h"
 #include "format/number_text.h"
 #include "format/rounding.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 
 namespace korvanel::sim {

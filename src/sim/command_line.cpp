@@ -5,10 +5,10 @@
 #include <functional>
 #include <limits>
 
+#include "engine/methods.h"
 #include "format/number_text.h"
+#include "journal/journal_reader.h"
 #include "platform/path_text.h"
-#include "run/journal_reader.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 #include "sim/accuracy_table.h"
 #include "sim/replay.h"

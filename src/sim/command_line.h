@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command_line_parser.h"
-#include "run/methods.h"
+#include "engine/methods.h"
 
 namespace korvanel::sim {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 
 namespace korvanel::sim {
 
@@ -14,7 +14,7 @@ namespace korvanel::sim {
 inline constexpr std::uint64_t kSubjectStream = 0;     // the subject and its raw estimate
 inline constexpr std::uint64_t kBaselineStream = 5;    // the relative-frequency baseline
 inline constexpr std::uint64_t kLiteratureStream = 6;  // the literature's method (model subjects)
-// The answers in a run of a method come from its row's randomStream (run/methods.h).
+// The answers in a run of a method come from its row's randomStream (engine/methods.h).
 
 // No two methods share a stream, and none shares one with the streams above: a shared stream
 // would tie two methods' answers together without a word.

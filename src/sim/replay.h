@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/journal_reader.h"
 #include "run/pest_run.h"
 #include "sim/command_line.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/likelihood_terms.h"
+#include "engine/methods.h"
 #include "format/rounding.h"
-#include "run/methods.h"
 #include "sim/literature_ml.h"
 #include "sim/parallel_subjects.h"
 #include "sim/random_stream.h"
@@ -99,13 +99,13 @@ RunTrace traceRun(PestRun& run, int method, const Subject& subject, int steps,
     RunTrace trace;
     trace.estimates.reserve(static_cast<std::size_t>(steps));
     trace.intervals.reserve(static_cast<std::size_t>(steps));
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     const SeedRange seeds =
         fixedSeedRange(method).value_or(seedsFromMotorThreshold(method, subject.rawEstimate));
     run.start(seeds.lower, seeds.upper, kRunSpread);
     for (int step = 1; step <= steps; ++step) {
-        const double output = roundHalfAwayFromZero(run.presentstim);
+        const double output = roundHalfAwayFromZero(run.outputToTry);
         const int response = answerPulse(subject, output, options, stream);
         const std::optional<StepNumbers> numbers = run.recordNumbers(response, method);
         if (!numbers) break;  // the run is full

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/methods.h"
 #include "format/number_pattern.h"
 #include "format/number_text.h"
 #include "numeric/elementary.h"
-#include "run/methods.h"
 
 namespace korvanel::sim {
 namespace {

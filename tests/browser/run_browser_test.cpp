@@ -30,8 +30,8 @@
 #include "browser/threshold_plot.h"
 #include "display/window1_driver.h"
 #include "graph/run_graph.h"
+#include "journal/journal_reader.h"
 #include "records/summary_csv.h"
-#include "run/journal_reader.h"
 #include "run/readouts.h"
 #include "support/accessibility_checks.h"
 #include "support/file_text.h"
@@ -335,7 +335,7 @@ void RunBrowserTest::theListFollowsRunsThatWriteTheirJournals() {
     QTRY_COMPARE(cell(*browser, 0, RunListModel::Started), QStringLiteral("2027-01-05 10:00:00"));
     PestRun run;
     run.start(20, 80, kRunSpread);
-    journal.append(*run.record(1, 2), 0);
+    journal.append(journalRowOf(*run.record(1, 2), 0));
     QTRY_COMPARE(cell(*browser, 0, RunListModel::Answers), QStringLiteral("1"));
 
     fs::remove(runs / "a.csv");

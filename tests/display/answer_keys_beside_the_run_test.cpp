@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "details/details_dialog.h"
-#include "display/response_keyboard.h"
 #include "display/window1.h"
+#include "input/response_keyboard.h"
+#include "journal/journal_reader.h"
 #include "prefs/window2.h"
-#include "report/window4.h"
-#include "run/journal_reader.h"
+#include "report_window/window4.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"
 #include "window1_driver.h"

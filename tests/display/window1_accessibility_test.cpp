@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "display/window1_driver.h"
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "support/accessibility_checks.h"
 #include "ui/single_instance.h"
 

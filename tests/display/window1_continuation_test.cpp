@@ -21,7 +21,7 @@
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "format/number_text.h"
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "support/file_text.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"

@@ -23,7 +23,7 @@
 #include "display/text_area.h"
 #include "display/window1.h"
 #include "graph/run_graph.h"
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "support/recording_clips.h"
 #include "support/widget_test.h"
 #include "ui/resources/resources.h"

@@ -17,8 +17,8 @@
 
 #include "display/text_area.h"
 #include "display/window1.h"
+#include "journal/run_journal.h"
 #include "run/readouts.h"
-#include "run/run_journal.h"
 #include "support/csv_records.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
@@ -159,7 +159,7 @@ void Window1JournalTest::journalFollowsTheHistoryAfterEveryAnswer() {
         QCOMPARE(std::stod(latest[2]),
                  w.runSession().run().engine.thevariable2[static_cast<std::size_t>(i + 3)]);
         QCOMPARE(std::stod(latest[4]), w.runSession().run().estimate[i + 1]);
-        QCOMPARE(std::stod(latest[4]), w.runSession().run().presentstim);
+        QCOMPARE(std::stod(latest[4]), w.runSession().run().outputToTry);
     }
 }
 

@@ -15,7 +15,7 @@
 #include "display/canvas.h"
 #include "display/text_area.h"
 #include "display/window1.h"
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"
 

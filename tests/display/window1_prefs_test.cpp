@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "display/window1.h"
+#include "engine/methods.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 #include "support/widget_test.h"
 #include "window1_driver.h"

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "display/window1.h"
+#include "engine/methods.h"
 #include "report/report_text.h"
-#include "report/window4.h"
-#include "run/methods.h"
+#include "report_window/window4.h"
 #include "support/widget_test.h"
 #include "ui/single_instance.h"
 #include "window1_driver.h"

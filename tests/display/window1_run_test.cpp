@@ -208,7 +208,7 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
     Window1& w = fixture_.window();
     startRun(w, 2);
     answer(w, "nynynynynyny");  // 12 steps, readouts red
-    const double next = w.runSession().run().presentstim;
+    const double next = w.runSession().run().outputToTry;
     const double estimate = w.runSession().run().mysetting;
     const double twelfth = w.runSession().run().estimate[12];
     const QString date = QString::fromStdString(w.runSession().mydate());
@@ -235,7 +235,7 @@ void Window1RunTest::resetMidRunClearsTheReadouts() {
     QCOMPARE(w.runSession().run().stepnum, 0);
     QCOMPARE(w.runSession().run().mybeep, (std::array<bool, 3>{}));
     // What Reset leaves alone.
-    QCOMPARE(w.runSession().run().presentstim, next);
+    QCOMPARE(w.runSession().run().outputToTry, next);
     QCOMPARE(w.runSession().run().mysetting, estimate);
     QCOMPARE(w.runSession().run().estimate[12], twelfth);
     QCOMPARE(w.runSession().run().engine.nrstimulus, 14);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "window1_driver.h"
 
 namespace korvanel {

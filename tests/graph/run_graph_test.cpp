@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/guide_tables.h"
+#include "engine/methods.h"
 #include "graph/run_graph.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 #include "support/process_locale.h"
 

@@ -41,7 +41,7 @@ class LayerCheck(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             copy = pathlib.Path(folder) / "src"
             shutil.copytree(SOURCE, copy)
-            methods = copy / "run" / "methods.h"
+            methods = copy / "engine" / "methods.h"
             lines = methods.read_text(encoding="utf-8").splitlines()
             line_number = len(lines) + 1
             methods.write_text("\n".join(lines + ['#include "display/window1.h"']) + "\n",
@@ -49,8 +49,8 @@ class LayerCheck(unittest.TestCase):
             result = check(copy)
             self.assertEqual(result.returncode, 1)
             self.assertEqual(result.stdout.splitlines(),
-                             [f"run/methods.h:{line_number}: includes display/, a higher layer "
-                              "than run/"])
+                             [f"engine/methods.h:{line_number}: includes display/, a higher layer "
+                              "than engine/"])
 
     def test_includes_down_and_sideways_pass_and_up_fails(self):
         cases = [
@@ -152,7 +152,7 @@ class LayerCheck(unittest.TestCase):
         readme = (ROOT / "README.md").read_text(encoding="utf-8")
         section = readme.split("## For developers: the layers as folders", 1)[1].split("\n#", 1)[0]
         shown = [(name, line.endswith("(free of Qt)"))
-                 for name, line in re.findall(r"^(?:- `([a-z]+)/`)(.*)$", section,
+                 for name, line in re.findall(r"^(?:- `([a-z_]+)/`)(.*)$", section,
                                               flags=re.MULTILINE)]
         self.assertEqual(shown, layers_of_file())
 

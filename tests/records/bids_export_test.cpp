@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/methods.h"
+#include "journal/journal_columns.h"
 #include "records/run_listing.h"
-#include "run/journal_columns.h"
-#include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
 #include "support/temporary_folder.h"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/methods.h"
+#include "journal/run_journal.h"
 #include "records/run_listing.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 #include "support/file_text.h"
 #include "support/temporary_folder.h"
 
@@ -41,10 +41,10 @@ std::vector<double> writeRun(const fs::path& folder, std::atomic<bool>& done) {
     for (int answer = 0; answer < PestRun::kMaxSteps; ++answer) {
         if (answer == 30) {
             journal.end(kStart, JournalEndReason::reset);
-            run.resetvariables();
+            run.resetStepCount();
         }
         const auto step = run.record((answer * 7) % 3 == 0 ? 1 : 0, 2);
-        journal.append(*step, 0);
+        journal.append(journalRowOf(*step, 0));
         estimates.push_back(step->estimate);
     }
     journal.end(kStart, JournalEndReason::quit);

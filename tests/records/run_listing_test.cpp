@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/temporary_folder.h"
 
@@ -164,13 +164,13 @@ TEST_F(ListingFolder, FilesThatCannotBeReadAreListedWithoutWaitingForThem) {
 // interrupted; once its writer is gone without an end line, it is interrupted.
 TEST_F(ListingFolder, ARunBeingWrittenIsInProgress) {
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(20, 80, kRunSpread);
     fs::path file;
     {
         RunJournal journal;
         journal.begin(root, journalHeader(2, {20, 80}, {2026, 12, 13, 14, 30, 5}));
-        journal.append(*run.record(1, 2), 1200);
+        journal.append(journalRowOf(*run.record(1, 2), 1200));
         file = journal.path();
         const RunEntry entry = readRunEntry(file);
         EXPECT_EQ(entry.end, RunEnd::inProgress);
@@ -179,7 +179,8 @@ TEST_F(ListingFolder, ARunBeingWrittenIsInProgress) {
 
         journal.end({2026, 12, 13, 14, 31, 0}, JournalEndReason::reset);
         EXPECT_EQ(readRunEntry(file).end, RunEnd::ended);
-        journal.append(*run.record(0, 2), 1900);  // an answer after Reset: under way again
+        journal.append(
+            journalRowOf(*run.record(0, 2), 1900));  // an answer after Reset: under way again
         EXPECT_EQ(readRunEntry(file).end, RunEnd::inProgress);
     }
     EXPECT_EQ(readRunEntry(file).end, RunEnd::interrupted);

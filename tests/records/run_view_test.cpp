@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
-#include "run/run_journal.h"
+#include "engine/methods.h"
+#include "journal/run_journal.h"
 #include "support/temporary_folder.h"
 
 namespace korvanel {
@@ -34,7 +34,7 @@ Journal journalOfRun(const fs::path& folder, const std::string& answers, PestRun
             continue;
         }
         steps.push_back(*run.record(a == 'y' ? 1 : 0, 2));
-        journal.append(steps.back(), 0);
+        journal.append(journalRowOf(steps.back(), 0));
     }
     return readJournalFile(journal.path());
 }

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "run/run_journal.h"
+#include "journal/run_journal.h"
 #include "support/live_run.h"
 #include "support/program_run.h"
 #include "support/temporary_folder.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "cli/command_line_parser.h"
+#include "journal/journal_columns.h"
+#include "journal/run_journal.h"
 #include "records/bids_export.h"
 #include "records/summary_csv.h"
 #include "records/terminal_text.h"
-#include "run/journal_columns.h"
-#include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
 #include "support/live_run.h"

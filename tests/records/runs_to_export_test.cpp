@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "journal/run_journal.h"
 #include "records/bids_export.h"
 #include "records/run_listing.h"
 #include "records/summary_csv.h"
-#include "run/run_journal.h"
 #include "support/live_run.h"
 #include "support/run_details_samples.h"
 #include "support/temporary_folder.h"

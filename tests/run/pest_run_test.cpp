@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 PestRun startedRun(double lower, double upper) {
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(lower, upper, kRunSpread);
     return run;
 }
@@ -41,7 +41,7 @@ TEST(PestRun, StartGivesTheFirstOutputOfEachMethod) {
         const double first = run.start(c.lower, c.upper, kRunSpread);
         EXPECT_NEAR(first, c.first, 1e-9);
         EXPECT_EQ(run.teststim, first);
-        EXPECT_EQ(run.presentstim, first);
+        EXPECT_EQ(run.outputToTry, first);
         EXPECT_EQ(run.mysetting, 50) << "START leaves the current estimate alone";
         EXPECT_EQ(run.engine.myspread, kRunSpread);
         EXPECT_EQ(nextOutputText(first), c.shown);
@@ -107,8 +107,8 @@ TEST(PestRun, FullRunRefusesTheFiftySecondResponse) {
 TEST(PestRun, ResponsesAfterResetExtendTheOldLogFromStepOne) {
     PestRun run = startedRun(20, 80);
     answer(run, 2, "nyn");
-    const double shown = run.presentstim;
-    run.resetvariables();
+    const double shown = run.outputToTry;
+    run.resetStepCount();
     run.resetBells();
     const auto steps = answer(run, 2, "y");
     EXPECT_EQ(steps[0].step, 1);
@@ -129,7 +129,7 @@ TEST(PestRun, EstimatesEqualTheEnginesOwnSearch) {
                   reference.finalThreshold(kRunSpread));
         for (int step = 1; step <= PestRun::kMaxSteps; ++step) {
             const int response = (step * 7 + method) % 3 == 0 ? 1 : 0;
-            reference.insertstimulus(run.presentstim, response);
+            reference.insertstimulus(run.outputToTry, response);
             const auto numbers = run.recordNumbers(response, method);
             ASSERT_TRUE(numbers);
             ASSERT_EQ(numbers->estimate, reference.finalThreshold(kRunSpread))
@@ -238,7 +238,7 @@ TEST(ProgressCue, ResetLetsTheBellsRingAgain) {
     PestRun run = startedRun(20, 80);
     for (int i = 0; i < 30; ++i)
         run.record(1, 4);
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     run.start(20, 80, kRunSpread);
     int bells = 0;

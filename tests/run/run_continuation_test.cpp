@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/methods.h"
 #include "format/number_text.h"
 #include "report/report_text.h"
-#include "run/methods.h"
 #include "support/case_name.h"
 #include "support/file_text.h"
 #include "support/older_journal.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/response_keys.h"
 #include "support/case_name.h"
 

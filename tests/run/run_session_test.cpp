@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"
@@ -109,7 +109,7 @@ TEST_P(SessionStart, IsUnderWayBeforeItAsksForTheParametersAndGivesTheFirstOutpu
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, c.firstOutput);
     EXPECT_EQ(session.run().teststim, c.firstOutput);
-    EXPECT_EQ(session.run().presentstim, c.firstOutput);
+    EXPECT_EQ(session.run().outputToTry, c.firstOutput);
     EXPECT_EQ(session.run().stepnum, 0);
     EXPECT_TRUE(session.isUnderWay());
     EXPECT_FALSE(session.isReady());
@@ -219,7 +219,7 @@ TEST_F(SessionTest, ResetMakesTheSessionReadyAndKeepsTheTrialLog) {
     EXPECT_EQ(session.run().mybeep, (std::array<bool, 3>{}));
     EXPECT_EQ(session.history(), "");
     // What Reset leaves alone.
-    EXPECT_EQ(session.run().presentstim, before.presentstim);
+    EXPECT_EQ(session.run().outputToTry, before.outputToTry);
     EXPECT_EQ(session.run().mysetting, before.mysetting);
     EXPECT_EQ(session.run().estimate, before.estimate);
     EXPECT_EQ(session.run().engine.nrstimulus, 14);
@@ -236,7 +236,7 @@ TEST_F(SessionTest, AnswersAfterResetExtendTheLogAndTheJournalFromStepOne) {
     RunSession session(seamsWith(clock, root));
     start(session, 2);
     answerKeys(session, 2, "nyny");
-    const double next = session.run().presentstim;
+    const double next = session.run().outputToTry;
     const fs::path journal = session.journal().path();
     const std::size_t linesBefore = linesIn(fileText(journal));
 
@@ -361,7 +361,7 @@ TEST_F(SessionTest, ReportInputsHoldTheDateTimeAndHistoryOfTheRun) {
     const ReportInputs before = session.reportInputs(2, "");
     EXPECT_EQ(before.mydate, "");
     EXPECT_EQ(before.mytime, "");
-    EXPECT_EQ(before.editField2, "");
+    EXPECT_EQ(before.history, "");
 
     start(session, 2);
     answerKeys(session, 2, "yn");
@@ -369,14 +369,14 @@ TEST_F(SessionTest, ReportInputsHoldTheDateTimeAndHistoryOfTheRun) {
     EXPECT_EQ(inputs.mydate, "Sunday, 13 December 2026");
     EXPECT_EQ(inputs.mytime, "14:30:05 CET");
     EXPECT_EQ(inputs.method, 2);
-    EXPECT_EQ(inputs.editField5, "");
-    EXPECT_EQ(inputs.editField2,
+    EXPECT_EQ(inputs.historyHeading, "");
+    EXPECT_EQ(inputs.history,
               "02  032.50  0.0   032.07  043.44\r"
               "01  045.00  1.0   022.98  039.93\r");
     // After Reset the method selected now is the report's; the history is gone.
     session.reset();
     EXPECT_EQ(session.reportInputs(4, "").method, 4);
-    EXPECT_EQ(session.reportInputs(4, "").editField2, "");
+    EXPECT_EQ(session.reportInputs(4, "").history, "");
 }
 
 // --- Taking back the latest answer ---
@@ -449,8 +449,7 @@ TEST_P(SessionTakeBack, TheRunGoesOnAsIfTheAnswerHadNeverBeenGiven) {
     EXPECT_EQ(linesIn(text), linesIn(fileText(plain.journal().path())) + 2 * takeBacks);
     EXPECT_EQ(rowTexts(taken.journal().path()), rowTexts(plain.journal().path()));
     EXPECT_FALSE(readJournalFile(taken.journal().path()).isDamaged());
-    EXPECT_EQ(taken.reportInputs(c.method, "").editField2,
-              plain.reportInputs(c.method, "").editField2);
+    EXPECT_EQ(taken.reportInputs(c.method, "").history, plain.reportInputs(c.method, "").history);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "sim/random_stream.h"
 #include "sim/table_output.h"
 #include "support/case_name.h"
@@ -297,7 +297,7 @@ TEST(VirtualSubject, RunTraceFollowsTheRunProcedure) {
     PestRun byHand;
     byHand.start(20, 80, kRunSpread);
     for (std::size_t i = 0; i < 20; ++i) {
-        const double output = std::round(byHand.presentstim);
+        const double output = std::round(byHand.outputToTry);
         const int answer = answerPulse(subject, output, o, sameStream);
         const auto step = byHand.record(answer, 2);
         ASSERT_TRUE(step);

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 
 namespace korvanel::testing_support {
 
@@ -20,7 +20,7 @@ inline void startLiveRun(RunJournal& journal, const std::filesystem::path& folde
     run.start(20, 80, kRunSpread);
     int elapsedMs = 0;
     for (const int answer : answers)
-        journal.append(*run.record(answer, 2), elapsedMs += 1500);
+        journal.append(journalRowOf(*run.record(answer, 2), elapsedMs += 1500));
 }
 
 }  // namespace korvanel::testing_support

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_details.h"
+#include "journal/run_details.h"
 
 namespace korvanel::testing_support {
 

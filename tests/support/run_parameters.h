@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/methods.h"
+#include "engine/methods.h"
 #include "run/run_session.h"
 
 namespace korvanel::testing_support {

@@ -12,7 +12,7 @@ inline void expectSameRun(const RunSession& actual, const RunSession& expected) 
     const PestRun& a = actual.run();
     const PestRun& b = expected.run();
     EXPECT_EQ(a.stepnum, b.stepnum);
-    EXPECT_EQ(a.presentstim, b.presentstim);
+    EXPECT_EQ(a.outputToTry, b.outputToTry);
     EXPECT_EQ(a.mysetting, b.mysetting);
     EXPECT_EQ(a.lastsetting, b.lastsetting);
     EXPECT_EQ(a.teststim, b.teststim);

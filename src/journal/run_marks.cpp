@@ -1,8 +1,8 @@
-#include "records/run_marks.h"
+#include "journal/run_marks.h"
 
 #include <set>
 
-#include "run/run_journal.h"
+#include "journal/run_journal.h"
 
 namespace korvanel {
 namespace {

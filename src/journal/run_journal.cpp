@@ -1,4 +1,4 @@
-#include "run/run_journal.h"
+#include "journal/run_journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "format/number_text.h"
+#include "journal/journal_reader.h"
 #include "platform/path_text.h"
-#include "run/journal_reader.h"
 
 namespace korvanel {
 namespace {
@@ -400,10 +400,10 @@ void RunJournal::resume(const std::filesystem::path& file) {
     if (current_->file.lock()) stop(FileError{file, std::string(kJournalInUseReason), 0});
 }
 
-void RunJournal::append(const StepResult& step, std::int64_t elapsedMs) {
+void RunJournal::append(const JournalRow& row) {
     if (!started_ || stopped_) return;
     Book& book = *current_;
-    book.pending += journalRowText(journalRowOf(step, elapsedMs), book.format);
+    book.pending += journalRowText(row, book.format);
     ++book.answers;
     book.endIsLast = false;
     write();

@@ -17,7 +17,7 @@
 // CR LF after every line and opens right in any ordinary editor.
 //
 // Files. "Save", and "Print" to a file (the print dialog's "Print to File", a PDF), write the
-// file completely or not at all (report/report_file.h): when it cannot be written, an older
+// file completely or not at all (report_window/report_file.h): when it cannot be written, an older
 // file of that name keeps its bytes, and one message names the file and the reason.
 
 #include <QPointer>

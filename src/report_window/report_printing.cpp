@@ -1,4 +1,4 @@
-#include "report/report_printing.h"
+#include "report_window/report_printing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 
 namespace korvanel {
 namespace {
@@ -18,7 +18,7 @@ std::string goodJournal() {
     header.details.subject = "S014";
     header.details.notes = "two\nlines, \"quoted\" \\ µV";
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(35, 65, kRunSpread);
     std::string text = "# program,Korvanel,1.0.0\n# format,2\n# method,3," +
                        csvField(escapeHeaderValue(header.caption)) +
@@ -38,7 +38,7 @@ std::string goodJournal() {
     };
     rows("ynnyynynyy");
     text += "# ended,2026-12-13 14:41:52,reset\n";
-    run.resetvariables();
+    run.resetStepCount();
     rows("nyn");
     text += "# ended,2026-12-13 14:50:00,quit\n";
     return text;

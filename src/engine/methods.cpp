@@ -1,4 +1,4 @@
-#include "run/methods.h"
+#include "engine/methods.h"
 
 #include <algorithm>
 #include <cmath>

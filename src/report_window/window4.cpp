@@ -1,4 +1,4 @@
-#include "report/window4.h"
+#include "report_window/window4.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "report/report_file.h"
-#include "report/report_printing.h"
+#include "report_window/report_file.h"
+#include "report_window/report_printing.h"
 #include "ui/accessible_texts.h"
 #include "ui/answer_keys_line.h"
 #include "ui/file_types.h"

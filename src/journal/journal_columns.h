@@ -6,6 +6,7 @@
 // descriptions all walk kJournalRowColumns, so a column is one row here and cannot drift
 // between them.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "engine/guide_tables.h"
-#include "run/pest_run.h"
+#include "engine/methods.h"
 
 namespace korvanel {
 
@@ -30,9 +31,6 @@ struct JournalRow {
     // Milliseconds from the run's START to this answer (format 3 on; older rows have none).
     std::optional<std::int64_t> elapsedMs;
 };
-
-// The row of an answer given `elapsedMs` after its run's START.
-JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs);
 
 enum class JournalColumnKind {
     whole,   // digits only: "45"
@@ -84,15 +82,13 @@ inline constexpr std::array<JournalColumnLevel, 2> kResponseLevels{
 inline constexpr std::array<JournalColumnLevel, 4> kStageLevels{
     {{"0", "none"}, {"1", "red"}, {"2", "yellow"}, {"3", "green"}}};
 
-inline constexpr int kJournalFormat = 3;
-
 // The columns of a row, in file order.
 inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
     {"step",
      1,
      JournalColumnKind::whole,
      1,
-     PestRun::kMaxSteps,
+     kMaxRunSteps,
      [](const JournalRow& r) -> std::optional<double> { return r.step; },
      [](JournalRow& r, double v) { r.step = static_cast<int>(v); },
      "the step",
@@ -186,7 +182,46 @@ inline constexpr std::array<JournalColumn, 9> kJournalRowColumns{{
 }};
 
 // How many columns the rows of a journal of `format` have (the columns since that format).
-std::size_t journalColumnCount(int format);
+constexpr std::size_t journalColumnCount(int format) {
+    return static_cast<std::size_t>(std::count_if(
+        kJournalRowColumns.begin(), kJournalRowColumns.end(),
+        [format](const JournalColumn& column) { return column.sinceFormat <= format; }));
+}
+
+// The formats beyond the rows: the first with end lines, which tell an interrupted run from an
+// ended one, and the first whose started line gives the UTC offset.
+inline constexpr int kFirstFormatWithEnds = 2;
+inline constexpr int kFirstFormatWithUtcOffset = 3;
+
+// The newest format a column names.
+constexpr int newestColumnFormat() {
+    int newest = 1;
+    for (const JournalColumn& column : kJournalRowColumns)
+        newest = std::max(newest, column.sinceFormat);
+    return newest;
+}
+
+// The format this program writes: the newest that one of its columns or lines needs. A new
+// column's row names the next format, and the program writes that.
+inline constexpr int kJournalFormat =
+    std::max({newestColumnFormat(), kFirstFormatWithEnds, kFirstFormatWithUtcOffset});
+
+// The formats that journals were written in, with the columns of their rows. Files of these
+// formats exist and are read, so their columns never change: a new column comes with a new
+// format, never into one of these.
+struct WrittenFormat {
+    int format;
+    std::size_t columns;
+};
+inline constexpr std::array<WrittenFormat, 3> kWrittenFormats{{{1, 8}, {2, 8}, {3, 9}}};
+
+constexpr bool writtenFormatsKeepTheirColumns() {
+    return std::all_of(kWrittenFormats.begin(), kWrittenFormats.end(), [](WrittenFormat written) {
+        return journalColumnCount(written.format) == written.columns;
+    });
+}
+static_assert(writtenFormatsKeepTheirColumns(),
+              "a new journal column names a new format (sinceFormat), never one files exist in");
 
 // The column names line of a journal of `format`: "step,output_shown,...".
 std::string journalColumnsLine(int format = kJournalFormat);

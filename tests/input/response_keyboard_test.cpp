@@ -10,11 +10,11 @@
 #include <QTextCursor>
 #include <QtTest>
 
-#include "display/response_keyboard.h"
 #include "display/window1.h"
+#include "display/window1_driver.h"
+#include "input/response_keyboard.h"
 #include "input/window5.h"
 #include "support/widget_test.h"
-#include "window1_driver.h"
 
 namespace korvanel {
 

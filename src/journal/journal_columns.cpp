@@ -1,4 +1,4 @@
-#include "run/journal_columns.h"
+#include "journal/journal_columns.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,26 +6,6 @@
 #include "format/number_text.h"
 
 namespace korvanel {
-
-JournalRow journalRowOf(const StepNumbers& step, std::optional<std::int64_t> elapsedMs) {
-    return {.line = 0,
-            .step = step.step,
-            .shownOutput = step.shownOutput,
-            .recordedOutput = step.recordedOutput,
-            .response = step.response,
-            .estimate = step.estimate,
-            .interval = step.interval,
-            .stage = step.cue.stage,
-            .elapsedMs = elapsedMs};
-}
-
-std::size_t journalColumnCount(int format) {
-    std::size_t count = 0;
-    for (const JournalColumn& column : kJournalRowColumns) {
-        if (column.sinceFormat <= format) ++count;
-    }
-    return count;
-}
 
 std::string journalColumnsLine(int format) {
     std::string line;

@@ -65,6 +65,10 @@ public:
     // Another window whose answer keys count during a run; forgotten when it is destroyed.
     void addCompanion(QWidget* companion);
 
+    // Marks `window` as one whose every key is its own (the key-capture dialog): no key pressed
+    // there is an answer or kept with a notice.
+    static void letKeepEveryKey(QWidget* window);
+
     // What the notice says when a window kept an answer key (`shownKey` as the key line names
     // it).
     static QString keptKeyNotice(const QString& shownKey);

@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "report/report_file.h"
 #include "report/report_text.h"
-#include "report/window4.h"
+#include "report_window/report_file.h"
+#include "report_window/window4.h"
 #include "support/file_faults.h"
 #include "support/widget_test.h"
 #include "ui/fixed_layout.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/guide_tables.h"
-#include "run/journal_columns.h"
-#include "run/run_journal.h"
+#include "journal/journal_columns.h"
+#include "journal/run_journal.h"
 
 namespace korvanel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "journal/run_details.h"
 #include "platform/durable_file.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 

@@ -1,4 +1,4 @@
-#include "run/run_details.h"
+#include "journal/run_details.h"
 
 #include <algorithm>
 

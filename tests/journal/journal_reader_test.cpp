@@ -1,4 +1,4 @@
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
@@ -16,11 +16,11 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/methods.h"
 #include "format/number_text.h"
+#include "journal/run_journal.h"
 #include "platform/durable_file.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
-#include "run/run_journal.h"
 #include "support/case_name.h"
 #include "support/file_faults.h"
 #include "support/run_details_samples.h"
@@ -1014,7 +1014,7 @@ void expectRowIs(const JournalRow& row, const StepResult& step) {
 TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     // Method 3 from a raw estimate of 50: unrounded outputs and long decimals.
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(35, 65, kRunSpread);
     RunJournal journal;
     const LocalDateTime started{2026, 12, 13, 14, 30, 5, 60};
@@ -1022,14 +1022,14 @@ TEST_F(JournalRoundTrip, ARunWithAResetReadsBackExactly) {
     std::vector<StepResult> before, after;
     for (char yn : std::string("ynnyynynyynnyny")) {
         before.push_back(*run.record(yn == 'y', 3));
-        journal.append(before.back(), 0);
+        journal.append(journalRowOf(before.back(), 0));
     }
     journal.end({2026, 12, 13, 14, 41, 52}, JournalEndReason::reset);
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     for (char yn : std::string("nyy")) {
         after.push_back(*run.record(yn == 'y', 3));
-        journal.append(after.back(), 0);
+        journal.append(journalRowOf(after.back(), 0));
     }
     const fs::path file = journal.path();
     EXPECT_EQ(file.filename(), "S014_2026-12-13_143005.csv");

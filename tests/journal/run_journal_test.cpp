@@ -1,4 +1,4 @@
-#include "run/run_journal.h"
+#include "journal/run_journal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,9 +20,9 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/methods.h"
+#include "journal/journal_reader.h"
 #include "platform/durable_file.h"
-#include "run/journal_reader.h"
-#include "run/methods.h"
 #include "run/pest_run.h"
 #include "run/readouts.h"
 #include "support/case_name.h"
@@ -114,7 +114,7 @@ void expectRowOf(const CsvRecord& row, const StepResult& step) {
 
 PestRun startedRun(SeedRange seeds) {
     PestRun run;
-    run.resetvariables();
+    run.resetStepCount();
     run.start(seeds.lower, seeds.upper, kRunSpread);
     return run;
 }
@@ -131,7 +131,7 @@ std::vector<StepResult> answerAll(PestRun& run, RunJournal& journal, int method,
     std::vector<StepResult> steps;
     for (char yn : answers) {
         steps.push_back(answer(run, method, yn));
-        journal.append(steps.back(), 0);
+        journal.append(journalRowOf(steps.back(), 0));
     }
     return steps;
 }
@@ -159,7 +159,7 @@ TEST_P(JournalOfRun, HoldsEveryAnswerOfTheHistoryAfterEachOne) {
     std::string historyText;  // what the history shows: newest line first
     for (char yn : c.answers) {
         steps.push_back(answer(run, c.method, yn));
-        journal.append(steps.back(), 0);
+        journal.append(journalRowOf(steps.back(), 0));
         historyText = steps.back().historyLine + historyText;
 
         // Read back at once: every answer so far, in order, and nothing half written.
@@ -220,7 +220,7 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
     std::vector<StepResult> steps = answerAll(run, journal, 2, "nyny");
     const fs::path file = journal.path();
     // Reset: the display is cleared, the trial log goes on, steps count from 1 again.
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     for (const StepResult& step : answerAll(run, journal, 2, "yn"))
         steps.push_back(step);
@@ -239,7 +239,7 @@ TEST_F(JournalTest, AnswersAfterResetGoOnIntoTheSameRunsFile) {
 TEST_F(JournalTest, NothingIsWrittenBeforeTheFirstStart) {
     PestRun run = startedRun({20, 80});
     RunJournal journal;
-    journal.append(answer(run, 2, 'y'), 0);
+    journal.append(journalRowOf(answer(run, 2, 'y'), 0));
     EXPECT_FALSE(journal.isWriting());
     EXPECT_TRUE(journal.path().empty());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
@@ -284,8 +284,8 @@ TEST_F(JournalTest, TheStartHasItsUtcOffsetAndEachRowItsTime) {
         RunJournal journal;
         journal.begin(folder, journalHeader(2, {20, 80}, c.start));
         PestRun run = startedRun({20, 80});
-        journal.append(answer(run, 2, 'y'), 2310);
-        journal.append(answer(run, 2, 'n'), 61'000'123);
+        journal.append(journalRowOf(answer(run, 2, 'y'), 2310));
+        journal.append(journalRowOf(answer(run, 2, 'n'), 61'000'123));
         const std::string text = fileText(journal.path());
         EXPECT_NE(text.find(c.line + "\n"), std::string::npos) << text;
         const JournalFile file = readJournal(journal.path());
@@ -338,8 +338,8 @@ TEST_F(JournalTest, RunsStartedInTheSameSecondGetFilesOfTheirOwn) {
 
     const StepResult a = answer(run, 2, 'n');
     const StepResult b = answer(run, 2, 'y');
-    first.append(a, 0);
-    second.append(b, 0);
+    first.append(journalRowOf(a, 0));
+    second.append(journalRowOf(b, 0));
     ASSERT_EQ(readJournal(first.path()).rows.size(), 1u);
     ASSERT_EQ(readJournal(second.path()).rows.size(), 1u);
     expectRowOf(readJournal(first.path()).rows[0], a);
@@ -388,7 +388,7 @@ TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     // The answers go on and are kept; the journal says nothing more this run.
     for (char yn : std::string("nynyy")) {
         const StepResult step = answer(run, 2, yn);
-        journal.append(step, 0);
+        journal.append(journalRowOf(step, 0));
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 5);
@@ -431,7 +431,7 @@ TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) 
         FileSizeLimit limit(before.size() + 5);
         for (char yn : std::string("nyy")) {
             steps.push_back(answer(run, 2, yn));
-            journal.append(steps.back(), 0);
+            journal.append(journalRowOf(steps.back(), 0));
         }
     }
     EXPECT_TRUE(journal.isBehind());
@@ -454,7 +454,7 @@ TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) 
 
     // Writing works again: the next answer brings the three waiting ones with it, in order.
     steps.push_back(answer(run, 2, 'n'));
-    journal.append(steps.back(), 0);
+    journal.append(journalRowOf(steps.back(), 0));
     EXPECT_FALSE(journal.isBehind());
     EXPECT_FALSE(journal.missingMessage().has_value());
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
@@ -486,7 +486,7 @@ TEST_F(JournalTest, ResetWritesTheWaitingAnswersAndQuitSaysWhatIsMissing) {
     EXPECT_TRUE(read.ended());
 
     // After Reset: answers, then a Quit while nothing can be written.
-    run.resetvariables();
+    run.resetStepCount();
     answerAll(run, journal, 2, "n");
     {
         FileSizeLimit limit(fileText(file).size());
@@ -540,7 +540,7 @@ TEST_F(JournalTest, AFullDiskAtStartLeavesNoFileUntilThereIsRoom) {
 
     fs::remove(disk / "filler");
     steps.push_back(answer(run, 2, 'y'));
-    journal.append(steps.back(), 0);
+    journal.append(journalRowOf(steps.back(), 0));
     EXPECT_FALSE(journal.isBehind());
     EXPECT_EQ(journal.path(), disk / "runs" / "2026-12-13_143005.csv");
     const JournalFile read = readJournal(journal.path());
@@ -561,7 +561,7 @@ TEST_F(JournalTest, NoDataFolderIsToldOncePerRunAndTheRunGoesOn) {
     EXPECT_NE(message->find(kNoDataFolderReason), std::string::npos) << *message;
     EXPECT_EQ(message->find("Path:"), std::string::npos) << "no path to name: " << *message;
     for (char yn : std::string("nyny")) {
-        journal.append(answer(run, 2, yn), 0);
+        journal.append(journalRowOf(answer(run, 2, yn), 0));
         EXPECT_FALSE(journal.takeFailureMessage().has_value());
     }
     EXPECT_EQ(run.stepnum, 4);
@@ -975,7 +975,7 @@ TEST_F(JournalTest, ResetWritesOneEndLineAndLaterAnswersFollowIt) {
     EXPECT_EQ(fileText(file), afterOneReset);
     EXPECT_TRUE(journal.isWriting()) << "answers after Reset still go into the file";
 
-    run.resetvariables();
+    run.resetStepCount();
     run.resetBells();
     answerAll(run, journal, 2, "yn");
     EXPECT_EQ(lastLine(fileText(file)).substr(0, 2), "2,");
@@ -1048,7 +1048,7 @@ TEST_F(JournalTest, ResumedJournalGoesOnAfterItsLastWholeLine) {
     EXPECT_EQ(resumed.path(), file);
     EXPECT_EQ(fileText(file), whole);
     steps.push_back(answer(run, 2, 'y'));
-    resumed.append(steps.back(), 0);
+    resumed.append(journalRowOf(steps.back(), 0));
     const JournalFile read = readJournal(file);
     ASSERT_EQ(read.rows.size(), 4u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -1093,7 +1093,7 @@ TEST_F(JournalTest, AJournalThatIsALinkIsNotWrittenThrough) {
     RunJournal journal;
     journal.resume(link);
     EXPECT_FALSE(journal.isWriting());
-    journal.append(answer(run, 2, 'y'), 0);
+    journal.append(journalRowOf(answer(run, 2, 'y'), 0));
     const std::optional<std::string> message = journal.takeFailureMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find("Path: " + link.string() + "\n"), std::string::npos) << *message;

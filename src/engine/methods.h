@@ -14,6 +14,9 @@ namespace korvanel {
 inline constexpr int kNoMethod = 0;
 inline constexpr int kMethodCount = 4;
 
+// A run of any method answers at most this many steps.
+inline constexpr int kMaxRunSteps = 51;
+
 // The relative spread of the psychometric model, the same in every method.
 inline constexpr double kRunSpread = 7;
 

@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/methods.h"
+#include "journal/journal_columns.h"
+#include "journal/run_details.h"
 #include "platform/durable_file.h"
 #include "platform/local_time.h"
 #include "platform/user_folders.h"
-#include "run/journal_columns.h"
-#include "run/methods.h"
-#include "run/pest_run.h"
-#include "run/run_details.h"
 
 namespace korvanel {
 
@@ -88,9 +87,6 @@ std::string journalStartedText(const LocalDateTime& time);
 enum class JournalEndReason { start, reset, quit };
 // "start", "reset", "quit".
 const char* journalEndText(JournalEndReason why);
-
-// The first journal format whose started line gives the UTC offset.
-inline constexpr int kFirstFormatWithUtcOffset = 3;
 
 // The words of the journal format: its program name and format number, the keys of its
 // comment lines (details are keyed by kDetailFields).
@@ -177,9 +173,8 @@ public:
     // written this run.
     void resume(const std::filesystem::path& file);
 
-    // One accepted answer, given `elapsedMs` after its run's START: appends its row and
-    // returns once it is on the disk.
-    void append(const StepResult& step, std::int64_t elapsedMs);
+    // One accepted answer's row: appends it and returns once it is on the disk.
+    void append(const JournalRow& row);
 
     // The run's latest answer, of `step`, was taken back: appends the take-back line and
     // returns once it is on the disk. The answer's row stays in the file.

@@ -1,4 +1,4 @@
-#include "display/response_keyboard.h"
+#include "input/response_keyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,7 +13,6 @@
 
 #include "format/key_names.h"
 #include "input/key_event_code.h"
-#include "prefs/window3.h"
 #include "run/run_session.h"
 #include "ui/qt_text.h"
 
@@ -52,7 +51,18 @@ bool isTypingField(const QObject* receiver) {
     return false;
 }
 
+// The property that marks a window whose every key is its own.
+constexpr const char* kKeepsEveryKeyProperty = "korvanelKeepsEveryKey";
+
+bool keepsEveryKey(const QWidget& window) {
+    return window.property(kKeepsEveryKeyProperty).toBool();
+}
+
 }  // namespace
+
+void ResponseKeyboard::letKeepEveryKey(QWidget* window) {
+    window->setProperty(kKeepsEveryKeyProperty, true);
+}
 
 ResponseKeyboard::ResponseKeyboard(QWidget* window, QAbstractButton* start,
                                    const RunSession& session)
@@ -108,7 +118,7 @@ bool ResponseKeyboard::keptInOtherWindow(QObject* receiver, const QKeyEvent& eve
         return false;
     }
     // A menu's keys choose its items; every key of the key-capture dialog is the key chosen.
-    if (window->windowType() == Qt::Popup || qobject_cast<const Window3*>(window)) return false;
+    if (window->windowType() == Qt::Popup || keepsEveryKey(*window)) return false;
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;  // shortcuts and access keys
     if (isDialogKey(event) || isTypingField(receiver)) return false;

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "report/window4.h"
+#include "report_window/window4.h"
 #include "support/accessibility_checks.h"
 #include "support/widget_test.h"
 

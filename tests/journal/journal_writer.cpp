@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "run/methods.h"
+#include "engine/methods.h"
+#include "journal/run_details.h"
+#include "journal/run_journal.h"
 #include "run/pest_run.h"
-#include "run/run_details.h"
-#include "run/run_journal.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ void write(const std::filesystem::path& folder, const WrittenRun& written) {
             const int step = run.stepnum;  // as the run session names a take-back
             if (run.takeBack()) journal.appendTakeBack(step);
         } else {
-            journal.append(*run.record(answer == '1' ? 1 : 0, written.method), elapsedMs);
+            journal.append(
+                journalRowOf(*run.record(answer == '1' ? 1 : 0, written.method), elapsedMs));
         }
     }
     if (written.ended) {

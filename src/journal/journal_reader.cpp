@@ -1,4 +1,4 @@
-#include "run/journal_reader.h"
+#include "journal/journal_reader.h"
 
 #include <array>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/durable_file.h"
+#include "engine/methods.h"
 #include "format/number_text.h"
-#include "run/methods.h"
+#include "platform/durable_file.h"
 
 namespace korvanel {
 namespace {
