@@ -143,6 +143,7 @@ struct RunCase {
     int method;
     SeedRange seeds;
     std::string answers;
+    friend void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class JournalOfRun : public JournalTest, public testing::WithParamInterface<RunCase> {};
@@ -185,15 +186,18 @@ TEST_P(JournalOfRun, HoldsEveryAnswerOfTheHistoryAfterEachOne) {
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, JournalOfRun,
-                         testing::Values(RunCase{"method1_thirty_answers",
-                                                 1,
-                                                 {0, 100},
-                                                 "nyynnyynynyynnynyyynnynynyynny"},
-                                         RunCase{"method2_nyny", 2, {20, 80}, "nyny"},
-                                         RunCase{"method3_from_50", 3, {35, 65}, "ynnyynynyynnyny"},
-                                         RunCase{"method4_from_50", 4, {40, 60}, "yyyyynnnnnnyny"},
-                                         RunCase{"no_method_selected", kNoMethod, {20, 80}, "yny"}),
+// clang-format off
+const RunCase kRunCases[] = {
+    {.name = "method1_thirty_answers", .method = 1, .seeds = {0, 100},
+     .answers = "nyynnyynynyynnynyyynnynynyynny"},
+    {.name = "method2_nyny", .method = 2, .seeds = {20, 80}, .answers = "nyny"},
+    {.name = "method3_from_50", .method = 3, .seeds = {35, 65}, .answers = "ynnyynynyynnyny"},
+    {.name = "method4_from_50", .method = 4, .seeds = {40, 60}, .answers = "yyyyynnnnnnyny"},
+    {.name = "no_method_selected", .method = kNoMethod, .seeds = {20, 80}, .answers = "yny"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Methods, JournalOfRun, testing::ValuesIn(kRunCases),
                          testing_support::CaseName());
 
 TEST_F(JournalTest, RowsHoldTheUnroundedOutputAndTheStageReached) {
@@ -300,6 +304,7 @@ struct StemCase {
     std::string name;
     LocalDateTime time;
     std::string stem;
+    friend void PrintTo(const StemCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class JournalFileStem : public testing::TestWithParam<StemCase> {};
@@ -362,6 +367,7 @@ struct BlockedFolderCase {
     std::string fileAt;  // a regular file put here, below the test folder
     std::string folder;  // the journal folder asked for, below the test folder
     std::string reason;
+    friend void PrintTo(const BlockedFolderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnwritableFolder : public JournalTest,
@@ -410,13 +416,18 @@ TEST_P(UnwritableFolder, GivesOneMessageAndTheRunGoesOn) {
     EXPECT_FALSE(journal.takeFailureMessage().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnwritableFolder,
-    testing::Values(BlockedFolderCase{"parent_is_a_file", "data", "data/runs", "Not a directory"},
-                    BlockedFolderCase{"grandparent_is_a_file", "data", "data/korvanel/runs",
-                                      "Not a directory"},
-                    BlockedFolderCase{"folder_is_a_file", "runs", "runs", "Not a directory"}),
-    testing_support::CaseName());
+// clang-format off
+const BlockedFolderCase kBlockedFolderCases[] = {
+    {.name = "parent_is_a_file", .fileAt = "data", .folder = "data/runs",
+     .reason = "Not a directory"},
+    {.name = "grandparent_is_a_file", .fileAt = "data", .folder = "data/korvanel/runs",
+     .reason = "Not a directory"},
+    {.name = "folder_is_a_file", .fileAt = "runs", .folder = "runs", .reason = "Not a directory"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolder, testing::ValuesIn(kBlockedFolderCases),
+                         testing_support::CaseName());
 
 TEST_F(JournalTest, AnswersThatCannotBeWrittenAreKeptAndWrittenAtTheNextAnswer) {
     if (const auto why = FileSizeLimit::whyUnavailable()) GTEST_SKIP() << *why;
@@ -593,21 +604,29 @@ TEST_P(JournalFolder, IsTheUsersDataFolderAndNeverTheRootFolder) {
     EXPECT_EQ(journalFolder(c.xdgDataHome, c.home), fs::path(c.folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environment, JournalFolder,
-    testing::Values(
-        FolderCase{"data_home_set", "/home/op/data", "/home/op", "/home/op/data/korvanel/runs"},
-        FolderCase{"data_home_with_a_slash_at_the_end", "/data/", "/home/op",
-                   "/data/korvanel/runs"},
-        FolderCase{"home_only", nullptr, "/home/op", "/home/op/.local/share/korvanel/runs"},
-        FolderCase{"empty_data_home", "", "/home/op", "/home/op/.local/share/korvanel/runs"},
-        FolderCase{"relative_data_home", "data", "/home/op", "/home/op/.local/share/korvanel/runs"},
-        FolderCase{"neither_set", nullptr, nullptr, ""}, FolderCase{"both_empty", "", "", ""},
-        FolderCase{"home_is_the_root_folder", nullptr, "/", ""},
-        FolderCase{"home_is_two_slashes", nullptr, "//", ""},
-        FolderCase{"data_home_is_the_root_folder", "/", nullptr, ""},
-        FolderCase{"relative_home", nullptr, "op", ""}),
-    testing_support::CaseName());
+// clang-format off
+const FolderCase kFolderCases[] = {
+    {.name = "data_home_set", .xdgDataHome = "/home/op/data", .home = "/home/op",
+     .folder = "/home/op/data/korvanel/runs"},
+    {.name = "data_home_with_a_slash_at_the_end", .xdgDataHome = "/data/", .home = "/home/op",
+     .folder = "/data/korvanel/runs"},
+    {.name = "home_only", .xdgDataHome = nullptr, .home = "/home/op",
+     .folder = "/home/op/.local/share/korvanel/runs"},
+    {.name = "empty_data_home", .xdgDataHome = "", .home = "/home/op",
+     .folder = "/home/op/.local/share/korvanel/runs"},
+    {.name = "relative_data_home", .xdgDataHome = "data", .home = "/home/op",
+     .folder = "/home/op/.local/share/korvanel/runs"},
+    {.name = "neither_set", .xdgDataHome = nullptr, .home = nullptr, .folder = ""},
+    {.name = "both_empty", .xdgDataHome = "", .home = "", .folder = ""},
+    {.name = "home_is_the_root_folder", .xdgDataHome = nullptr, .home = "/", .folder = ""},
+    {.name = "home_is_two_slashes", .xdgDataHome = nullptr, .home = "//", .folder = ""},
+    {.name = "data_home_is_the_root_folder", .xdgDataHome = "/", .home = nullptr, .folder = ""},
+    {.name = "relative_home", .xdgDataHome = nullptr, .home = "op", .folder = ""},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Environment, JournalFolder, testing::ValuesIn(kFolderCases),
+                         testing_support::CaseName());
 
 TEST_F(JournalTest, AKilledProcessLeavesEveryAnswerItMadeAndNoLock) {
 #if defined(_WIN32)
@@ -763,6 +782,7 @@ struct QuoteCase {
     std::string name;
     std::string text;
     std::string field;
+    friend void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CsvField : public testing::TestWithParam<QuoteCase> {};
@@ -879,6 +899,7 @@ struct EscapeCase {
     std::string name;
     std::string value;
     std::string escaped;
+    friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HeaderValueEscape : public testing::TestWithParam<EscapeCase> {};
@@ -911,6 +932,7 @@ struct SubjectCase {
     std::string name;
     std::string subject;
     std::string safe;
+    friend void PrintTo(const SubjectCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SubjectInFileName : public testing::TestWithParam<SubjectCase> {};
