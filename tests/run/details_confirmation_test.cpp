@@ -22,6 +22,7 @@ struct WhoseCase {
     std::string name;
     RunDetails details;
     std::string expected;
+    friend void PrintTo(const WhoseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WhoseRun : public testing::TestWithParam<WhoseCase> {};
@@ -44,6 +45,7 @@ struct DayCase {
     std::string name;
     std::string text;
     std::optional<CalendarDay> day;
+    friend void PrintTo(const DayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CalendarDayText : public testing::TestWithParam<DayCase> {};

@@ -46,6 +46,7 @@ struct ScriptCase {
     const char* name;
     const char* script;
     const char* answers;
+    friend void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HeldKeyScripts : public testing::TestWithParam<ScriptCase> {};

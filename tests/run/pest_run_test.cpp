@@ -151,6 +151,7 @@ struct NumbersCase {
     // To two decimals; nothing where no worked value is known.
     std::optional<double> estimate;
     std::optional<double> lower, upper;
+    friend void PrintTo(const NumbersCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RecordNumbers : public testing::TestWithParam<NumbersCase> {};
@@ -180,28 +181,27 @@ TEST_P(RecordNumbers, GivesTheNumbersOfTheWorkedRuns) {
     EXPECT_EQ(run.stepnum, steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedRuns, RecordNumbers,
-    testing::Values(
-        NumbersCase{"Method1FirstFailure", {0, 100}, 1, "n", 37, 37, std::nullopt, 86.13, 89.81},
-        NumbersCase{"Method2FourthStep", {20, 80}, 2, "nyny", 57.29, 57, 54.64, 47.43, 60.52},
-        NumbersCase{
-            "Method2FifthStep", {20, 80}, 2, "nynyy", 54.64, 55, std::nullopt, 47.30, 58.54},
-        NumbersCase{"Method3FirstSuccess",
-                    {35, 65},
-                    3,
-                    "y",
-                    49.75,
-                    50,
-                    std::nullopt,
-                    std::nullopt,
-                    std::nullopt}),
-    testing_support::CaseName());
+// clang-format off
+const NumbersCase kNumbersCases[] = {
+    {.name = "Method1FirstFailure", .seeds = {0, 100}, .method = 1, .answers = "n", .shown = 37,
+     .recorded = 37, .estimate = std::nullopt, .lower = 86.13, .upper = 89.81},
+    {.name = "Method2FourthStep", .seeds = {20, 80}, .method = 2, .answers = "nyny", .shown = 57.29,
+     .recorded = 57, .estimate = 54.64, .lower = 47.43, .upper = 60.52},
+    {.name = "Method2FifthStep", .seeds = {20, 80}, .method = 2, .answers = "nynyy", .shown = 54.64,
+     .recorded = 55, .estimate = std::nullopt, .lower = 47.30, .upper = 58.54},
+    {.name = "Method3FirstSuccess", .seeds = {35, 65}, .method = 3, .answers = "y", .shown = 49.75,
+     .recorded = 50, .estimate = std::nullopt, .lower = std::nullopt, .upper = std::nullopt},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedRuns, RecordNumbers, testing::ValuesIn(kNumbersCases),
+                         testing_support::CaseName());
 
 struct CueCase {
     const char* name;
     int method;
     std::vector<int> bellSteps;
+    friend void PrintTo(const CueCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BellSteps : public testing::TestWithParam<CueCase> {};

@@ -90,6 +90,7 @@ struct BrokenTableCase {
     std::string from;  // text of the small table's text replaced ...
     std::string to;    // ... by this
     std::string problem;
+    friend void PrintTo(const BrokenTableCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BrokenTableTest : public testing::TestWithParam<BrokenTableCase> {};
@@ -187,6 +188,7 @@ struct WordsCase {
     std::string name;
     double share;
     std::string words;
+    friend void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShareWordsTest : public testing::TestWithParam<WordsCase> {};

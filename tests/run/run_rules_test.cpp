@@ -20,6 +20,7 @@ struct KeyCase {
     int successkey, failkey;
     int pressed;
     KeyMeaning expected;
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ClassifyKey : public testing::TestWithParam<KeyCase> {};
@@ -34,30 +35,55 @@ constexpr auto S = KeyMeaning::success;
 constexpr auto F = KeyMeaning::failure;
 constexpr auto I = KeyMeaning::ignored;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClassifyKey,
-    testing::Values(KeyCase{"DefaultSuccess", false, false, '1', '0', '1', S},
-                    KeyCase{"DefaultFailure", false, false, '1', '0', '0', F},
-                    KeyCase{"DefaultOther", false, false, '1', '0', '2', I},
-                    KeyCase{"NoCharacter", true, false, '1', '0', 0, I},
-                    KeyCase{"SuccessAllFailureKey", true, false, '1', '0', '0', F},
-                    KeyCase{"SuccessAllOther", true, false, '1', '0', 'x', S},
-                    KeyCase{"SuccessAllSuccessKey", true, false, '1', '0', '1', S},
-                    KeyCase{"FailAllSuccessKey", false, true, '1', '0', '1', S},
-                    KeyCase{"FailAllOther", false, true, '1', '0', 'q', F},
-                    KeyCase{"FailAllFailureKey", false, true, '1', '0', '0', F},
-                    KeyCase{"BothFlagsSuccessKey", true, true, '1', '0', '1', I},
-                    KeyCase{"BothFlagsFailureKey", true, true, '1', '0', '0', I},
-                    KeyCase{"BothFlagsOther", true, true, '1', '0', 'x', I},
-                    KeyCase{"SameKeysNoFlags", false, false, 'y', 'y', 'y', F},
-                    KeyCase{"SameKeysSuccessAll", true, false, 'y', 'y', 'y', F},
-                    KeyCase{"SameKeysFailAll", false, true, 'y', 'y', 'y', S},
-                    KeyCase{"CapsLockStillAnswers", false, false, 'y', 'n', 'Y', S},
-                    KeyCase{"UpperCaseKeyTakesLowerCase", false, false, 'Y', 'N', 'n', F},
-                    KeyCase{"Return", false, false, 13, 32, 13, S},
-                    KeyCase{"Space", false, false, 13, 32, 32, F},
-                    KeyCase{"ArrowCode", false, false, 28, 29, 29, F}),
-    testing_support::CaseName());
+// clang-format off
+const KeyCase kKeyCases[] = {
+    {.name = "DefaultSuccess", .successall = false, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = '1', .expected = S},
+    {.name = "DefaultFailure", .successall = false, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = '0', .expected = F},
+    {.name = "DefaultOther", .successall = false, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = '2', .expected = I},
+    {.name = "NoCharacter", .successall = true, .failall = false, .successkey = '1', .failkey = '0',
+     .pressed = 0, .expected = I},
+    {.name = "SuccessAllFailureKey", .successall = true, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = '0', .expected = F},
+    {.name = "SuccessAllOther", .successall = true, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = 'x', .expected = S},
+    {.name = "SuccessAllSuccessKey", .successall = true, .failall = false, .successkey = '1',
+     .failkey = '0', .pressed = '1', .expected = S},
+    {.name = "FailAllSuccessKey", .successall = false, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = '1', .expected = S},
+    {.name = "FailAllOther", .successall = false, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = 'q', .expected = F},
+    {.name = "FailAllFailureKey", .successall = false, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = '0', .expected = F},
+    {.name = "BothFlagsSuccessKey", .successall = true, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = '1', .expected = I},
+    {.name = "BothFlagsFailureKey", .successall = true, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = '0', .expected = I},
+    {.name = "BothFlagsOther", .successall = true, .failall = true, .successkey = '1',
+     .failkey = '0', .pressed = 'x', .expected = I},
+    {.name = "SameKeysNoFlags", .successall = false, .failall = false, .successkey = 'y',
+     .failkey = 'y', .pressed = 'y', .expected = F},
+    {.name = "SameKeysSuccessAll", .successall = true, .failall = false, .successkey = 'y',
+     .failkey = 'y', .pressed = 'y', .expected = F},
+    {.name = "SameKeysFailAll", .successall = false, .failall = true, .successkey = 'y',
+     .failkey = 'y', .pressed = 'y', .expected = S},
+    {.name = "CapsLockStillAnswers", .successall = false, .failall = false, .successkey = 'y',
+     .failkey = 'n', .pressed = 'Y', .expected = S},
+    {.name = "UpperCaseKeyTakesLowerCase", .successall = false, .failall = false, .successkey = 'Y',
+     .failkey = 'N', .pressed = 'n', .expected = F},
+    {.name = "Return", .successall = false, .failall = false, .successkey = 13, .failkey = 32,
+     .pressed = 13, .expected = S},
+    {.name = "Space", .successall = false, .failall = false, .successkey = 13, .failkey = 32,
+     .pressed = 32, .expected = F},
+    {.name = "ArrowCode", .successall = false, .failall = false, .successkey = 28, .failkey = 29,
+     .pressed = 29, .expected = F},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, ClassifyKey, testing::ValuesIn(kKeyCases),
+                         testing_support::CaseName());
 
 TEST(KeyLine, NamesTheKeysOrAny) {
     EXPECT_EQ(keyLine({49, 48, false, false}), "Success = 1     Failure = 0");
@@ -70,6 +96,7 @@ struct SharedKeyCase {
     const char* name;
     ResponseKeys keys;
     bool shared;
+    friend void PrintTo(const SharedKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AnswersShareAKey : public testing::TestWithParam<SharedKeyCase> {};
@@ -81,18 +108,40 @@ TEST_P(AnswersShareAKey, WhenOneKeyWouldMeanBoth) {
 
 constexpr int kMinCode = std::numeric_limits<int>::min();
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AnswersShareAKey,
-    testing::Values(SharedKeyCase{"SameCode", {121, 121, false, false}, true},
-                    SharedKeyCase{"SameLetterOtherCase", {89, 121, false, false}, true},
-                    SharedKeyCase{"SameLatinLetterOtherCase", {0xC9, 0xE9, false, false}, true},
-                    SharedKeyCase{"SameFunctionKey", {1200005, 1200005, false, false}, true},
-                    SharedKeyCase{"LowestCodeTwice", {kMinCode, kMinCode, false, false}, true},
-                    SharedKeyCase{"Different", {121, 110, false, false}, false},
-                    SharedKeyCase{"DigitsAreNoLetters", {49, 17, false, false}, false},
-                    SharedKeyCase{"SuccessAnyOtherKey", {121, 121, true, false}, false},
-                    SharedKeyCase{"FailureAnyOtherKey", {121, 121, false, true}, false}),
-    testing_support::CaseName());
+// clang-format off
+const SharedKeyCase kSharedKeyCases[] = {
+    {.name = "SameCode",
+     .keys = {.successkey = 121, .failkey = 121, .successall = false, .failall = false},
+     .shared = true},
+    {.name = "SameLetterOtherCase",
+     .keys = {.successkey = 89, .failkey = 121, .successall = false, .failall = false},
+     .shared = true},
+    {.name = "SameLatinLetterOtherCase",
+     .keys = {.successkey = 0xC9, .failkey = 0xE9, .successall = false, .failall = false},
+     .shared = true},
+    {.name = "SameFunctionKey",
+     .keys = {.successkey = 1200005, .failkey = 1200005, .successall = false, .failall = false},
+     .shared = true},
+    {.name = "LowestCodeTwice",
+     .keys = {.successkey = kMinCode, .failkey = kMinCode, .successall = false, .failall = false},
+     .shared = true},
+    {.name = "Different",
+     .keys = {.successkey = 121, .failkey = 110, .successall = false, .failall = false},
+     .shared = false},
+    {.name = "DigitsAreNoLetters",
+     .keys = {.successkey = 49, .failkey = 17, .successall = false, .failall = false},
+     .shared = false},
+    {.name = "SuccessAnyOtherKey",
+     .keys = {.successkey = 121, .failkey = 121, .successall = true, .failall = false},
+     .shared = false},
+    {.name = "FailureAnyOtherKey",
+     .keys = {.successkey = 121, .failkey = 121, .successall = false, .failall = true},
+     .shared = false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, AnswersShareAKey, testing::ValuesIn(kSharedKeyCases),
+                         testing_support::CaseName());
 
 TEST(AnswersShareAKey, TheMessageNamesTheKeyAndPrefs) {
     const std::string message = sharedKeyMessage({89, 121, false, false});
@@ -106,6 +155,7 @@ struct NoKeyCase {
     ResponseKeys keys;
     bool refused;
     const char* said;  // a part of the message, when refused
+    friend void PrintTo(const NoKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class KeysRefusal : public testing::TestWithParam<NoKeyCase> {};
@@ -124,22 +174,49 @@ TEST_P(KeysRefusal, WhenAnAnswerCouldNeverBeGiven) {
 
 constexpr int kMaxCode = std::numeric_limits<int>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeysRefusal,
-    testing::Values(
-        NoKeyCase{"Default", {49, 48, false, false}, false, ""},
-        NoKeyCase{"SuccessLowest", {kMinCode, 110, false, false}, true, "(code -2147483648)"},
-        NoKeyCase{"FailureHighest", {121, kMaxCode, false, false}, true, "(code 2147483647)"},
-        NoKeyCase{"SuccessZero", {0, 110, false, false}, true, "success key in the preferences"},
-        NoKeyCase{"FailureMinusOne", {121, -1, false, false}, true, "\"no MEP\""},
-        NoKeyCase{"BeyondTheNamedKeys", {1200200, 110, false, false}, true, "(code 1200200)"},
-        NoKeyCase{"LastCodePoint", {121, 1114111, false, false}, true, "(code 1114111)"},
-        NoKeyCase{"BothNoKey", {-1, -1, false, false}, true, "failure key in the preferences"},
-        NoKeyCase{"NoKeyButAnyOtherKey", {0, 110, true, false}, false, ""},
-        NoKeyCase{"FailureNoKeyWhileSuccessAny", {121, 0, true, false}, true, "(code 0)"},
-        NoKeyCase{"SharedKey", {121, 121, false, false}, true, "same key"},
-        NoKeyCase{"FunctionKeys", {1200005, 1200024, false, false}, false, ""}),
-    testing_support::CaseName());
+// clang-format off
+const NoKeyCase kNoKeyCases[] = {
+    {.name = "Default",
+     .keys = {.successkey = 49, .failkey = 48, .successall = false, .failall = false},
+     .refused = false, .said = ""},
+    {.name = "SuccessLowest",
+     .keys = {.successkey = kMinCode, .failkey = 110, .successall = false, .failall = false},
+     .refused = true, .said = "(code -2147483648)"},
+    {.name = "FailureHighest",
+     .keys = {.successkey = 121, .failkey = kMaxCode, .successall = false, .failall = false},
+     .refused = true, .said = "(code 2147483647)"},
+    {.name = "SuccessZero",
+     .keys = {.successkey = 0, .failkey = 110, .successall = false, .failall = false},
+     .refused = true, .said = "success key in the preferences"},
+    {.name = "FailureMinusOne",
+     .keys = {.successkey = 121, .failkey = -1, .successall = false, .failall = false},
+     .refused = true, .said = "\"no MEP\""},
+    {.name = "BeyondTheNamedKeys",
+     .keys = {.successkey = 1200200, .failkey = 110, .successall = false, .failall = false},
+     .refused = true, .said = "(code 1200200)"},
+    {.name = "LastCodePoint",
+     .keys = {.successkey = 121, .failkey = 1114111, .successall = false, .failall = false},
+     .refused = true, .said = "(code 1114111)"},
+    {.name = "BothNoKey",
+     .keys = {.successkey = -1, .failkey = -1, .successall = false, .failall = false},
+     .refused = true, .said = "failure key in the preferences"},
+    {.name = "NoKeyButAnyOtherKey",
+     .keys = {.successkey = 0, .failkey = 110, .successall = true, .failall = false},
+     .refused = false, .said = ""},
+    {.name = "FailureNoKeyWhileSuccessAny",
+     .keys = {.successkey = 121, .failkey = 0, .successall = true, .failall = false},
+     .refused = true, .said = "(code 0)"},
+    {.name = "SharedKey",
+     .keys = {.successkey = 121, .failkey = 121, .successall = false, .failall = false},
+     .refused = true, .said = "same key"},
+    {.name = "FunctionKeys",
+     .keys = {.successkey = 1200005, .failkey = 1200024, .successall = false, .failall = false},
+     .refused = false, .said = ""},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, KeysRefusal, testing::ValuesIn(kNoKeyCases),
+                         testing_support::CaseName());
 
 TEST(Methods, SeedRanges) {
     EXPECT_EQ(fixedSeedRange(1)->lower, 0);

@@ -750,6 +750,7 @@ struct LaterCase {
     LocalDateTime at;
     std::int64_t seconds;
     LocalDateTime later;
+    friend void PrintTo(const LaterCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LaterByTest : public testing::TestWithParam<LaterCase> {};
@@ -758,19 +759,25 @@ TEST_P(LaterByTest, CountsOnInTheSameOffset) {
     EXPECT_EQ(laterBy(GetParam().at, GetParam().seconds), GetParam().later);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, LaterByTest,
-    testing::Values(
-        LaterCase{"same_minute", {2026, 12, 13, 14, 30, 5, 60}, 50, {2026, 12, 13, 14, 30, 55, 60}},
-        LaterCase{"midnight", {2026, 12, 13, 23, 59, 30, -300}, 45, {2026, 12, 14, 0, 0, 15, -300}},
-        LaterCase{"leap_day", {2028, 2, 28, 23, 0, 0}, 3600, {2028, 2, 29, 0, 0, 0}},
-        LaterCase{"no_leap_day", {2027, 2, 28, 23, 0, 0}, 3600, {2027, 3, 1, 0, 0, 0}},
-        LaterCase{"new_year", {2026, 12, 31, 23, 59, 59, 0}, 1, {2027, 1, 1, 0, 0, 0, 0}},
-        LaterCase{"long_run",
-                  {2026, 12, 13, 14, 30, 5, 60},
-                  86400 * 40 + 7,
-                  {2027, 1, 22, 14, 30, 12, 60}}),
-    testing_support::CaseName());
+// clang-format off
+const LaterCase kLaterCases[] = {
+    {.name = "same_minute", .at = {2026, 12, 13, 14, 30, 5, 60}, .seconds = 50,
+     .later = {2026, 12, 13, 14, 30, 55, 60}},
+    {.name = "midnight", .at = {2026, 12, 13, 23, 59, 30, -300}, .seconds = 45,
+     .later = {2026, 12, 14, 0, 0, 15, -300}},
+    {.name = "leap_day", .at = {2028, 2, 28, 23, 0, 0}, .seconds = 3600,
+     .later = {2028, 2, 29, 0, 0, 0}},
+    {.name = "no_leap_day", .at = {2027, 2, 28, 23, 0, 0}, .seconds = 3600,
+     .later = {2027, 3, 1, 0, 0, 0}},
+    {.name = "new_year", .at = {2026, 12, 31, 23, 59, 59, 0}, .seconds = 1,
+     .later = {2027, 1, 1, 0, 0, 0, 0}},
+    {.name = "long_run", .at = {2026, 12, 13, 14, 30, 5, 60}, .seconds = 86400 * 40 + 7,
+     .later = {2027, 1, 22, 14, 30, 12, 60}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Moments, LaterByTest, testing::ValuesIn(kLaterCases),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace korvanel

@@ -14,6 +14,7 @@ struct SpanCase {
     const char* name;
     std::chrono::nanoseconds span;
     std::int64_t ticks;
+    friend void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TicksIn : public testing::TestWithParam<SpanCase> {};
