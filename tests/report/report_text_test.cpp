@@ -32,6 +32,7 @@ struct TextCase {
     std::string name;
     Input input;
     std::string expected;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 using ReportCase = TextCase<ReportInputs>;
