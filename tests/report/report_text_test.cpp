@@ -44,85 +44,99 @@ TEST_P(RunReportTest, MatchesTheLayout) {
     EXPECT_EQ(runReport(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, RunReportTest,
-    testing::Values(
-        ReportCase{"two_step_run",
-                   {"Sunday, 13 December 2026", "19:12:20 UTC", 2, "", kTwoSteps},
-                   kHead + "Sunday, 13 December 2026\r\n"
-                           "19:12:20 UTC\r\n"
-                           "\r\n"
-                           "Maximum-Liklihood Strategy:\r\n"
-                           "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
-                           "STIMULATOR OUTPUT\r\n"
-                           "\r\n"
-                           "HISTORY:\r\n"
-                           "\r\n"
-                           "02  032.50  0.0   032.07  043.44\r"
-                           "01  045.00  1.0   022.98  039.93\r"
-                           "\r\n"},
-        // Before the first START: no date, no time, no history; ends in "HISTORY:" and three
-        // CR LF.
-        ReportCase{"no_run",
-                   {"", "", 2, "", ""},
-                   kHead + "\r\n"
-                           "\r\n"
-                           "\r\n"
-                           "Maximum-Liklihood Strategy:\r\n"
-                           "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
-                           "STIMULATOR OUTPUT\r\n"
-                           "\r\n"
-                           "HISTORY:\r\n"
-                           "\r\n"
-                           "\r\n"},
-        // No method selected: "HISTORY:" follows the strategy line directly.
-        ReportCase{"no_method",
-                   {"Sunday, 13 December 2026", "19:12:20 UTC", 0, "", kTwoSteps},
-                   kHead + "Sunday, 13 December 2026\r\n"
-                           "19:12:20 UTC\r\n"
-                           "\r\n"
-                           "Maximum-Liklihood Strategy:\r\n"
-                           "HISTORY:\r\n"
-                           "\r\n"
-                           "02  032.50  0.0   032.07  043.44\r"
-                           "01  045.00  1.0   022.98  039.93\r"
-                           "\r\n"},
-        // In the middle of a method-1 run, with a date in another language: the steps so far,
-        // newest first, and the date text exactly as it was stamped.
-        ReportCase{"mid_run",
-                   {"Sonntag, 13. Dezember 2026", "09:05:07 MEZ", 1, "",
-                    "03  038.81  1.0   030.47  040.76\r"
-                    "02  032.50  0.0   032.07  043.44\r"
-                    "01  045.00  1.0   022.98  039.93\r"},
-                   kHead +
-                       "Sonntag, 13. Dezember 2026\r\n"
-                       "09:05:07 MEZ\r\n"
-                       "\r\n"
-                       "Maximum-Liklihood Strategy:\r\n"
-                       "Estimation Method: THRESHOLD ESTIMATION WITHOUT A PRIORI INFORMATION\r\n"
-                       "\r\n"
-                       "HISTORY:\r\n"
-                       "\r\n"
-                       "03  038.81  1.0   030.47  040.76\r"
-                       "02  032.50  0.0   032.07  043.44\r"
-                       "01  045.00  1.0   022.98  039.93\r"
-                       "\r\n"},
-        // Whatever stands in the field above the history heads it, on a line of its own.
-        ReportCase{"text_above_history",
-                   {"d", "t", 4, "Step  Output  Resp  Lower  Upper",
-                    "01  045.00  1.0   "
-                    "022.98  039.93\r"},
-                   kHead + "d\r\n"
-                           "t\r\n"
-                           "\r\n"
-                           "Maximum-Liklihood Strategy:\r\n"
-                           "Estimation Method: CONFIRMATION OF A GOOD THRESHOLD ESTIMATE\r\n"
-                           "\r\n"
-                           "HISTORY:\r\n"
-                           "Step  Output  Resp  Lower  Upper\r\n"
-                           "01  045.00  1.0   022.98  039.93\r"
-                           "\r\n"}),
-    testing_support::CaseName());
+const ReportCase kLayoutCases[] = {
+    {.name = "two_step_run",
+     .input = {.mydate = "Sunday, 13 December 2026",
+               .mytime = "19:12:20 UTC",
+               .method = 2,
+               .historyHeading = "",
+               .history = kTwoSteps},
+     .expected = kHead + "Sunday, 13 December 2026\r\n"
+                         "19:12:20 UTC\r\n"
+                         "\r\n"
+                         "Maximum-Liklihood Strategy:\r\n"
+                         "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
+                         "STIMULATOR OUTPUT\r\n"
+                         "\r\n"
+                         "HISTORY:\r\n"
+                         "\r\n"
+                         "02  032.50  0.0   032.07  043.44\r"
+                         "01  045.00  1.0   022.98  039.93\r"
+                         "\r\n"},
+    // Before the first START: no date, no time, no history; ends in "HISTORY:" and three
+    // CR LF.
+    {.name = "no_run",
+     .input = {.mydate = "", .mytime = "", .method = 2, .historyHeading = "", .history = ""},
+     .expected = kHead + "\r\n"
+                         "\r\n"
+                         "\r\n"
+                         "Maximum-Liklihood Strategy:\r\n"
+                         "Estimation Method: THRESHOLD ESTIMATION IN THE RANGE FROM 20% TO 80% "
+                         "STIMULATOR OUTPUT\r\n"
+                         "\r\n"
+                         "HISTORY:\r\n"
+                         "\r\n"
+                         "\r\n"},
+    // No method selected: "HISTORY:" follows the strategy line directly.
+    {.name = "no_method",
+     .input = {.mydate = "Sunday, 13 December 2026",
+               .mytime = "19:12:20 UTC",
+               .method = 0,
+               .historyHeading = "",
+               .history = kTwoSteps},
+     .expected = kHead + "Sunday, 13 December 2026\r\n"
+                         "19:12:20 UTC\r\n"
+                         "\r\n"
+                         "Maximum-Liklihood Strategy:\r\n"
+                         "HISTORY:\r\n"
+                         "\r\n"
+                         "02  032.50  0.0   032.07  043.44\r"
+                         "01  045.00  1.0   022.98  039.93\r"
+                         "\r\n"},
+    // In the middle of a method-1 run, with a date in another language: the steps so far,
+    // newest first, and the date text exactly as it was stamped.
+    {.name = "mid_run",
+     .input = {.mydate = "Sonntag, 13. Dezember 2026",
+               .mytime = "09:05:07 MEZ",
+               .method = 1,
+               .historyHeading = "",
+               .history = "03  038.81  1.0   030.47  040.76\r"
+                          "02  032.50  0.0   032.07  043.44\r"
+                          "01  045.00  1.0   022.98  039.93\r"},
+     .expected = kHead + "Sonntag, 13. Dezember 2026\r\n"
+                         "09:05:07 MEZ\r\n"
+                         "\r\n"
+                         "Maximum-Liklihood Strategy:\r\n"
+                         "Estimation Method: THRESHOLD ESTIMATION WITHOUT A PRIORI INFORMATION\r\n"
+                         "\r\n"
+                         "HISTORY:\r\n"
+                         "\r\n"
+                         "03  038.81  1.0   030.47  040.76\r"
+                         "02  032.50  0.0   032.07  043.44\r"
+                         "01  045.00  1.0   022.98  039.93\r"
+                         "\r\n"},
+    // Whatever stands in the field above the history heads it, on a line of its own.
+    {.name = "text_above_history",
+     .input = {.mydate = "d",
+               .mytime = "t",
+               .method = 4,
+               .historyHeading = "Step  Output  Resp  Lower  Upper",
+               .history = "01  045.00  1.0   "
+                          "022.98  039.93\r"},
+     .expected = kHead + "d\r\n"
+                         "t\r\n"
+                         "\r\n"
+                         "Maximum-Liklihood Strategy:\r\n"
+                         "Estimation Method: CONFIRMATION OF A GOOD THRESHOLD ESTIMATE\r\n"
+                         "\r\n"
+                         "HISTORY:\r\n"
+                         "Step  Output  Resp  Lower  Upper\r\n"
+                         "01  045.00  1.0   022.98  039.93\r"
+                         "\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layout, RunReportTest, testing::ValuesIn(kLayoutCases),
+                         testing_support::CaseName());
 
 // A run at its 14th answer, at the second stage, with the guide rows at 80, 100 and 120 %.
 ReportResult fourteenAnswers() {
@@ -211,64 +225,75 @@ const std::string kHistoryOfTwoSteps =
     "Signature:       ______________________________\r\n"
     "Date:            ______________________________\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Details, RunReportTest,
-    testing::Values(
-        ReportCase{"subject_and_muscle",
-                   withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle()),
-                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
-                       "SUBJECT AND SESSION:\r\n"
-                       "Subject: S014\r\n"
-                       "Target muscle: FDI\r\n"
-                       "\r\n" +
-                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
-        ReportCase{"every_detail", withDetails({"d", "t", 2, "", kTwoSteps}, everyDetailSet()),
-                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
-                       "SUBJECT AND SESSION:\r\n"
-                       "Subject: S014\r\n"
-                       "Session: week 3, visit 2\r\n"
-                       "Target muscle: FDI\r\n"
-                       "Hemisphere: left\r\n"
-                       "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
-                       "Stimulator: stimulator \"A\"\r\n"
-                       "Coil: figure-of-8, 70 mm\r\n"
-                       "Operator: Zoë Ångström\r\n"
-                       "Notes: first line\r\n"
-                       "second line\r\n"
-                       "third, with a \\n that is no break\r\n"
-                       "last\r\n"
-                       "\r\n" +
-                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
-        // Without a method line the block follows the strategy heading.
-        ReportCase{"no_method", withDetails({"d", "t", 0, "", kTwoSteps}, subjectAndMuscle()),
-                   kHead +
-                       "d\r\nt\r\n\r\n"
-                       "Maximum-Liklihood Strategy:\r\n"
-                       "SUBJECT AND SESSION:\r\n"
-                       "Subject: S014\r\n"
-                       "Target muscle: FDI\r\n"
-                       "\r\n" +
-                       kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
-        // Before the fourth answer there is no estimate yet, and no guide rows.
-        ReportCase{"before_an_estimate",
-                   withDetails({"d", "t", 2, "", kTwoSteps}, subjectAndMuscle(), {.answers = 2}),
-                   kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
-                       "SUBJECT AND SESSION:\r\n"
-                       "Subject: S014\r\n"
-                       "Target muscle: FDI\r\n"
-                       "\r\n" +
-                       kRecordOfTwoSteps +
-                       "RESULT:\r\n"
-                       "Outputs and estimates in % of the stimulator's maximum output (%MSO).\r\n"
-                       "MT Estimate: none yet (shown from the 4th answer on)\r\n"
-                       "The interval (CI) is the estimate scaled by the method's fixed factors "
-                       "for the step reached; on the simulated population of the statistical MEP "
-                       "model it held the true threshold in 93 % of subjects after 14 answers.\r\n"
-                       "Answers: 2\r\n"
-                       "Stage reached: none\r\n"
-                       "\r\n" +
-                       kHistoryOfTwoSteps}),
-    testing_support::CaseName());
+const ReportCase kDetailsCases[] = {
+    {.name = "subject_and_muscle",
+     .input = withDetails(
+         {.mydate = "d", .mytime = "t", .method = 2, .historyHeading = "", .history = kTwoSteps},
+         subjectAndMuscle()),
+     .expected = kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                 "SUBJECT AND SESSION:\r\n"
+                 "Subject: S014\r\n"
+                 "Target muscle: FDI\r\n"
+                 "\r\n" +
+                 kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+    {.name = "every_detail",
+     .input = withDetails(
+         {.mydate = "d", .mytime = "t", .method = 2, .historyHeading = "", .history = kTwoSteps},
+         everyDetailSet()),
+     .expected = kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                 "SUBJECT AND SESSION:\r\n"
+                 "Subject: S014\r\n"
+                 "Session: week 3, visit 2\r\n"
+                 "Target muscle: FDI\r\n"
+                 "Hemisphere: left\r\n"
+                 "Criterion: MEP ≥ 50 µV peak-to-peak\r\n"
+                 "Stimulator: stimulator \"A\"\r\n"
+                 "Coil: figure-of-8, 70 mm\r\n"
+                 "Operator: Zoë Ångström\r\n"
+                 "Notes: first line\r\n"
+                 "second line\r\n"
+                 "third, with a \\n that is no break\r\n"
+                 "last\r\n"
+                 "\r\n" +
+                 kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+    // Without a method line the block follows the strategy heading.
+    {.name = "no_method",
+     .input = withDetails(
+         {.mydate = "d", .mytime = "t", .method = 0, .historyHeading = "", .history = kTwoSteps},
+         subjectAndMuscle()),
+     .expected = kHead +
+                 "d\r\nt\r\n\r\n"
+                 "Maximum-Liklihood Strategy:\r\n"
+                 "SUBJECT AND SESSION:\r\n"
+                 "Subject: S014\r\n"
+                 "Target muscle: FDI\r\n"
+                 "\r\n" +
+                 kRecordOfTwoSteps + kResultOfFourteenAnswers + kHistoryOfTwoSteps},
+    // Before the fourth answer there is no estimate yet, and no guide rows.
+    {.name = "before_an_estimate",
+     .input = withDetails(
+         {.mydate = "d", .mytime = "t", .method = 2, .historyHeading = "", .history = kTwoSteps},
+         subjectAndMuscle(), {.answers = 2}),
+     .expected = kHead + "d\r\nt\r\n\r\n" + kStrategyOfMethod2 +
+                 "SUBJECT AND SESSION:\r\n"
+                 "Subject: S014\r\n"
+                 "Target muscle: FDI\r\n"
+                 "\r\n" +
+                 kRecordOfTwoSteps +
+                 "RESULT:\r\n"
+                 "Outputs and estimates in % of the stimulator's maximum output (%MSO).\r\n"
+                 "MT Estimate: none yet (shown from the 4th answer on)\r\n"
+                 "The interval (CI) is the estimate scaled by the method's fixed factors "
+                 "for the step reached; on the simulated population of the statistical MEP "
+                 "model it held the true threshold in 93 % of subjects after 14 answers.\r\n"
+                 "Answers: 2\r\n"
+                 "Stage reached: none\r\n"
+                 "\r\n" +
+                 kHistoryOfTwoSteps},
+};
+
+INSTANTIATE_TEST_SUITE_P(Details, RunReportTest, testing::ValuesIn(kDetailsCases),
+                         testing_support::CaseName());
 
 TEST(RunReport, WithoutDetailsTheReportIsAsBefore) {
     const ReportInputs plain{"d", "t", 2, "", kTwoSteps};
