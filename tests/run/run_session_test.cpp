@@ -117,10 +117,16 @@ TEST_P(SessionStart, IsUnderWayBeforeItAsksForTheParametersAndGivesTheFirstOutpu
     EXPECT_EQ(session.mytime(), "14:30:05 CET");
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, SessionStart,
-                         testing::Values(StartCase{"method1", 1, 37}, StartCase{"method2", 2, 45},
-                                         StartCase{"method3_from_50", 3, 49.75},
-                                         StartCase{"method4_seeds_35_65", 4, 49.75}),
+// clang-format off
+const StartCase kStartCases[] = {
+    {.name = "method1", .method = 1, .firstOutput = 37},
+    {.name = "method2", .method = 2, .firstOutput = 45},
+    {.name = "method3_from_50", .method = 3, .firstOutput = 49.75},
+    {.name = "method4_seeds_35_65", .method = 4, .firstOutput = 49.75},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Methods, SessionStart, testing::ValuesIn(kStartCases),
                          testing_support::CaseName());
 
 TEST_F(SessionTest, StartDuringARunChangesNothing) {
@@ -452,15 +458,20 @@ TEST_P(SessionTakeBack, TheRunGoesOnAsIfTheAnswerHadNeverBeenGiven) {
     EXPECT_EQ(taken.reportInputs(c.method, "").history, plain.reportInputs(c.method, "").history);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SessionTakeBack,
-    testing::Values(TakeBackCase{"once", 2, "ynnyyybn", "ynnyyn"},
-                    TakeBackCase{"twice_in_a_row_then_again", 2, "ynnyyyybbnyn", "ynnyynyn"},
-                    TakeBackCase{"once_then_twice", 1, "nyyyynbyyynbbnny", "nyyyyyynny"},
-                    TakeBackCase{"the_first_answer", 3, "ybn", "n"},
-                    TakeBackCase{"every_answer", 1, "yynbbb", ""},
-                    TakeBackCase{"across_the_first_estimate", 2, "yyynbbyyn", "yyyyn"}),
-    testing_support::CaseName());
+// clang-format off
+const TakeBackCase kTakeBackCases[] = {
+    {.name = "once", .method = 2, .given = "ynnyyybn", .plain = "ynnyyn"},
+    {.name = "twice_in_a_row_then_again", .method = 2, .given = "ynnyyyybbnyn",
+     .plain = "ynnyynyn"},
+    {.name = "once_then_twice", .method = 1, .given = "nyyyynbyyynbbnny", .plain = "nyyyyyynny"},
+    {.name = "the_first_answer", .method = 3, .given = "ybn", .plain = "n"},
+    {.name = "every_answer", .method = 1, .given = "yynbbb", .plain = ""},
+    {.name = "across_the_first_estimate", .method = 2, .given = "yyynbbyyn", .plain = "yyyyn"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Runs, SessionTakeBack, testing::ValuesIn(kTakeBackCases),
+                         testing_support::CaseName());
 
 TEST_F(SessionTest, OnlyAnAnswerOfTheRunUnderWayCanBeTakenBack) {
     RunSession session(stillSeams(clock, root));
